@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A seekable byte stream. Read returns how many bytes it could read (0 at the end); Write
+// writes all bytes or raises.
+class TStream {
+public:
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+    virtual ~TStream() = default;
+
+    virtual int32_t Read(void* buffer, int32_t count) = 0;
+    virtual int32_t Write(const void* buffer, int32_t count) = 0;
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual int64_t Size();
+    virtual void SetSize(int64_t size) = 0;
+
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+    // Reads exactly count bytes or raises EReadError.
+    void ReadBuffer(void* buffer, int32_t count);
+    void WriteBuffer(const void* buffer, int32_t count);
+    // Copies count bytes from the source's position; a count of 0 copies the whole source
+    // from its start. Returns the number of bytes copied.
+    int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+class TMemoryStream : public TStream {
+public:
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+    void SetSize(int64_t size) override;
+
+    uint8_t* Memory() { return data_.data(); }
+    const uint8_t* Memory() const { return data_.data(); }
+    void Clear();
+    void LoadFromStream(TStream& source);
+    void LoadFromFile(const std::string& fileName);
+    // Writes the whole content through a safe file stream: the target changes only on success.
+    void SaveToFile(const std::string& fileName);
+
+private:
+    std::vector<uint8_t> data_;
+    int64_t position_ = 0;
+};
+
+// Open modes of the original platform. On Linux the sharing bits are accepted and have no
+// effect; fmCreate creates or truncates.
+enum : uint16_t {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000,
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
+    fmCreate = 0xFF00,
+};
+
+// A buffered file stream. Opening failures raise EFOpenError, creating failures
+// EFCreateError, both naming the file.
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& fileName, uint16_t mode);
+    ~TFileStream() override;
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override;
+    void SetSize(int64_t size) override;
+
+    const std::string& FileName() const { return fileName_; }
+    // True when the named file is this stream's file (same device and inode).
+    bool IsSameFile(const std::string& fileName) const;
+
+protected:
+    TFileStream(int fd, std::string fileName);
+    // Writes out buffered data so the file holds everything written so far.
+    void Flush();
+    int Handle() const { return fd_; }
+
+private:
+    void DropReadAhead();
+    void CloseHandle() noexcept;
+
+    static constexpr int32_t kBufferSize = 64 * 1024;
+    int fd_ = -1;
+    std::string fileName_;
+    std::vector<uint8_t> buffer_;
+    int32_t readPos_ = 0;  // read-ahead: buffer_[readPos_, readLen_) is ahead of the position
+    int32_t readLen_ = 0;
+    int32_t writeLen_ = 0; // write-behind: buffer_[0, writeLen_) is not yet in the file
+
+    friend class TSafeFileStream;
+};
+
+// Output that never damages what was there: everything goes to a new file in the target's
+// folder, which replaces the target only on Commit. Destroying an uncommitted stream removes
+// the new file, so a failure leaves no partial output and an existing target unchanged.
+class TSafeFileStream : public TFileStream {
+public:
+    // Raises EFCreateError naming the target when it cannot be created, or when it is the file
+    // that `source` reads (Linux has no deny-write sharing to stop that otherwise).
+    explicit TSafeFileStream(const std::string& targetName, const TFileStream* source = nullptr);
+    ~TSafeFileStream() override;
+
+    void Commit();
+
+private:
+    struct Temporary {
+        int fd;
+        std::string name;
+    };
+    TSafeFileStream(Temporary temporary, std::string targetName);
+    static Temporary CreateTemporary(const std::string& targetName, const TFileStream* source);
+
+    std::string temporaryName_;
+    bool committed_ = false;
+};
