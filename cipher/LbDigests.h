@@ -1,0 +1,71 @@
+#pragma once
+
+#include "cipher/LbKeys.h"
+
+#include <cstdint>
+#include <string>
+
+// Working records of the digests. The caller owns them (usually on the stack).
+struct TMD5State {
+    uint32_t BitCountLow;
+    uint32_t BitCountHigh;
+    uint32_t Chain[4];
+    uint8_t Buffer[64];
+};
+static_assert(sizeof(TMD5State) == 88);
+
+struct TSHA1Context {
+    uint32_t BitCountHigh;
+    uint32_t BitCountLow;
+    uint32_t BufferFill;
+    uint32_t Chain[5];
+    uint8_t Buffer[64];
+};
+static_assert(sizeof(TSHA1Context) == 96);
+
+struct TLMDState {
+    int32_t PoolIndex;
+    uint8_t Pool[256];
+    int32_t KeyIndex;
+    uint8_t Key[16]; // K0..K3, each least significant byte first
+};
+static_assert(sizeof(TLMDState) == 264 + 16);
+
+struct TLBCContext {
+    bool Encrypt;
+    int32_t Rounds;
+    uint32_t SubKeys[16][2];
+};
+
+using TLBCBlock = std::array<uint32_t, 4>;
+
+using TMD5Digest = std::array<uint8_t, 16>;
+using TSHA1Digest = std::array<uint8_t, 20>;
+
+void InitMD5(TMD5State& state);
+void UpdateMD5(TMD5State& state, const void* bytes, int32_t count);
+void FinalizeMD5(TMD5State& state, TMD5Digest& digest);
+void HashMD5(TMD5Digest& digest, const void* bytes, int32_t count);
+void StringHashMD5(TMD5Digest& digest, const std::string& text);
+
+void InitSHA1(TSHA1Context& context);
+void UpdateSHA1(TSHA1Context& context, const void* bytes, int32_t count);
+void FinalizeSHA1(TSHA1Context& context, TSHA1Digest& digest);
+void HashSHA1(TSHA1Digest& digest, const void* bytes, int32_t count);
+void StringHashSHA1(TSHA1Digest& digest, const std::string& text);
+
+void InitLMD(TLMDState& state);
+void UpdateLMD(TLMDState& state, const void* bytes, int32_t count);
+// Writes min(256, digestSize) bytes; nothing when digestSize is 0 or less.
+void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize);
+void HashLMD(void* digest, int32_t digestSize, const void* bytes, int32_t count);
+void StringHashLMD(void* digest, int32_t digestSize, const std::string& text);
+
+void HashELF(int32_t& hash, const void* bytes, int32_t count);
+void StringHashELF(int32_t& hash, const std::string& text);
+
+uint32_t RolX(uint32_t value, uint32_t count);
+void Stir128(uint32_t& w0, uint32_t& w1, uint32_t& w2, uint32_t& w3);
+
+void InitEncryptLBC(const TKey128& key, TLBCContext& context, int32_t rounds, bool encrypt);
+void EncryptLBC(const TLBCContext& context, TLBCBlock& block);

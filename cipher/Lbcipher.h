@@ -1,0 +1,5 @@
+#pragma once
+
+// The cipher unit: digests, passphrase keys and the block ciphers, each in its own header.
+#include "cipher/LbDigests.h"
+#include "cipher/LbKeys.h"
