@@ -21,7 +21,9 @@ void SecureRandomBytes(void* buffer, std::size_t count) {
     }
 }
 
-void SecureZero(void* buffer, std::size_t count) noexcept { explicit_bzero(buffer, count); }
+void SecureZero(void* buffer, std::size_t count) noexcept {
+    explicit_bzero(buffer, count);
+}
 
 uint32_t GetTickCount() noexcept {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

@@ -268,7 +268,8 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 bool TFileStream::IsSameFile(const std::string& fileName) const {
-    struct stat mine {}, theirs {};
+    struct stat mine {
+    }, theirs{};
     return ::fstat(fd_, &mine) == 0 && ::stat(fileName.c_str(), &theirs) == 0 &&
            mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }

@@ -98,7 +98,7 @@ private:
     int fd_ = -1;
     std::string fileName_;
     std::vector<uint8_t> buffer_;
-    int32_t readPos_ = 0;  // read-ahead: buffer_[readPos_, readLen_) is ahead of the position
+    int32_t readPos_ = 0; // read-ahead: buffer_[readPos_, readLen_) is ahead of the position
     int32_t readLen_ = 0;
     int32_t writeLen_ = 0; // write-behind: buffer_[0, writeLen_) is not yet in the file
 

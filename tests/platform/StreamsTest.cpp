@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "platform/Exceptions.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
