@@ -1,10 +1,5 @@
 #include "cipher/LbDigests.h"
 
-uint32_t RolX(uint32_t value, uint32_t count) {
-    count &= 31;
-    return count == 0 ? value : (value << count) | (value >> (32 - count));
-}
-
 // The object-file hash of the System V ABI.
 void HashELF(int32_t& hash, const void* bytes, int32_t count) {
     const auto* in = static_cast<const uint8_t*>(bytes);

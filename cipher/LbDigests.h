@@ -2,6 +2,7 @@
 
 #include "cipher/LbKeys.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -64,7 +65,10 @@ void StringHashLMD(void* digest, int32_t digestSize, const std::string& text);
 void HashELF(int32_t& hash, const void* bytes, int32_t count);
 void StringHashELF(int32_t& hash, const std::string& text);
 
-uint32_t RolX(uint32_t value, uint32_t count);
+// Rotation left by count mod 32.
+inline uint32_t RolX(uint32_t value, uint32_t count) {
+    return std::rotl(value, static_cast<int>(count & 31));
+}
 void Stir128(uint32_t& w0, uint32_t& w1, uint32_t& w2, uint32_t& w3);
 
 void InitEncryptLBC(const TKey128& key, TLBCContext& context, int32_t rounds, bool encrypt);

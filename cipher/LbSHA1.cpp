@@ -16,28 +16,22 @@ void Transform(uint32_t chain[5], const uint8_t block[64]) {
         w[t] = RolX(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
     uint32_t a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    for (int t = 0; t < 80; ++t) {
-        uint32_t f, k;
-        if (t < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (t < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (t < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
+    const auto round = [&](int t, uint32_t f, uint32_t k) {
         const uint32_t temp = RolX(a, 5) + f + e + w[t] + k;
         e = d;
         d = c;
         c = RolX(b, 30);
         b = a;
         a = temp;
-    }
+    };
+    for (int t = 0; t < 20; ++t)
+        round(t, (b & c) | (~b & d), 0x5A827999);
+    for (int t = 20; t < 40; ++t)
+        round(t, b ^ c ^ d, 0x6ED9EBA1);
+    for (int t = 40; t < 60; ++t)
+        round(t, (b & c) | (b & d) | (c & d), 0x8F1BBCDC);
+    for (int t = 60; t < 80; ++t)
+        round(t, b ^ c ^ d, 0xCA62C1D6);
     chain[0] += a;
     chain[1] += b;
     chain[2] += c;

@@ -12,6 +12,6 @@ for fuzzer in "$build"/bin/fuzz_*; do
     mkdir -p "$work" "$root/fuzz/corpus/$name"
     echo "== fuzzing $name for ${seconds}s"
     "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$build/" \
-        "$work" "$root/fuzz/corpus/$name" 2>&1 | tail -n 3
+        "$work" "$root/fuzz/corpus/$name" 2>&1 | grep -E "^(Done|==|INFO: Seed)" | tail -n 1
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzzer $name failed" >&2; exit 1; }
 done

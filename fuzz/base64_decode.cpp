@@ -1,0 +1,31 @@
+// Any bytes either decode or raise "Invalid Base64 Character"; what decodes survives a round
+// trip through the encoder.
+#include "cipher/Lbconst.h"
+#include "cipher/Lbstring.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TMemoryStream text, decoded;
+    text.WriteBuffer(data, static_cast<int32_t>(size));
+    text.SetPosition(0);
+    try {
+        LbDecodeBase64(text, decoded);
+    } catch (const Exception& e) {
+        if (std::strcmp(e.what(), sLbInvalidBase64) != 0)
+            std::abort();
+        return 0;
+    }
+    if (decoded.Size() > static_cast<int64_t>(size / 4 * 3))
+        std::abort();
+    TMemoryStream reencoded, again;
+    decoded.SetPosition(0);
+    LbEncodeBase64(decoded, reencoded);
+    reencoded.SetPosition(0);
+    LbDecodeBase64(reencoded, again);
+    if (again.Size() != decoded.Size() ||
+        std::memcmp(again.Memory(), decoded.Memory(), static_cast<size_t>(decoded.Size())) != 0)
+        std::abort();
+    return 0;
+}

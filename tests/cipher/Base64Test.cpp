@@ -1,0 +1,98 @@
+#include "cipher/Lbconst.h"
+#include "cipher/Lbstring.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <random>
+
+namespace {
+
+std::string Encode(const std::string& bytes) {
+    TMemoryStream in, out;
+    in.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    in.SetPosition(0);
+    LbEncodeBase64(in, out);
+    return {reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size())};
+}
+
+// Decodes into a stream and returns what the stream holds, error or not.
+std::string DecodeInto(TMemoryStream& out, const std::string& text) {
+    TMemoryStream in;
+    in.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    in.SetPosition(0);
+    LbDecodeBase64(in, out);
+    return {reinterpret_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size())};
+}
+
+std::string Decode(const std::string& text) {
+    TMemoryStream out;
+    return DecodeInto(out, text);
+}
+
+std::string OpenSSLEncode(const std::string& bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+TEST(Base64, LengthsAndPadding) {
+    struct Case {
+        std::size_t bytes, characters;
+        const char* ending;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {0, 0, ""}, {1, 4, "=="}, {2, 4, "="}, {3, 4, ""}, {45, 60, ""}, {46, 64, "=="}}) {
+        const std::string text = Encode(std::string(c.bytes, 'x'));
+        EXPECT_EQ(text.size(), c.characters) << c.bytes;
+        const std::string ending(c.ending);
+        EXPECT_EQ(text.find('='), ending.empty() ? std::string::npos : text.size() - ending.size())
+            << c.bytes;
+    }
+}
+
+TEST(Base64, MatchesOpenSSLAndRoundTripsOnRandomBytes) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int i = 0; i < 3000; ++i) {
+        std::string bytes(random() % 400, '\0');
+        for (auto& b : bytes)
+            b = static_cast<char>(random());
+        const std::string text = Encode(bytes);
+        ASSERT_EQ(text, OpenSSLEncode(bytes));
+        ASSERT_EQ(Decode(text), bytes);
+    }
+}
+
+TEST(Base64, PaddingEndsOnlyItsOwnGroup) {
+    EXPECT_EQ(Decode("YQ==YWJj"), "aabc");
+    EXPECT_EQ(Decode("YWI=YWJjYWJj"), "ababcabc");
+}
+
+TEST(Base64, RejectsWhatIsNotItsText) {
+    for (const std::string bad : {"YWJj\n", "YW Jj", "YWJj\r\n", "YW\tJ", "YW-j", "YW_j", "YW:j",
+                                  "=WJj", "Y=Jj", "YW=j", "YWJ", "YWJjY", "YWJj~~~~"}) {
+        try {
+            Decode(bad);
+            ADD_FAILURE() << "accepted \"" << bad << "\"";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid Base64 Character") << bad;
+        }
+    }
+}
+
+// Text is decoded 88 characters at a time: an error keeps what earlier reads wrote and writes
+// nothing of its own read.
+TEST(Base64, ErrorKeepsEarlierReadsOnly) {
+    const std::string firstRead = Encode(std::string(66, 'q'));
+    ASSERT_EQ(firstRead.size(), 88u);
+    TMemoryStream out;
+    EXPECT_THROW(DecodeInto(out, firstRead + "YWJjYWJj\n"), Exception);
+    EXPECT_EQ(out.Size(), 66);
+}
+
+} // namespace
