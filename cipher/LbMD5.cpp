@@ -7,11 +7,12 @@
 
 namespace {
 
+// F and G in shorter forms with the same values.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) {
-    return (x & y) | (~x & z);
+    return z ^ (x & (y ^ z));
 }
 inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) {
-    return (x & z) | (y & ~z);
+    return y ^ (z & (x ^ y));
 }
 inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) {
     return x ^ y ^ z;
@@ -26,50 +27,92 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, ui
     a = b + RolX(a + Mix(b, c, d) + x + t, s);
 }
 
+// G's two terms share no bits, so they can be added one at a time, which shortens the chain
+// of dependent operations.
+template <>
+inline void Step<G>(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, uint32_t s,
+                    uint32_t t) {
+    a += x + t + (c & ~d);
+    a += b & d;
+    a = b + RolX(a, s);
+}
+
+// The 64 steps of RFC 1321, section 3.4, written out so every index and constant is fixed.
 void Transform(uint32_t chain[4], const uint8_t block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
         x[i] = Load32LE(block + 4 * i);
     uint32_t a = chain[0], b = chain[1], c = chain[2], d = chain[3];
 
-    static constexpr uint32_t kT[64] = {
-        0xD76AA478, 0xE8C7B756, 0x242070DB, 0xC1BDCEEE, 0xF57C0FAF, 0x4787C62A, 0xA8304613,
-        0xFD469501, 0x698098D8, 0x8B44F7AF, 0xFFFF5BB1, 0x895CD7BE, 0x6B901122, 0xFD987193,
-        0xA679438E, 0x49B40821, 0xF61E2562, 0xC040B340, 0x265E5A51, 0xE9B6C7AA, 0xD62F105D,
-        0x02441453, 0xD8A1E681, 0xE7D3FBC8, 0x21E1CDE6, 0xC33707D6, 0xF4D50D87, 0x455A14ED,
-        0xA9E3E905, 0xFCEFA3F8, 0x676F02D9, 0x8D2A4C8A, 0xFFFA3942, 0x8771F681, 0x6D9D6122,
-        0xFDE5380C, 0xA4BEEA44, 0x4BDECFA9, 0xF6BB4B60, 0xBEBFBC70, 0x289B7EC6, 0xEAA127FA,
-        0xD4EF3085, 0x04881D05, 0xD9D4D039, 0xE6DB99E5, 0x1FA27CF8, 0xC4AC5665, 0xF4292244,
-        0x432AFF97, 0xAB9423A7, 0xFC93A039, 0x655B59C3, 0x8F0CCC92, 0xFFEFF47D, 0x85845DD1,
-        0x6FA87E4F, 0xFE2CE6E0, 0xA3014314, 0x4E0811A1, 0xF7537E82, 0xBD3AF235, 0x2AD7D2BB,
-        0xEB86D391};
-    static constexpr uint32_t kS[4][4] = {
-        {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+    // Round 1
+    Step<F>(a, b, c, d, x[0], 7, 0xD76AA478);
+    Step<F>(d, a, b, c, x[1], 12, 0xE8C7B756);
+    Step<F>(c, d, a, b, x[2], 17, 0x242070DB);
+    Step<F>(b, c, d, a, x[3], 22, 0xC1BDCEEE);
+    Step<F>(a, b, c, d, x[4], 7, 0xF57C0FAF);
+    Step<F>(d, a, b, c, x[5], 12, 0x4787C62A);
+    Step<F>(c, d, a, b, x[6], 17, 0xA8304613);
+    Step<F>(b, c, d, a, x[7], 22, 0xFD469501);
+    Step<F>(a, b, c, d, x[8], 7, 0x698098D8);
+    Step<F>(d, a, b, c, x[9], 12, 0x8B44F7AF);
+    Step<F>(c, d, a, b, x[10], 17, 0xFFFF5BB1);
+    Step<F>(b, c, d, a, x[11], 22, 0x895CD7BE);
+    Step<F>(a, b, c, d, x[12], 7, 0x6B901122);
+    Step<F>(d, a, b, c, x[13], 12, 0xFD987193);
+    Step<F>(c, d, a, b, x[14], 17, 0xA679438E);
+    Step<F>(b, c, d, a, x[15], 22, 0x49B40821);
+    // Round 2
+    Step<G>(a, b, c, d, x[1], 5, 0xF61E2562);
+    Step<G>(d, a, b, c, x[6], 9, 0xC040B340);
+    Step<G>(c, d, a, b, x[11], 14, 0x265E5A51);
+    Step<G>(b, c, d, a, x[0], 20, 0xE9B6C7AA);
+    Step<G>(a, b, c, d, x[5], 5, 0xD62F105D);
+    Step<G>(d, a, b, c, x[10], 9, 0x02441453);
+    Step<G>(c, d, a, b, x[15], 14, 0xD8A1E681);
+    Step<G>(b, c, d, a, x[4], 20, 0xE7D3FBC8);
+    Step<G>(a, b, c, d, x[9], 5, 0x21E1CDE6);
+    Step<G>(d, a, b, c, x[14], 9, 0xC33707D6);
+    Step<G>(c, d, a, b, x[3], 14, 0xF4D50D87);
+    Step<G>(b, c, d, a, x[8], 20, 0x455A14ED);
+    Step<G>(a, b, c, d, x[13], 5, 0xA9E3E905);
+    Step<G>(d, a, b, c, x[2], 9, 0xFCEFA3F8);
+    Step<G>(c, d, a, b, x[7], 14, 0x676F02D9);
+    Step<G>(b, c, d, a, x[12], 20, 0x8D2A4C8A);
+    // Round 3
+    Step<H>(a, b, c, d, x[5], 4, 0xFFFA3942);
+    Step<H>(d, a, b, c, x[8], 11, 0x8771F681);
+    Step<H>(c, d, a, b, x[11], 16, 0x6D9D6122);
+    Step<H>(b, c, d, a, x[14], 23, 0xFDE5380C);
+    Step<H>(a, b, c, d, x[1], 4, 0xA4BEEA44);
+    Step<H>(d, a, b, c, x[4], 11, 0x4BDECFA9);
+    Step<H>(c, d, a, b, x[7], 16, 0xF6BB4B60);
+    Step<H>(b, c, d, a, x[10], 23, 0xBEBFBC70);
+    Step<H>(a, b, c, d, x[13], 4, 0x289B7EC6);
+    Step<H>(d, a, b, c, x[0], 11, 0xEAA127FA);
+    Step<H>(c, d, a, b, x[3], 16, 0xD4EF3085);
+    Step<H>(b, c, d, a, x[6], 23, 0x04881D05);
+    Step<H>(a, b, c, d, x[9], 4, 0xD9D4D039);
+    Step<H>(d, a, b, c, x[12], 11, 0xE6DB99E5);
+    Step<H>(c, d, a, b, x[15], 16, 0x1FA27CF8);
+    Step<H>(b, c, d, a, x[2], 23, 0xC4AC5665);
+    // Round 4
+    Step<I>(a, b, c, d, x[0], 6, 0xF4292244);
+    Step<I>(d, a, b, c, x[7], 10, 0x432AFF97);
+    Step<I>(c, d, a, b, x[14], 15, 0xAB9423A7);
+    Step<I>(b, c, d, a, x[5], 21, 0xFC93A039);
+    Step<I>(a, b, c, d, x[12], 6, 0x655B59C3);
+    Step<I>(d, a, b, c, x[3], 10, 0x8F0CCC92);
+    Step<I>(c, d, a, b, x[10], 15, 0xFFEFF47D);
+    Step<I>(b, c, d, a, x[1], 21, 0x85845DD1);
+    Step<I>(a, b, c, d, x[8], 6, 0x6FA87E4F);
+    Step<I>(d, a, b, c, x[15], 10, 0xFE2CE6E0);
+    Step<I>(c, d, a, b, x[6], 15, 0xA3014314);
+    Step<I>(b, c, d, a, x[13], 21, 0x4E0811A1);
+    Step<I>(a, b, c, d, x[4], 6, 0xF7537E82);
+    Step<I>(d, a, b, c, x[11], 10, 0xBD3AF235);
+    Step<I>(c, d, a, b, x[2], 15, 0x2AD7D2BB);
+    Step<I>(b, c, d, a, x[9], 21, 0xEB86D391);
 
-    for (int i = 0; i < 16; i += 4) {
-        Step<F>(a, b, c, d, x[i], kS[0][0], kT[i]);
-        Step<F>(d, a, b, c, x[i + 1], kS[0][1], kT[i + 1]);
-        Step<F>(c, d, a, b, x[i + 2], kS[0][2], kT[i + 2]);
-        Step<F>(b, c, d, a, x[i + 3], kS[0][3], kT[i + 3]);
-    }
-    for (int i = 0; i < 16; i += 4) {
-        Step<G>(a, b, c, d, x[(5 * i + 1) % 16], kS[1][0], kT[16 + i]);
-        Step<G>(d, a, b, c, x[(5 * i + 6) % 16], kS[1][1], kT[17 + i]);
-        Step<G>(c, d, a, b, x[(5 * i + 11) % 16], kS[1][2], kT[18 + i]);
-        Step<G>(b, c, d, a, x[(5 * i + 16) % 16], kS[1][3], kT[19 + i]);
-    }
-    for (int i = 0; i < 16; i += 4) {
-        Step<H>(a, b, c, d, x[(3 * i + 5) % 16], kS[2][0], kT[32 + i]);
-        Step<H>(d, a, b, c, x[(3 * i + 8) % 16], kS[2][1], kT[33 + i]);
-        Step<H>(c, d, a, b, x[(3 * i + 11) % 16], kS[2][2], kT[34 + i]);
-        Step<H>(b, c, d, a, x[(3 * i + 14) % 16], kS[2][3], kT[35 + i]);
-    }
-    for (int i = 0; i < 16; i += 4) {
-        Step<I>(a, b, c, d, x[(7 * i) % 16], kS[3][0], kT[48 + i]);
-        Step<I>(d, a, b, c, x[(7 * i + 7) % 16], kS[3][1], kT[49 + i]);
-        Step<I>(c, d, a, b, x[(7 * i + 14) % 16], kS[3][2], kT[50 + i]);
-        Step<I>(b, c, d, a, x[(7 * i + 21) % 16], kS[3][3], kT[51 + i]);
-    }
     chain[0] += a;
     chain[1] += b;
     chain[2] += c;

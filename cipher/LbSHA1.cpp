@@ -1,48 +1,57 @@
 // SHA-1 as FIPS 180-1 defines it.
 #include "cipher/LbBytes.h"
 #include "cipher/LbDigests.h"
+#include "cipher/LbSHA1Blocks.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
 #include <cstring>
 
+void SHA1BlocksPortable(uint32_t chain[5], const uint8_t* blocks, std::size_t count) {
+    for (; count > 0; --count, blocks += 64) {
+        uint32_t w[80];
+        for (int t = 0; t < 16; ++t)
+            w[t] = Load32BE(blocks + 4 * t);
+        for (int t = 16; t < 80; ++t)
+            w[t] = RolX(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+
+        uint32_t a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
+        const auto round = [&](int t, uint32_t f, uint32_t k) {
+            const uint32_t temp = RolX(a, 5) + f + e + w[t] + k;
+            e = d;
+            d = c;
+            c = RolX(b, 30);
+            b = a;
+            a = temp;
+        };
+        for (int t = 0; t < 20; ++t)
+            round(t, (b & c) | (~b & d), 0x5A827999);
+        for (int t = 20; t < 40; ++t)
+            round(t, b ^ c ^ d, 0x6ED9EBA1);
+        for (int t = 40; t < 60; ++t)
+            round(t, (b & c) | (b & d) | (c & d), 0x8F1BBCDC);
+        for (int t = 60; t < 80; ++t)
+            round(t, b ^ c ^ d, 0xCA62C1D6);
+        chain[0] += a;
+        chain[1] += b;
+        chain[2] += c;
+        chain[3] += d;
+        chain[4] += e;
+        // The message schedule would let a reader of the stack recover the block.
+        SecureZero(w, sizeof w);
+    }
+}
+
 namespace {
 
-void Transform(uint32_t chain[5], const uint8_t block[64]) {
-    uint32_t w[80];
-    for (int t = 0; t < 16; ++t)
-        w[t] = Load32BE(block + 4 * t);
-    for (int t = 16; t < 80; ++t)
-        w[t] = RolX(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-
-    uint32_t a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    const auto round = [&](int t, uint32_t f, uint32_t k) {
-        const uint32_t temp = RolX(a, 5) + f + e + w[t] + k;
-        e = d;
-        d = c;
-        c = RolX(b, 30);
-        b = a;
-        a = temp;
-    };
-    for (int t = 0; t < 20; ++t)
-        round(t, (b & c) | (~b & d), 0x5A827999);
-    for (int t = 20; t < 40; ++t)
-        round(t, b ^ c ^ d, 0x6ED9EBA1);
-    for (int t = 40; t < 60; ++t)
-        round(t, (b & c) | (b & d) | (c & d), 0x8F1BBCDC);
-    for (int t = 60; t < 80; ++t)
-        round(t, b ^ c ^ d, 0xCA62C1D6);
-    chain[0] += a;
-    chain[1] += b;
-    chain[2] += c;
-    chain[3] += d;
-    chain[4] += e;
-    // The message schedule would let a reader of the stack recover the block.
-    SecureZero(w, sizeof w);
+void Blocks(uint32_t chain[5], const uint8_t* blocks, std::size_t count) {
+    static const auto chosen =
+        SHA1InstructionsAvailable() ? SHA1BlocksAccelerated : SHA1BlocksPortable;
+    chosen(chain, blocks, count);
 }
 
 void TransformBuffer(TSHA1Context& context) {
-    Transform(context.Chain, context.Buffer);
+    Blocks(context.Chain, context.Buffer, 1);
     SecureZero(context.Buffer, sizeof context.Buffer);
     context.BufferFill = 0;
 }
@@ -81,8 +90,9 @@ void UpdateSHA1(TSHA1Context& context, const void* bytes, int32_t count) {
             return;
         TransformBuffer(context);
     }
-    for (; left >= 64; in += 64, left -= 64)
-        Transform(context.Chain, in);
+    Blocks(context.Chain, in, left / 64);
+    in += left / 64 * 64;
+    left %= 64;
     std::memcpy(context.Buffer, in, left);
     context.BufferFill = left;
 }

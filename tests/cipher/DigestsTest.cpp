@@ -196,3 +196,26 @@ TEST(Digests, RolX) {
 }
 
 } // namespace
+
+#include "cipher/LbSHA1Blocks.h"
+
+namespace {
+
+TEST(Digests, SHA1InstructionsAgreeWithPortableCode) {
+    if (!SHA1InstructionsAvailable())
+        GTEST_SKIP() << "this CPU has no SHA instructions";
+    std::mt19937 random(99);
+    for (std::size_t blocks = 1; blocks <= 9; ++blocks) {
+        std::vector<uint8_t> data(64 * blocks);
+        for (auto& b : data)
+            b = static_cast<uint8_t>(random());
+        uint32_t portable[5], accelerated[5];
+        for (int i = 0; i < 5; ++i)
+            portable[i] = accelerated[i] = static_cast<uint32_t>(random());
+        SHA1BlocksPortable(portable, data.data(), blocks);
+        SHA1BlocksAccelerated(accelerated, data.data(), blocks);
+        EXPECT_TRUE(std::equal(portable, portable + 5, accelerated)) << blocks << " blocks";
+    }
+}
+
+} // namespace
