@@ -1,5 +1,7 @@
 #include "cipher/LbBlowfish.h"
 
+#include "cipher/LbBytes.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -184,22 +186,13 @@ uint32_t F(const TBFContext& context, uint32_t x) {
     return ((s[0][x >> 24] + s[1][(x >> 16) & 255]) ^ s[2][(x >> 8) & 255]) + s[3][x & 255];
 }
 
-uint32_t LoadLittleEndian(const uint8_t* p) {
-    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void StoreLittleEndian(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i, v >>= 8)
-        p[i] = static_cast<uint8_t>(v);
-}
-
 TBFBlock LoadBlock(const uint8_t* bytes) {
-    return {LoadLittleEndian(bytes), LoadLittleEndian(bytes + 4)};
+    return {Load32LE(bytes), Load32LE(bytes + 4)};
 }
 
 void StoreBlock(uint8_t* bytes, const TBFBlock& block) {
-    StoreLittleEndian(bytes, block[0]);
-    StoreLittleEndian(bytes + 4, block[1]);
+    Store32LE(bytes, block[0]);
+    Store32LE(bytes + 4, block[1]);
 }
 
 void XorBlock(TBFBlock& block, const TBFBlock& other) {

@@ -1,5 +1,7 @@
 #include "cipher/LbDES.h"
 
+#include "cipher/LbBytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -129,17 +131,6 @@ constexpr bool PermutationsMatchStandard() {
 }
 static_assert(PermutationsMatchStandard());
 
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-inline void StoreBigEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
 inline uint32_t RoundFunction(uint32_t half, const uint32_t* subKey) {
     const uint32_t odd = std::rotr(half, 4) ^ subKey[0];
     const uint32_t even = half ^ subKey[1];
@@ -172,13 +163,13 @@ template <std::size_t N> struct TStages {
 
 template <std::size_t N> void RunECB(const TStages<N>& stages, uint8_t* data, std::size_t blocks) {
     for (; blocks > 0; --blocks, data += 8) {
-        uint32_t l = LoadBigEndian(data);
-        uint32_t r = LoadBigEndian(data + 4);
+        uint32_t l = Load32BE(data);
+        uint32_t r = Load32BE(data + 4);
         InitialPermutation(l, r);
         stages.Run(l, r);
         FinalPermutation(l, r);
-        StoreBigEndian(data, l);
-        StoreBigEndian(data + 4, r);
+        Store32BE(data, l);
+        Store32BE(data + 4, r);
     }
 }
 
@@ -186,12 +177,12 @@ template <std::size_t N> void RunECB(const TStages<N>& stages, uint8_t* data, st
 // permuted form and FP and IP stay off the path from one block to the next.
 template <std::size_t N>
 void RunCBCEncrypt(const TStages<N>& stages, TDESBlock& chain, uint8_t* data, std::size_t blocks) {
-    uint32_t cl = LoadBigEndian(chain.data());
-    uint32_t cr = LoadBigEndian(chain.data() + 4);
+    uint32_t cl = Load32BE(chain.data());
+    uint32_t cr = Load32BE(chain.data() + 4);
     InitialPermutation(cl, cr);
     for (; blocks > 0; --blocks, data += 8) {
-        uint32_t l = LoadBigEndian(data);
-        uint32_t r = LoadBigEndian(data + 4);
+        uint32_t l = Load32BE(data);
+        uint32_t r = Load32BE(data + 4);
         InitialPermutation(l, r);
         l ^= cl;
         r ^= cr;
@@ -199,33 +190,33 @@ void RunCBCEncrypt(const TStages<N>& stages, TDESBlock& chain, uint8_t* data, st
         cl = l;
         cr = r;
         FinalPermutation(l, r);
-        StoreBigEndian(data, l);
-        StoreBigEndian(data + 4, r);
+        Store32BE(data, l);
+        Store32BE(data + 4, r);
     }
     FinalPermutation(cl, cr);
-    StoreBigEndian(chain.data(), cl);
-    StoreBigEndian(chain.data() + 4, cr);
+    Store32BE(chain.data(), cl);
+    Store32BE(chain.data() + 4, cr);
 }
 
 template <std::size_t N>
 void RunCBCDecrypt(const TStages<N>& stages, TDESBlock& chain, uint8_t* data, std::size_t blocks) {
-    uint32_t cl = LoadBigEndian(chain.data());
-    uint32_t cr = LoadBigEndian(chain.data() + 4);
+    uint32_t cl = Load32BE(chain.data());
+    uint32_t cr = Load32BE(chain.data() + 4);
     for (; blocks > 0; --blocks, data += 8) {
-        const uint32_t nextL = LoadBigEndian(data);
-        const uint32_t nextR = LoadBigEndian(data + 4);
+        const uint32_t nextL = Load32BE(data);
+        const uint32_t nextR = Load32BE(data + 4);
         uint32_t l = nextL;
         uint32_t r = nextR;
         InitialPermutation(l, r);
         stages.Run(l, r);
         FinalPermutation(l, r);
-        StoreBigEndian(data, l ^ cl);
-        StoreBigEndian(data + 4, r ^ cr);
+        Store32BE(data, l ^ cl);
+        Store32BE(data + 4, r ^ cr);
         cl = nextL;
         cr = nextR;
     }
-    StoreBigEndian(chain.data(), cl);
-    StoreBigEndian(chain.data() + 4, cr);
+    Store32BE(chain.data(), cl);
+    Store32BE(chain.data() + 4, cr);
 }
 
 template <std::size_t N>

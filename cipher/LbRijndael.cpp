@@ -1,5 +1,6 @@
 #include "cipher/LbRijndael.h"
 
+#include "cipher/LbBytes.h"
 #include "cipher/LbRijndaelHardware.h"
 
 #include <algorithm>
@@ -74,15 +75,6 @@ constexpr auto kDecryptTables = RoundTables([](uint8_t x) {
     return Column(Multiply(x, 14), Multiply(x, 9), Multiply(x, 13), Multiply(x, 11));
 });
 
-inline uint32_t LoadColumn(const uint8_t* p) {
-    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-inline void StoreColumn(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i, v >>= 8)
-        p[i] = static_cast<uint8_t>(v);
-}
-
 inline uint8_t Row(uint32_t column, int row) {
     return static_cast<uint8_t>(column >> (8 * row));
 }
@@ -91,16 +83,15 @@ struct TState {
     uint32_t c[4];
 
     static TState Load(const uint8_t* bytes) {
-        return {{LoadColumn(bytes), LoadColumn(bytes + 4), LoadColumn(bytes + 8),
-                 LoadColumn(bytes + 12)}};
+        return {{Load32LE(bytes), Load32LE(bytes + 4), Load32LE(bytes + 8), Load32LE(bytes + 12)}};
     }
     void Store(uint8_t* bytes) const {
         for (int i = 0; i < 4; ++i)
-            StoreColumn(bytes + 4 * i, c[i]);
+            Store32LE(bytes + 4 * i, c[i]);
     }
     void AddRoundKey(const TRDLBlock& key) {
         for (int i = 0; i < 4; ++i)
-            c[i] ^= LoadColumn(key.data() + 4 * i);
+            c[i] ^= Load32LE(key.data() + 4 * i);
     }
 };
 
@@ -201,7 +192,7 @@ void InitEncryptRDL(const void* key, int32_t keySize, TRDLContext& context, bool
 
     uint32_t words[sizeof area / 4];
     for (int i = 0; i < std::ssize(words); ++i)
-        words[i] = LoadColumn(area + 4 * i);
+        words[i] = Load32LE(area + 4 * i);
     uint8_t roundConstant = 1;
     for (int i = nk; i < 4 * (context.Rounds + 1); ++i) {
         uint32_t temp = words[i - 1];
@@ -215,7 +206,7 @@ void InitEncryptRDL(const void* key, int32_t keySize, TRDLContext& context, bool
         words[i] = words[i - nk] ^ temp;
     }
     for (int i = 0; i < std::ssize(words); ++i)
-        StoreColumn(area + 4 * i, words[i]);
+        Store32LE(area + 4 * i, words[i]);
     std::memcpy(context.RoundKeys, area, sizeof area);
 }
 
