@@ -3,3 +3,6 @@
 // The cipher unit: digests, passphrase keys and the block ciphers, each in its own header.
 #include "cipher/LbDigests.h"
 #include "cipher/LbKeys.h"
+#include "cipher/LbBlowfish.h"
+#include "cipher/LbDES.h"
+#include "cipher/LbRijndael.h"
