@@ -1,0 +1,29 @@
+#include "ui/FileDialog.h"
+
+#include "ui/Prompts.h"
+
+TFileDialog::TFileDialog(QObject* owner, TPrompts& prompts, TKind kind, const QString& title,
+                         const QString& filter, const QString& defaultExt, bool multiSelect)
+    : QObject(owner), prompts_(prompts), kind_(kind), title_(title), filter_(filter),
+      defaultExt_(defaultExt), multiSelect_(multiSelect) {}
+
+QList<TFileDialog::Entry> TFileDialog::FilterEntries() const {
+    const QStringList parts = filter_.split(QLatin1Char('|'));
+    QList<Entry> entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries.append({parts[i], parts[i + 1]});
+    return entries;
+}
+
+bool TFileDialog::Execute() {
+    if (kind_ == Open)
+        files_.clear();
+    const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(*this);
+    if (!answer || answer->files.isEmpty())
+        return false;
+    files_ = answer->files;
+    fileName_ = files_.front();
+    if (answer->filterIndex >= 1)
+        filterIndex_ = answer->filterIndex;
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TPrompts;
+
+// An open or save dialog that keeps its state between showings, as the windows rely on: the
+// file name last chosen, the filter entry last selected (1-based), the chosen files. Showing
+// goes through the window's prompts, so a test answers it.
+class TFileDialog : public QObject {
+    Q_OBJECT
+public:
+    enum TKind { Open, Save };
+
+    struct Entry {
+        QString description;
+        QString pattern;
+    };
+
+    // filter: description and pattern pairs separated by "|".
+    TFileDialog(QObject* owner, TPrompts& prompts, TKind kind, const QString& title,
+                const QString& filter, const QString& defaultExt, bool multiSelect = false);
+
+    TKind Kind() const { return kind_; }
+    const QString& Title() const { return title_; }
+    const QString& Filter() const { return filter_; }
+    QList<Entry> FilterEntries() const;
+    int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int index) { filterIndex_ = index; }
+    const QString& DefaultExt() const { return defaultExt_; }
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& name) { fileName_ = name; }
+    const QStringList& Files() const { return files_; }
+    bool MultiSelect() const { return multiSelect_; }
+    // Save dialogs ask before replacing a file; open dialogs never write.
+    bool OverwritePrompt() const { return kind_ == Save; }
+
+    // Shows the dialog; true when the user chose a file. An open dialog forgets its previous
+    // choice first, so a cancelled selection is an empty one.
+    bool Execute();
+
+private:
+    TPrompts& prompts_;
+    TKind kind_;
+    QString title_;
+    QString filter_;
+    QString defaultExt_;
+    bool multiSelect_;
+    int filterIndex_ = 1;
+    QString fileName_;
+    QStringList files_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QPlainTextEdit;
+
+// A pane's text and the library's text strings meet here: a pane's lines joined with CR LF,
+// as UTF-8 bytes, and back.
+std::string TextToBytes(const QString& paneText);
+QString BytesToText(const std::string& bytes);
+
+// The whole text of a pane as one text string, and replacing a pane's lines with one.
+std::string PaneBytes(const QPlainTextEdit& pane);
+void SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
+
+// A file name as the library takes it, and a library message as the user reads it.
+std::string LibraryFileName(const QString& fileName);
+QString LibraryText(const std::string& text);
+
+// Replaces the pane's lines with the file's text; the pane keeps its text when the file cannot
+// be read ("Cannot open file %s").
+void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName);
+// Writes the pane's text exactly as held, without a line break added. An existing file is
+// replaced only when everything was written.
+void SavePaneToFile(const QPlainTextEdit& pane, const QString& fileName);
+// The same for a text string of the caller's.
+void SaveBytesToFile(const std::string& bytes, const QString& fileName);

@@ -1,0 +1,34 @@
+#include "ui/ProgramStart.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+bool IsExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+QString FindProgram(const QString& name, const QString& programFolder, const QString& searchPath) {
+    const QStringList folders =
+        QStringList{programFolder} + searchPath.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString candidate = QDir(folder).filePath(name);
+        if (IsExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool StartProgram(const QString& name) {
+    const QString program =
+        FindProgram(name, QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"));
+    return !program.isEmpty() && QProcess::startDetached(program, {});
+}

@@ -1,0 +1,193 @@
+#include "workbench/Vkde1.h"
+
+#include "ui/Controls.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FileDialog.h"
+#include "ui/ProgramStart.h"
+#include "ui/Prompts.h"
+#include "workbench/ResizeRules.h"
+#include "workbench/Vkabt.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 704;
+constexpr int kDesignedPageHeight = 447;
+
+// Gives the plain-text group of a page its height by the rule; the cipher-text group takes the
+// rest of the splitter.
+void SplitTextGroups(QSplitter& splitter, int pageHeight, int fixedHeights) {
+    const int plain = std::max(0, PlainTextHeight(pageHeight, fixedHeights));
+    const int rest = splitter.height() - splitter.handleWidth() - plain;
+    splitter.setSizes({plain, std::max(0, rest)});
+}
+
+} // namespace
+
+TVkDE::TVkDE(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
+    setObjectName(QStringLiteral("VkDE"));
+    setWindowTitle(QStringLiteral("Velkora Deluxe Edition"));
+    BuildMenu();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PCMain = new QTabWidget(central);
+    PCMain->setObjectName(QStringLiteral("PCMain"));
+    PCMain->setTabPosition(QTabWidget::South);
+    BuildSymmetricPage();
+    BuildAsymmetricPage();
+    BuildHashPage();
+    PCMain->setCurrentWidget(TSS);
+    layout->addWidget(PCMain, 1);
+    BuildLogPanel();
+    layout->addWidget(GBLP);
+    setCentralWidget(central);
+
+    BuildDialogs();
+    ConnectHandlers();
+    resize(kWindowWidth, 572);
+    FormCreate();
+}
+
+void TVkDE::Run(THandler handler) {
+    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+}
+
+void TVkDE::Bind(QAbstractButton* button, THandler handler) {
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { Run(handler); });
+}
+
+void TVkDE::Bind(QAction* action, THandler handler) {
+    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TVkDE::ConnectHandlers() {
+    Bind(Exit1, &TVkDE::Exit1Click);
+    Bind(RSAKM, &TVkDE::RSAKMClick);
+    Bind(Tutorial1, &TVkDE::Tutorial1Click);
+    Bind(About1, &TVkDE::About1Click);
+    for (QAbstractButton* about : {SYI, ASYI, HSI})
+        Bind(about, &TVkDE::About1Click);
+    for (QAbstractButton* exit : {SYExit, ASYExit, HSExit})
+        Bind(exit, &TVkDE::Exit1Click);
+    connect(CBSCM, &QComboBox::activated, this, [this] { Run(&TVkDE::CBSCMChange); });
+    for (QWidget* resized : std::initializer_list<QWidget*>{GBLP, TSS, TSA})
+        resized->installEventFilter(this);
+
+    Bind(HSOM, &TVkDE::HSOMClick);
+    Bind(HSSM, &TVkDE::HSSMClick);
+    Bind(HSOMD, &TVkDE::HSOMDClick);
+    Bind(HSSMD, &TVkDE::HSSMDClick);
+    Bind(HSH, &TVkDE::HSHClick);
+    Bind(HSV, &TVkDE::HSVClick);
+    Bind(HSSel, &TVkDE::HSSelClick);
+    Bind(HSHF, &TVkDE::HSHFClick);
+    connect(HSM, &QPlainTextEdit::textChanged, this, [this] { Run(&TVkDE::HSMChange); });
+    connect(rgHashMethod, &TRadioGroup::Clicked, this, [this] { Run(&TVkDE::rgHashMethodClick); });
+    shownHashPage_ = PCHash->currentWidget();
+    connect(PCHash, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded(prompts_, [this, index] { PCHashChange(index); }); });
+}
+
+void TVkDE::FormCreate() {
+    // The plain-text groups get their heights when their pages get theirs (TSSResize,
+    // TSAResize).
+    CBSCM->setCurrentIndex(2);
+    ODSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+    SDSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+    SYPr->setCurrentIndex(3);
+    ASYPr->setCurrentIndex(3);
+    FormResize();
+    CBASKS->setCurrentIndex(2);
+}
+
+void TVkDE::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (designedSizeSet_)
+        return;
+    // The chrome around the pages (menu, tabs, frames) depends on the desktop's style and font;
+    // the window is sized so that its pages have the designed height.
+    designedSizeSet_ = true;
+    const int height = this->height() + kDesignedPageHeight - TSS->height();
+    setMinimumSize(kWindowWidth, height - 1);
+    resize(kWindowWidth, height);
+}
+
+bool TVkDE::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        // The log panel follows the window's width through its group box.
+        if (watched == GBLP)
+            Run(&TVkDE::FormResize);
+        else if (watched == TSS)
+            Run(&TVkDE::TSSResize);
+        else if (watched == TSA)
+            Run(&TVkDE::TSAResize);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TVkDE::FormResize() {
+    CBLP->resize(GBLP->width(), CBLP->height());
+}
+
+void TVkDE::TSSResize() {
+    SplitTextGroups(*SYS, TSS->height(), kSymmetricFixedHeights);
+    SOPP->resize(PassphraseWidth(SOP->width(), SOPP->x()), SOPP->height());
+}
+
+void TVkDE::TSAResize() {
+    SplitTextGroups(*ASYS, TSA->height(), kAsymmetricFixedHeights);
+    ASOPP->resize(PassphraseWidth(ASOP->width(), ASOPP->x()), ASOPP->height());
+    ASOPPr->resize(PassphraseWidth(ASOP->width(), ASOPPr->x()), ASOPPr->height());
+}
+
+void TVkDE::Log(const QString& line) {
+    AddLogLine(line);
+    CBLP->setCurrentIndex(CBLP->count() - 1);
+}
+
+void TVkDE::AddLogLine(const QString& line) {
+    CBLP->addItem(line);
+}
+
+void TVkDE::ClearLog() {
+    CBLP->clear();
+}
+
+bool TVkDE::ConfirmPassphrase(const QLineEdit& passphrase, const QString& message) {
+    return !passphrase.text().isEmpty() || prompts_.Confirm(message);
+}
+
+void TVkDE::Exit1Click() {
+    close();
+}
+
+void TVkDE::RSAKMClick() {
+    StartProgram(QStringLiteral("velkeys"));
+}
+
+void TVkDE::Tutorial1Click() {
+    StartProgram(QStringLiteral("Help"));
+}
+
+void TVkDE::About1Click() {
+    TVkAB::Open(this);
+}
+
+void TVkDE::CBSCMChange() {
+    ODSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+    SDSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+}

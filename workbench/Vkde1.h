@@ -1,0 +1,185 @@
+#pragma once
+
+#include "cipher/Lbclass.h"
+
+#include <QMainWindow>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class TFileDialog;
+class TLabeledEdit;
+class TPrompts;
+class TRadioGroup;
+class TToolPanel;
+
+// The confirmations asked when a passphrase is empty.
+inline constexpr char kPassphraseAbsent[] = "Passphrase is absent! \n Continue?";
+inline constexpr char kPublicPassphraseAbsent[] = "Public Key Passphrase is absent! \n Continue?";
+inline constexpr char kPrivatePassphraseAbsent[] = "Private Key Passphrase is absent! \n Continue?";
+
+// The workbench window: Symmetric, Asymmetric and Hash pages over the log panel. Its controls
+// are public because the jobs work on them, as every handler does.
+class TVkDE : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TVkDE(TPrompts& prompts, QWidget* parent = nullptr);
+
+    TPrompts& Prompts() const { return prompts_; }
+
+    // Log panel: Log adds a line and shows it; AddLogLine only adds it.
+    void Log(const QString& line);
+    void AddLogLine(const QString& line);
+    void ClearLog();
+
+    // The empty-passphrase confirmation: true when the edit holds any text (blanks count) or
+    // the user answers Yes to `message`.
+    bool ConfirmPassphrase(const QLineEdit& passphrase, const QString& message);
+
+    // Top level
+    QMenuBar* MMVkDE;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Options;
+    QAction* RSAKM;
+    QMenu* Help1;
+    QAction* Tutorial1;
+    QAction* About1;
+    QTabWidget* PCMain;
+    QWidget* TSS;
+    QWidget* TSA;
+    QWidget* TSH;
+    QGroupBox* GBLP;
+    QComboBox* CBLP;
+
+    // Symmetric page
+    TToolPanel* SYPO;
+    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYI, *SYExit;
+    QWidget* SOP;
+    QLabel* SCML;
+    QComboBox* CBSCM;
+    QLabel* SYPrLab;
+    QComboBox* SYPr;
+    TLabeledEdit* SOPP;
+    QSplitter* SYS;
+    QGroupBox* GBSPT;
+    QPlainTextEdit* SPT;
+    QGroupBox* GBSCT;
+    QPlainTextEdit* SCT;
+    QGroupBox* GBSYCOM;
+    QProgressBar* PBSY;
+
+    // Asymmetric page
+    TToolPanel* PASYPO;
+    QToolButton *ASYOPT, *ASYSPT, *ASYOCT, *ASYSCT, *ASYEPT, *ASYDCT, *ASYLPK, *ASYLPrK, *ASYSel,
+        *ASYE, *ASYD, *ASYI, *ASYExit;
+    QWidget* ASOP;
+    QLabel* ASYKSLab;
+    QComboBox* CBASKS;
+    QLabel* ASYPrLab;
+    QComboBox* ASYPr;
+    TLabeledEdit* ASOPP;
+    TLabeledEdit* ASOPPr;
+    QLabel* ASYST1;
+    QLabel* ASYST2;
+    QSplitter* ASYS;
+    QGroupBox* GBASPT;
+    QPlainTextEdit* ASPT;
+    QGroupBox* GBASCT;
+    QPlainTextEdit* ASCT;
+    QGroupBox* GBASYCOM;
+    QProgressBar* PBASY;
+
+    // Hash page
+    TToolPanel* HSP;
+    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *HSI, *HSExit;
+    QTabWidget* PCHash;
+    QWidget* TSHS;
+    QGroupBox* GBHSH;
+    TRadioGroup* rgHashMethod;
+    QGroupBox* GBHSM;
+    QPlainTextEdit* HSM;
+    QGroupBox* GBHSMD;
+    QPlainTextEdit* MD;
+    QGroupBox* GBV;
+    QPlainTextEdit* MV;
+    QWidget* TSHF;
+    QGroupBox* GBHF;
+    TRadioGroup* rgHFHA;
+    QGroupBox* GBHFR;
+    QPlainTextEdit* CBHFR;
+    QGroupBox* GBH;
+    QPlainTextEdit* MH;
+    QGroupBox* GBHFC;
+    QProgressBar* PBHF;
+
+    // File dialogs
+    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF;
+    TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
+    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL;
+
+    // Digest components of the file-hashing job
+    TLbMD5 LbMD51;
+    TLbSHA1 LbSHA11;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using THandler = void (TVkDE::*)();
+
+    void BuildMenu();
+    void BuildSymmetricPage();
+    void BuildAsymmetricPage();
+    void BuildHashPage();
+    QWidget* BuildHashStringsPage();
+    QWidget* BuildHashFilesPage();
+    void BuildLogPanel();
+    void BuildDialogs();
+    void ConnectHandlers();
+
+    void Run(THandler handler);
+    void Bind(QAbstractButton* button, THandler handler);
+    void Bind(QAction* action, THandler handler);
+
+    void FormCreate();
+    void FormResize();
+    void TSSResize();
+    void TSAResize();
+    void Exit1Click();
+    void RSAKMClick();
+    void Tutorial1Click();
+    void About1Click();
+    void CBSCMChange();
+
+    // Hash page
+    void ShowMessageDigest();
+    void HSOMClick();
+    void HSSMClick();
+    void HSOMDClick();
+    void HSSMDClick();
+    void HSHClick();
+    void HSVClick();
+    void HSMChange();
+    void rgHashMethodClick();
+    void PCHashChange(int index);
+    void TSHSHide();
+    void TSHFHide();
+    void HSSelClick();
+    void HSHFClick();
+
+    TPrompts& prompts_;
+    QWidget* shownHashPage_ = nullptr;
+    bool designedSizeSet_ = false;
+};

@@ -1,0 +1,367 @@
+// The window's controls, laid out as designed: positions and sizes inside the tool and option
+// panels are the designed ones, everything else follows Qt layouts.
+#include "workbench/Vkde1.h"
+
+#include "ui/Controls.h"
+#include "ui/FileDialog.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The tool panels' width in the designed layout; About and Exit keep their distance from its
+// right edge.
+constexpr int kDesignedPanelWidth = 688;
+constexpr int kComboWidth = 110;
+constexpr int kPassphraseLeft = 250;
+constexpr int kRadioGroupWidth = 281;
+
+const QString kPriorityHint =
+    QStringLiteral("The above the better. But the highest priority blocks the mouse");
+const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
+                                 "Higher", "Highest", "TimeCritical"};
+const QString kHashHint = QStringLiteral("Select modes of operation");
+
+QVBoxLayout* StackLayout(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QWidget* MakePage(const char* name) {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    return page;
+}
+
+QWidget* MakeOptionPanel(QWidget* parent, const char* name, int height) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFixedHeight(height);
+    return panel;
+}
+
+QGroupBox* FixedGroupBox(QWidget* parent, const char* name, const QString& caption, int height) {
+    QGroupBox* box = MakeGroupBox(parent, name, caption);
+    box->setFixedHeight(height);
+    return box;
+}
+
+// A plain-text group over a cipher-text group, split by a bevelled 4-pixel splitter.
+QSplitter* MakeTextSplitter(QWidget* parent, const char* name) {
+    auto* splitter = new QSplitter(Qt::Vertical, parent);
+    splitter->setObjectName(QLatin1String(name));
+    splitter->setHandleWidth(4);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
+// A group box without caption, holding a radio group on its left.
+QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* group) {
+    QGroupBox* holder = FixedGroupBox(parent, name, QString(), 70);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(2, 2, 2, 2);
+    group->setParent(holder);
+    group->setFixedWidth(kRadioGroupWidth);
+    layout->addWidget(group);
+    layout->addStretch();
+    return holder;
+}
+
+QComboBox* PlaceCombo(QWidget* panel, const char* name, int x, const QStringList& items,
+                      const QString& hint, const QString& caption) {
+    QComboBox* combo = MakeComboBox(panel, name, items, hint, caption);
+    combo->setGeometry(x, 22, kComboWidth, combo->sizeHint().height());
+    return combo;
+}
+
+QLabel* PlaceLabel(QWidget* panel, const char* name, int x, int y, const QString& caption) {
+    QLabel* label = MakeLabel(panel, name, caption);
+    label->move(x, y);
+    return label;
+}
+
+} // namespace
+
+void TVkDE::BuildMenu() {
+    MMVkDE = menuBar();
+    MMVkDE->setObjectName(QStringLiteral("MMVkDE"));
+    const auto addMenu = [this](const char* name, const QString& caption) {
+        QMenu* menu = MMVkDE->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    const auto addItem = [](QMenu* menu, const char* name, const QString& caption, int key) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(QKeySequence(Qt::ALT | key));
+        return action;
+    };
+    File1 = addMenu("File1", QStringLiteral("&File"));
+    Exit1 = addItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
+    Options = addMenu("Options", QStringLiteral("&Options"));
+    RSAKM = addItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
+    Help1 = addMenu("Help1", QStringLiteral("&Help"));
+    Tutorial1 = addItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
+    About1 = addItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
+}
+
+void TVkDE::BuildSymmetricPage() {
+    TSS = MakePage("TSS");
+    QVBoxLayout* layout = StackLayout(TSS);
+
+    SYPO = new TToolPanel(TSS, "SYPO", kDesignedPanelWidth);
+    SYOPT = SYPO->AddButton(8, "SYOPT", QStringLiteral("Load plain text..."), "open-text");
+    SYSPT = SYPO->AddButton(56, "SYSPT", QStringLiteral("Save plain text..."), "save-text");
+    SYOCT = SYPO->AddButton(112, "SYOCT", QStringLiteral("Load cipher text..."), "open-cipher");
+    SYSCT = SYPO->AddButton(160, "SYSCT", QStringLiteral("Save cipher text..."), "save-cipher");
+    SYEPT = SYPO->AddButton(216, "SYEPT", QStringLiteral("Encrypt plain text to cipher text..."),
+                            "encrypt-text");
+    SYDCT = SYPO->AddButton(264, "SYDCT", QStringLiteral("Decrypt cipher text to plain text..."),
+                            "decrypt-text");
+    SYSel =
+        SYPO->AddButton(320, "SYSel", QStringLiteral("Select file or file's ..."), "select-files");
+    SYE =
+        SYPO->AddButton(368, "SYE", QStringLiteral("Encrypt file or file's ..."), "encrypt-files");
+    SYD =
+        SYPO->AddButton(416, "SYD", QStringLiteral("Decrypt file or file's ..."), "decrypt-files");
+    SYI = SYPO->AddRightButton(588, "SYI", QStringLiteral("About..."), "about");
+    SYExit = SYPO->AddRightButton(636, "SYExit", QStringLiteral("Exit..."), "exit");
+    layout->addWidget(SYPO);
+
+    SOP = MakeOptionPanel(TSS, "SOP", 51);
+    SCML = PlaceLabel(SOP, "SCML", 8, 6, QStringLiteral("Cipher Method"));
+    CBSCM = PlaceCombo(SOP, "CBSCM", 8,
+                       {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
+                        "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"},
+                       QStringLiteral("Set of algorithm of enciphering"), SCML->text());
+    SYPrLab = PlaceLabel(SOP, "SYPrLab", 128, 6, QStringLiteral("Priority"));
+    SYPr = PlaceCombo(SOP, "SYPr", 128, kPriorities, kPriorityHint, SYPrLab->text());
+    SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
+                            QStringLiteral("The offer, with which is coded the message or file"));
+    SOPP->SetBounds(kPassphraseLeft, 22, 426);
+    layout->addWidget(SOP);
+
+    SYS = MakeTextSplitter(TSS, "SYS");
+    GBSPT = MakeGroupBox(SYS, "GBSPT", QStringLiteral("Plain Text"));
+    SPT = AddMemo(GBSPT, "SPT", TScrollBars::Both);
+    GBSCT = MakeGroupBox(SYS, "GBSCT", QStringLiteral("Cipher Text (Base64 Encoded)"));
+    SCT = AddMemo(GBSCT, "SCT", TScrollBars::Vertical);
+    SYS->addWidget(GBSPT);
+    SYS->addWidget(GBSCT);
+    layout->addWidget(SYS, 1);
+
+    GBSYCOM = FixedGroupBox(TSS, "GBSYCOM", QStringLiteral("Complete"), 36);
+    PBSY = AddProgressBar(GBSYCOM, "PBSY");
+    PBSY->setToolTip(QStringLiteral("Progress"));
+    layout->addWidget(GBSYCOM);
+
+    PCMain->addTab(TSS, QStringLiteral("Symmetric"));
+}
+
+void TVkDE::BuildAsymmetricPage() {
+    TSA = MakePage("TSA");
+    QVBoxLayout* layout = StackLayout(TSA);
+
+    PASYPO = new TToolPanel(TSA, "PASYPO", kDesignedPanelWidth);
+    ASYOPT = PASYPO->AddButton(8, "ASYOPT", QStringLiteral("Load plain text..."), "open-text");
+    ASYSPT = PASYPO->AddButton(56, "ASYSPT", QStringLiteral("Save plain text..."), "save-text");
+    ASYOCT = PASYPO->AddButton(112, "ASYOCT", QStringLiteral("Load cipher text..."), "open-cipher");
+    ASYSCT = PASYPO->AddButton(160, "ASYSCT", QStringLiteral("Save cipher text..."), "save-cipher");
+    ASYEPT = PASYPO->AddButton(
+        216, "ASYEPT", QStringLiteral("Encrypt plain text to cipher text..."), "encrypt-text");
+    ASYDCT = PASYPO->AddButton(
+        264, "ASYDCT", QStringLiteral("Decrypt cipher text to plain text..."), "decrypt-text");
+    ASYLPK = PASYPO->AddButton(320, "ASYLPK", QStringLiteral("Load public key..."), "public-key");
+    ASYLPrK =
+        PASYPO->AddButton(368, "ASYLPrK", QStringLiteral("Load private key..."), "private-key");
+    ASYSel = PASYPO->AddButton(424, "ASYSel", QStringLiteral("Select file or file's ..."),
+                               "select-files");
+    ASYE = PASYPO->AddButton(472, "ASYE", QStringLiteral("Encrypt file or file's ..."),
+                             "encrypt-files");
+    ASYD = PASYPO->AddButton(520, "ASYD", QStringLiteral("Decrypt file or file's ..."),
+                             "decrypt-files");
+    ASYI = PASYPO->AddRightButton(588, "ASYI", QStringLiteral("About..."), "about");
+    ASYExit = PASYPO->AddRightButton(636, "ASYExit", QStringLiteral("Exit..."), "exit");
+    for (QToolButton* needsKey : {ASYEPT, ASYDCT, ASYE, ASYD})
+        needsKey->setEnabled(false);
+    layout->addWidget(PASYPO);
+
+    ASOP = MakeOptionPanel(TSA, "ASOP", 89);
+    ASYKSLab = PlaceLabel(ASOP, "ASYKSLab", 8, 6, QStringLiteral("Key Size"));
+    CBASKS = PlaceCombo(ASOP, "CBASKS", 8, {"128", "256", "512", "768", "1024"},
+                        QStringLiteral("Set of the size of a key"), ASYKSLab->text());
+    ASYPrLab = PlaceLabel(ASOP, "ASYPrLab", 128, 6, QStringLiteral("Priority"));
+    ASYPr = PlaceCombo(ASOP, "ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab->text());
+    ASOPP = new TLabeledEdit(ASOP, "ASOPP", QStringLiteral("Public Key Passphrase"),
+                             QStringLiteral("The offer, with which is coded the Public Key"));
+    ASOPP->SetBounds(kPassphraseLeft, 22, 426);
+    ASOPPr = new TLabeledEdit(ASOP, "ASOPPr", QStringLiteral("Private Key Passphrase"),
+                              QStringLiteral("The offer, with which is coded the Private key"));
+    ASOPPr->SetBounds(kPassphraseLeft, 64, 426);
+    ASYST1 = PlaceLabel(ASOP, "ASYST1", 8, 48, QStringLiteral("Public key is absent!"));
+    ASYST2 = PlaceLabel(ASOP, "ASYST2", 8, 64, QStringLiteral("Private key is absent!"));
+    for (QLabel* status : {ASYST1, ASYST2}) {
+        QPalette absent = status->palette();
+        absent.setColor(QPalette::WindowText, Qt::red);
+        status->setPalette(absent);
+    }
+    layout->addWidget(ASOP);
+
+    ASYS = MakeTextSplitter(TSA, "ASYS");
+    GBASPT = MakeGroupBox(ASYS, "GBASPT", QStringLiteral("Plain Text"));
+    ASPT = AddMemo(GBASPT, "ASPT", TScrollBars::Both);
+    GBASCT = MakeGroupBox(ASYS, "GBASCT", QStringLiteral("Cipher Text (Base64 Encoded)"));
+    ASCT = AddMemo(GBASCT, "ASCT", TScrollBars::Vertical);
+    ASYS->addWidget(GBASPT);
+    ASYS->addWidget(GBASCT);
+    layout->addWidget(ASYS, 1);
+
+    GBASYCOM = FixedGroupBox(TSA, "GBASYCOM", QStringLiteral("Complete"), 36);
+    PBASY = AddProgressBar(GBASYCOM, "PBASY");
+    layout->addWidget(GBASYCOM);
+
+    PCMain->addTab(TSA, QStringLiteral("Asymmetric"));
+}
+
+void TVkDE::BuildHashPage() {
+    TSH = MakePage("TSH");
+    QVBoxLayout* layout = StackLayout(TSH);
+
+    HSP = new TToolPanel(TSH, "HSP", kDesignedPanelWidth);
+    HSOM = HSP->AddButton(8, "HSOM", QStringLiteral("Load message..."), "open-text");
+    HSSM = HSP->AddButton(56, "HSSM", QStringLiteral("Save message..."), "save-text");
+    HSOMD = HSP->AddButton(112, "HSOMD", QStringLiteral("Load verisimilar message digest..."),
+                           "open-digest");
+    HSSMD = HSP->AddButton(160, "HSSMD", QStringLiteral("Save message digest..."), "save-digest");
+    HSH = HSP->AddButton(216, "HSH", QStringLiteral("Hash message..."), "hash-message");
+    HSV = HSP->AddButton(264, "HSV", QStringLiteral("Verify verisimilar message digest..."),
+                         "verify-digest");
+    HSSel =
+        HSP->AddButton(320, "HSSel", QStringLiteral("Select file or file's ..."), "select-files");
+    HSHF = HSP->AddButton(368, "HSHF", QStringLiteral("Hash file or file's ..."), "hash-files");
+    HSI = HSP->AddRightButton(588, "HSI", QStringLiteral("About..."), "about");
+    HSExit = HSP->AddRightButton(636, "HSExit", QStringLiteral("Exit..."), "exit");
+    for (QToolButton* later : {HSV, HSSel, HSHF})
+        later->setEnabled(false);
+    layout->addWidget(HSP);
+
+    PCHash = new QTabWidget(TSH);
+    PCHash->setObjectName(QStringLiteral("PCHash"));
+    PCHash->setTabPosition(QTabWidget::East);
+    PCHash->addTab(BuildHashStringsPage(), QStringLiteral("Hashing strings"));
+    PCHash->addTab(BuildHashFilesPage(), QStringLiteral("Hashing files"));
+    layout->addWidget(PCHash, 1);
+
+    PCMain->addTab(TSH, QStringLiteral("Hash"));
+}
+
+QWidget* TVkDE::BuildHashStringsPage() {
+    TSHS = MakePage("TSHS");
+    QVBoxLayout* layout = StackLayout(TSHS);
+    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                                   {"MD5", "SHA-1", "LMD", "ELF"}, 4, kHashHint);
+    rgHashMethod->SetItemIndex(0);
+    GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
+    layout->addWidget(GBHSH);
+    GBHSM = MakeGroupBox(TSHS, "GBHSM", QStringLiteral("Message"));
+    HSM = AddMemo(GBHSM, "HSM", TScrollBars::Both);
+    layout->addWidget(GBHSM, 1);
+    GBHSMD = FixedGroupBox(TSHS, "GBHSMD", QStringLiteral("Message Digest"), 40);
+    MD = AddMemo(GBHSMD, "MD", TScrollBars::Vertical, true);
+    layout->addWidget(GBHSMD);
+    GBV = FixedGroupBox(TSHS, "GBV", QStringLiteral("Verisimilar Message Digest"), 40);
+    MV = AddMemo(GBV, "MV", TScrollBars::Vertical);
+    MV->setEnabled(false);
+    layout->addWidget(GBV);
+    return TSHS;
+}
+
+QWidget* TVkDE::BuildHashFilesPage() {
+    TSHF = MakePage("TSHF");
+    QVBoxLayout* layout = StackLayout(TSHF);
+    rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "), {"MD5", "SHA-1"},
+                             4, kHashHint);
+    rgHFHA->SetItemIndex(0);
+    GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
+    layout->addWidget(GBHF);
+    GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
+    CBHFR = AddMemo(GBHFR, "CBHFR", TScrollBars::Vertical, true);
+    layout->addWidget(GBHFR);
+    GBH = FixedGroupBox(TSHF, "GBH", QStringLiteral("Hash"), 40);
+    MH = AddMemo(GBH, "MH", TScrollBars::Vertical, true);
+    layout->addWidget(GBH);
+    layout->addStretch(1);
+    GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
+    PBHF = AddProgressBar(GBHFC, "PBHF");
+    layout->addWidget(GBHFC);
+    return TSHF;
+}
+
+void TVkDE::BuildLogPanel() {
+    GBLP = FixedGroupBox(nullptr, "GBLP", QStringLiteral("Log Panel"), 45);
+    CBLP = MakeComboBox(GBLP, "CBLP", {}, QString(), GBLP->title());
+    CBLP->setGeometry(0, 16, GBLP->width(), 21);
+}
+
+void TVkDE::BuildDialogs() {
+    const QString text = QStringLiteral("Text files|*.txt|All files|*.*");
+    const QString allFiles = QStringLiteral("All files|*.*");
+    const QString cipherText = QStringLiteral(
+        "Blowfish files (Base64 Encoded)|*.vb64|Blowfish (CBC) files (Base64 Encoded)|*.vbc64|"
+        "DES files  (Base64 Encoded)|*.vd64|DES (CBC) files  (Base64 Encoded)|*.vdc64|"
+        "Triple DES files  (Base64 Encoded)|*.vtd64|"
+        "Triple DES (CBC) files  (Base64 Encoded)|*.vtdc64|"
+        "Rijndael files  (Base64 Encoded)|*.vri64|Rijndael (CBC) files  (Base64 Encoded)|*.vric64|"
+        "Text files (Base64 Encoded)|*.txt");
+    const QString rsaText = QStringLiteral("RSA files|*.rsa|Text files (Base64 Encoded)|*.txt");
+    const QString publicKey = QStringLiteral(
+        "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
+        "RSA public key files(512 bit's)|*.rp5|RSA public key files(768 bit's)|*.rp7|"
+        "RSA public key files(1024 bit's)|*.rp10");
+    const QString privateKey = QStringLiteral(
+        "RSA private key files(128 bit's)|*.rpr1|RSA private key files(256 bit's)|*.rpr2|"
+        "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
+        "RSA private key files(1024 bit's)|*.rpr10");
+    const QString digest = QStringLiteral("MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
+                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf");
+    const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
+                             const QString& filter, const char* defaultExt,
+                             bool multiSelect = false) {
+        auto* dialog = new TFileDialog(this, prompts_, kind, QLatin1String(title), filter,
+                                       QLatin1String(defaultExt), multiSelect);
+        dialog->setObjectName(QLatin1String(name));
+        return dialog;
+    };
+    using K = TFileDialog;
+    ODSYPT = make("ODSYPT", K::Open, "Open Plain Text", text, "txt");
+    SDSYPT = make("SDSYPT", K::Save, "Save Plain Text As...", text, "txt");
+    ODSYCT = make("ODSYCT", K::Open, "Open Cipher Text", cipherText, "vd64");
+    SDSYCT = make("SDSYCT", K::Save, "Save Cipher Text As...", cipherText, "vd64");
+    ODSYOF = make("ODSYOF", K::Open, "Select file or file's", allFiles, "*", true);
+    ODASYPT = make("ODASYPT", K::Open, "Open Plain Text", text, "txt");
+    SDASYPT = make("SDASYPT", K::Save, "Save Plain Text As...", text, "txt");
+    ODASYCT = make("ODASYCT", K::Open, "Open Cipher Text", rsaText, "rsa");
+    SDASYCT = make("SDASYCT", K::Save, "Save Cipher Text As...", rsaText, "rsa");
+    ODASYOF = make("ODASYOF", K::Open, "Select file or file's", allFiles, "*", true);
+    ODASYOPK = make("ODASYOPK", K::Open, "Load Public Key file's", publicKey, "rp5");
+    ODASYOPrK = make("ODASYOPrK", K::Open, "Load Private Key file's", privateKey, "rpr5");
+    ODM = make("ODM", K::Open, "Open Message", text, "txt");
+    SDM = make("SDM", K::Save, "Save Message As...", text, "txt");
+    ODVMD = make("ODVMD", K::Open, "Open Verisimilar Message Digest", digest, "md5");
+    SDMD = make("SDMD", K::Save, "Save Message Digest As...", digest, "md5");
+    ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
+}
