@@ -10,8 +10,11 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // Outside any namespace: the resource initialiser is declared at global scope.
 static void InitIconResources() {
@@ -55,12 +58,23 @@ QPlainTextEdit* AddMemo(QGroupBox* box, const char* name, TScrollBars scrollBars
     memo->setObjectName(QLatin1String(name));
     memo->setAccessibleName(accessibleName.isEmpty() ? box->title() : accessibleName);
     memo->setReadOnly(readOnly);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (scrollBars != TScrollBars::None)
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (scrollBars == TScrollBars::Both) {
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
     FillingLayout(box)->addWidget(memo);
+    return memo;
+}
+
+QPlainTextEdit* AddLineMemo(QGroupBox* box, const char* name, int designedHeight, bool readOnly) {
+    QPlainTextEdit* memo = AddMemo(box, name, TScrollBars::None, readOnly);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->document()->setDocumentMargin(1);
+    memo->setMinimumHeight(memo->fontMetrics().lineSpacing() + 2 + 2 * memo->frameWidth());
+    box->setFixedHeight(std::max(designedHeight, box->minimumSizeHint().height()));
     return memo;
 }
 

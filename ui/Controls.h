@@ -22,12 +22,17 @@ QIcon ToolIcon(const QString& name);
 // A group box of the given name and caption; accessible by its caption.
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption);
 
-enum class TScrollBars { Vertical, Both };
+enum class TScrollBars { None, Vertical, Both };
 
 // A memo filling its group box, accessible by the box's caption (or the given name, for a box
 // without one).
 QPlainTextEdit* AddMemo(QGroupBox* box, const char* name, TScrollBars scrollBars,
                         bool readOnly = false, const QString& accessibleName = {});
+
+// A group box of the designed height holding a memo for one line of text (a digest); taller
+// only where the desktop's font needs more room to show that line.
+QPlainTextEdit* AddLineMemo(QGroupBox* box, const char* name, int designedHeight,
+                            bool readOnly = false);
 
 // A progress bar filling its group box, running from 0 to 100.
 QProgressBar* AddProgressBar(QGroupBox* box, const char* name);

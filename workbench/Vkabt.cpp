@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 constexpr int kPictureSize = 41;
 
 QPlainTextEdit* FixedText(QGroupBox* box, const char* name, const QStringList& lines) {
-    QPlainTextEdit* memo = AddMemo(box, name, TScrollBars::Vertical, true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPlainTextEdit* memo = AddMemo(box, name, TScrollBars::None, true);
+    memo->document()->setDocumentMargin(2);
     memo->setFocusPolicy(Qt::NoFocus);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     return memo;
@@ -33,6 +34,7 @@ TVkAB::TVkAB(QWidget* opener) : QDialog(opener ? opener->window() : nullptr) {
     GBVkDE = MakeGroupBox(this, "GBVkDE", QString());
     GBVkDE->setFixedHeight(105);
     auto* product = new QHBoxLayout(GBVkDE);
+    product->setContentsMargins(6, 4, 6, 4);
     auto* name = new QVBoxLayout;
     IL = new QLabel(GBVkDE);
     IL->setObjectName(QStringLiteral("IL"));

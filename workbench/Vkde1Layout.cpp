@@ -280,11 +280,11 @@ QWidget* TVkDE::BuildHashStringsPage() {
     GBHSM = MakeGroupBox(TSHS, "GBHSM", QStringLiteral("Message"));
     HSM = AddMemo(GBHSM, "HSM", TScrollBars::Both);
     layout->addWidget(GBHSM, 1);
-    GBHSMD = FixedGroupBox(TSHS, "GBHSMD", QStringLiteral("Message Digest"), 40);
-    MD = AddMemo(GBHSMD, "MD", TScrollBars::Vertical, true);
+    GBHSMD = MakeGroupBox(TSHS, "GBHSMD", QStringLiteral("Message Digest"));
+    MD = AddLineMemo(GBHSMD, "MD", 40, true);
     layout->addWidget(GBHSMD);
-    GBV = FixedGroupBox(TSHS, "GBV", QStringLiteral("Verisimilar Message Digest"), 40);
-    MV = AddMemo(GBV, "MV", TScrollBars::Vertical);
+    GBV = MakeGroupBox(TSHS, "GBV", QStringLiteral("Verisimilar Message Digest"));
+    MV = AddLineMemo(GBV, "MV", 40);
     MV->setEnabled(false);
     layout->addWidget(GBV);
     return TSHS;
@@ -301,8 +301,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
     CBHFR = AddMemo(GBHFR, "CBHFR", TScrollBars::Vertical, true);
     layout->addWidget(GBHFR);
-    GBH = FixedGroupBox(TSHF, "GBH", QStringLiteral("Hash"), 40);
-    MH = AddMemo(GBH, "MH", TScrollBars::Vertical, true);
+    GBH = MakeGroupBox(TSHF, "GBH", QStringLiteral("Hash"));
+    MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
     layout->addStretch(1);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);

@@ -1,0 +1,131 @@
+// The file-hashing job: digest files beside the sources, the Results and Hash panes, progress,
+// log lines, and a failure that ends the job with its message in the log.
+#include "Reference.h"
+#include "ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+#include "ui/Controls.h"
+#include "workbench/Vkde1.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+class FileHashJob : public testing::Test {
+protected:
+    void SetUp() override {
+        window.PCMain->setCurrentWidget(window.TSH);
+        window.PCHash->setCurrentWidget(window.TSHF);
+        QObject::connect(window.PBHF, &QProgressBar::valueChanged,
+                         [this](int value) { progress.push_back(value); });
+    }
+    std::string Source(const std::string& name, const std::string& content) {
+        WriteAllBytes(dir.File(name), {content.begin(), content.end()});
+        return dir.File(name);
+    }
+    void Select(const std::vector<std::string>& files) {
+        QStringList names;
+        for (const std::string& file : files)
+            names << Q(file);
+        prompts.AnswerFiles(names);
+        window.findChild<QToolButton*>("HSSel")->click();
+    }
+    QStringList Log() const {
+        QStringList lines;
+        for (int i = 0; i < window.CBLP->count(); ++i)
+            lines << window.CBLP->itemText(i);
+        return lines;
+    }
+    // Starts the job and waits until it logged its last line.
+    void HashFiles(int logLines) {
+        window.findChild<QToolButton*>("HSHF")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() == logLines; }, 10000));
+    }
+    QStringList Results() const { return window.CBHFR->toPlainText().split('\n'); }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+    std::vector<int> progress;
+};
+
+TEST_F(FileHashJob, WritesADigestFileBesideEachSource) {
+    const std::string a = Source("a.txt", "first file\n");
+    const std::string b = Source("b.bin", std::string(3000, '\x5A'));
+    Select({a, b});
+    HashFiles(2);
+
+    const QString digestA = ReferenceDigestHex(EVP_md5(), "first file\n");
+    const QString digestB = ReferenceDigestHex(EVP_md5(), std::string(3000, '\x5A'));
+    EXPECT_EQ(Q(Bytes(ReadAllBytes(a + ".md5"))), digestA);
+    EXPECT_EQ(Q(Bytes(ReadAllBytes(b + ".md5"))), digestB);
+    EXPECT_EQ(Results(), QStringList({"Creating hash for file:", Q(a), "Hash = " + digestA,
+                                      "Succes! Was created hash-file:", Q(a + ".md5"),
+                                      "Creating hash for file:", Q(b), "Hash = " + digestB,
+                                      "Succes! Was created hash-file:", Q(b + ".md5")}));
+    EXPECT_EQ(window.MH->toPlainText(), digestB);
+    EXPECT_EQ(progress, (std::vector<int>{50, 100, 0}));
+    EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!"}));
+    EXPECT_EQ(window.CBLP->currentText(), "Complete!");
+}
+
+TEST_F(FileHashJob, Sha1ReplacesAnExistingDigestFileWithFortyCapitalDigits) {
+    const std::string a = Source("a.txt", "abc");
+    Source("a.txt.sha1", "an older, longer digest file\r\n");
+    window.rgHFHA->SetItemIndex(1);
+    Select({a});
+    HashFiles(2);
+    const std::string written = Bytes(ReadAllBytes(a + ".sha1"));
+    // FIPS 180-1, appendix A
+    EXPECT_EQ(written, "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.sha1"}));
+}
+
+TEST_F(FileHashJob, AnUnreadableFileEndsTheJobWithItsErrorLogged) {
+    const std::string a = Source("a.txt", "one");
+    const std::string missing = dir.File("missing.txt");
+    const std::string c = Source("c.txt", "three");
+    Select({a, missing, c});
+    HashFiles(2);
+    EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Cannot open file " + Q(missing)}));
+    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    EXPECT_EQ(progress, (std::vector<int>{33}));
+    EXPECT_EQ(Results().size(), 5);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.md5", "c.txt"}));
+}
+
+TEST_F(FileHashJob, AnEmptySelectionOnlyClearsAndCompletes) {
+    window.CBHFR->setPlainText("lines of an earlier run");
+    window.PBHF->setValue(40);
+    prompts.CancelFileDialog();
+    window.findChild<QToolButton*>("HSSel")->click();
+    HashFiles(2);
+    EXPECT_EQ(window.CBHFR->toPlainText(), "");
+    EXPECT_EQ(window.PBHF->value(), 0);
+    EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!"}));
+}
+
+TEST_F(FileHashJob, TwoQuickJobsNeverInterleaveInTheLog) {
+    const std::string a = Source("a.txt", std::string(200000, 'a'));
+    Select({a, a, a});
+    window.findChild<QToolButton*>("HSHF")->click();
+    HashFiles(4);
+    EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!",
+                                  "Hashing file or file's...", "Complete!"}));
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100, 0, 33, 66, 100, 0}));
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// The "Hashing strings" page: digests of the message, digest files, verification, the filter
+// couplings and the tool buttons following the inner page.
+#include "Reference.h"
+#include "ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+#include "cipher/LbDigests.h"
+#include "cipher/Lbutils.h"
+#include "ui/Controls.h"
+#include "workbench/Vkde1.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+class HashPage : public testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.PCMain->setCurrentWidget(window.TSH);
+    }
+
+    QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
+    QPlainTextEdit* Memo(const char* name) { return window.findChild<QPlainTextEdit*>(name); }
+    TRadioGroup* Methods() { return window.findChild<TRadioGroup*>("rgHashMethod"); }
+    QStringList Log() {
+        QStringList lines;
+        for (int i = 0; i < window.CBLP->count(); ++i)
+            lines << window.CBLP->itemText(i);
+        return lines;
+    }
+    void ChooseMethod(int index) { QTest::mouseClick(Methods()->Button(index), Qt::LeftButton); }
+    void Hash() { QTest::mouseClick(Button("HSH"), Qt::LeftButton); }
+    QString Digest() { return Memo("MD")->toPlainText(); }
+    void SaveDigestAs(const std::string& name) {
+        prompts.AnswerFiles({Q(name)});
+        Button("HSSMD")->click();
+    }
+    void LoadVerisimilar(const std::string& name, int filterIndex) {
+        prompts.AnswerFiles({Q(name)}, filterIndex);
+        Button("HSOMD")->click();
+    }
+    QString Verify() {
+        const std::size_t before = prompts.Shown().size();
+        Button("HSV")->click();
+        return prompts.Shown().size() == before + 1 ? prompts.Shown().back().message : QString();
+    }
+    bool Enabled(const char* name) { return window.findChild<QWidget*>(name)->isEnabled(); }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+};
+
+TEST_F(HashPage, EachAlgorithmHashesTheMessageLinesJoinedWithCrLf) {
+    Memo("HSM")->setPlainText(QString::fromUtf8("first line\nGrüße, zweite Zeile\n\nlast"));
+    const std::string bytes = "first line\r\nGr\xC3\xBC\xC3\x9F"
+                              "e, zweite Zeile\r\n\r\nlast";
+    uint8_t lmd[4];
+    StringHashLMD(lmd, 4, bytes);
+    int32_t elf = 0;
+    StringHashELF(elf, bytes);
+    const uint8_t elfBytes[4] = {static_cast<uint8_t>(elf), static_cast<uint8_t>(elf >> 8),
+                                 static_cast<uint8_t>(elf >> 16), static_cast<uint8_t>(elf >> 24)};
+    const QString expected[] = {ReferenceDigestHex(EVP_md5(), bytes),
+                                ReferenceDigestHex(EVP_sha1(), bytes), Q(BufferToHex(lmd, 4)),
+                                Q(BufferToHex(elfBytes, 4))};
+    for (int method = 0; method < 4; ++method) {
+        ChooseMethod(method);
+        Hash();
+        EXPECT_EQ(Digest(), expected[method]) << method;
+    }
+    EXPECT_EQ(Digest().size(), 8);
+    EXPECT_EQ(Log().mid(0, 2), QStringList({"Hashing message...", "Complete!"}));
+    EXPECT_EQ(window.CBLP->currentText(), "Complete!");
+}
+
+TEST_F(HashPage, KnownDigests) {
+    const struct {
+        int method;
+        const char* message;
+        const char* digest;
+    } known[] = {
+        // RFC 1321, appendix A.5
+        {0, "", "D41D8CD98F00B204E9800998ECF8427E"},
+        {0, "abc", "900150983CD24FB0D6963F7D28E17F72"},
+        // FIPS 180-1, appendix A
+        {1, "abc", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
+        // LMD of "abc", first 4 bytes; the ELF hash 0x00006783 least significant byte first
+        {2, "abc", "2AA17BAA"},
+        {3, "abc", "83670000"},
+        {3, "", "00000000"},
+    };
+    for (const auto& k : known) {
+        Memo("HSM")->setPlainText(k.message);
+        ChooseMethod(k.method);
+        Hash();
+        EXPECT_EQ(Digest(), k.digest) << k.method << " " << k.message;
+    }
+}
+
+TEST_F(HashPage, ASavedDigestVerifiesTheMessageOnlyUnderItsOwnFilter) {
+    Memo("HSM")->setPlainText("Attack at dawn\nbring tea");
+    Hash();
+    const std::string file = dir.File("message.md5");
+    SaveDigestAs(file);
+    EXPECT_EQ(Q(Bytes(ReadAllBytes(file))), Digest());
+    EXPECT_EQ(Digest().size(), 32);
+
+    LoadVerisimilar(file, 1);
+    EXPECT_EQ(Memo("MV")->toPlainText(), Digest());
+    EXPECT_EQ(Verify(), "Message is good!");
+    EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Information);
+    EXPECT_EQ(Log().mid(Log().size() - 2), QStringList({"Veryfing hash...", "Complete!"}));
+
+    LoadVerisimilar(file, 2);
+    EXPECT_EQ(Methods()->ItemIndex(), 1);
+    EXPECT_EQ(window.SDMD->FilterIndex(), 2);
+    EXPECT_EQ(Verify(), "Message is bad!");
+    EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Warning);
+    EXPECT_EQ(Digest().size(), 40);
+}
+
+TEST_F(HashPage, AnythingButTheExactDigestTextIsBad) {
+    Memo("HSM")->setPlainText("message");
+    Hash();
+    const std::string digest = Digest().toStdString();
+    const std::string lower = Digest().toLower().toStdString();
+    for (const std::string& stored : {digest + "\r\n", digest + "\n", lower, " " + digest}) {
+        WriteAllBytes(dir.File("stored.md5"), {stored.begin(), stored.end()});
+        LoadVerisimilar(dir.File("stored.md5"), 1);
+        EXPECT_EQ(Verify(), "Message is bad!") << stored;
+    }
+    Memo("MV")->clear();
+    EXPECT_EQ(Verify(), "Message is bad!");
+}
+
+TEST_F(HashPage, TheSaveDialogFollowsTheChosenAlgorithmAndStartsEmptyAgain) {
+    ChooseMethod(2);
+    EXPECT_EQ(window.SDMD->FilterIndex(), 3);
+    EXPECT_EQ(window.SDMD->DefaultExt(), "md5");
+    Hash();
+    SaveDigestAs(dir.File("one.lmd"));
+    SaveDigestAs(dir.File("two.lmd"));
+    ASSERT_EQ(prompts.DialogsShown().size(), 2u);
+    EXPECT_EQ(prompts.DialogsShown()[1].fileName, "");
+    EXPECT_EQ(prompts.DialogsShown()[1].filterIndex, 3);
+    EXPECT_EQ(Bytes(ReadAllBytes(dir.File("two.lmd"))).size(), 8u);
+
+    // An empty digest pane writes an empty file.
+    window.MD->clear();
+    SaveDigestAs(dir.File("empty.md5"));
+    EXPECT_TRUE(ReadAllBytes(dir.File("empty.md5")).empty());
+}
+
+TEST_F(HashPage, MessagesAreLoadedAndSavedAsText) {
+    WriteAllBytes(dir.File("in.txt"), {'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n'});
+    prompts.AnswerFiles({Q(dir.File("in.txt"))});
+    Button("HSOM")->click();
+    EXPECT_EQ(Memo("HSM")->toPlainText(), "one\ntwo\n");
+    EXPECT_TRUE(Enabled("HSV"));
+    Hash();
+    EXPECT_EQ(Digest(), ReferenceDigestHex(EVP_md5(), "one\r\ntwo\r\n"));
+
+    prompts.AnswerFiles({Q(dir.File("out.txt"))});
+    Button("HSSM")->click();
+    EXPECT_EQ(Bytes(ReadAllBytes(dir.File("out.txt"))), "one\r\ntwo\r\n");
+    prompts.CancelFileDialog();
+    Button("HSSM")->click();
+    EXPECT_EQ(prompts.DialogsShown().back().fileName, "");
+}
+
+TEST_F(HashPage, AFileThatCannotBeReadIsShownInTheErrorBox) {
+    Memo("HSM")->setPlainText("kept");
+    prompts.AnswerFiles({Q(dir.File("missing.txt"))});
+    Button("HSOM")->click();
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
+    EXPECT_EQ(prompts.Shown()[0].title, "Velkora Deluxe Edition");
+    EXPECT_EQ(prompts.Shown()[0].message, "Cannot open file " + Q(dir.File("missing.txt")));
+    EXPECT_EQ(Memo("HSM")->toPlainText(), "kept");
+
+    std::filesystem::create_directory(dir.Path() / "folder");
+    prompts.AnswerFiles({Q(dir.File("folder"))});
+    Button("HSSMD")->click();
+    EXPECT_EQ(prompts.Shown().back().message, "Cannot create file " + Q(dir.File("folder")));
+}
+
+TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
+    const auto states = [&] {
+        QString state;
+        for (const char* name :
+             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "MV"})
+            state += Enabled(name) ? '1' : '0';
+        return state;
+    };
+    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF MV
+    EXPECT_EQ(states(), "111110000");
+    Memo("HSM")->setPlainText("changed");
+    EXPECT_EQ(states(), "111111001");
+    window.PCHash->setCurrentWidget(window.TSHF);
+    EXPECT_EQ(states(), "000000111");
+    window.PCHash->setCurrentWidget(window.TSHS);
+    EXPECT_EQ(states(), "111110001");
+    QTest::keyClicks(Memo("HSM"), "x");
+    EXPECT_EQ(states(), "111111001");
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/FileDialog.h"
+#include "ui/Prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+// Prompts answered by a script: each question takes the next scripted answer and is recorded.
+// A question nobody scripted fails the test and is answered No or Cancel.
+class TScriptedPrompts : public TPrompts {
+public:
+    enum TKind { Confirmation, Information, Warning, Error };
+    struct TShown {
+        TKind kind;
+        QString title;
+        QString message;
+    };
+    struct TDialogShown {
+        QString name;
+        int filterIndex;
+        QString fileName;
+    };
+
+    void AnswerConfirm(bool yes) { confirmAnswers_.push_back(yes); }
+    void AnswerFiles(const QStringList& files, int filterIndex = 0) {
+        fileAnswers_.push_back(TFileDialogAnswer{files, filterIndex});
+    }
+    void CancelFileDialog() { fileAnswers_.push_back(std::nullopt); }
+
+    const std::vector<TShown>& Shown() const { return shown_; }
+    const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
+    // Only the messages: confirmations, information, warnings and errors alike.
+    QStringList Messages() const {
+        QStringList messages;
+        for (const TShown& shown : shown_)
+            messages << shown.message;
+        return messages;
+    }
+
+    bool Confirm(const QString& message) override {
+        shown_.push_back({Confirmation, QStringLiteral("Confirm"), message});
+        if (confirmAnswers_.empty()) {
+            ADD_FAILURE() << "Unexpected confirmation: " << message.toStdString();
+            return false;
+        }
+        const bool yes = confirmAnswers_.front();
+        confirmAnswers_.pop_front();
+        return yes;
+    }
+    void Inform(const QString& message) override {
+        shown_.push_back({Information, QStringLiteral("Information"), message});
+    }
+    void Warn(const QString& message) override {
+        shown_.push_back({Warning, QStringLiteral("Warning"), message});
+    }
+    void ShowError(const QString& title, const QString& message) override {
+        shown_.push_back({Error, title, message});
+    }
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) override {
+        dialogsShown_.push_back({dialog.objectName(), dialog.FilterIndex(), dialog.FileName()});
+        if (fileAnswers_.empty()) {
+            ADD_FAILURE() << "Unexpected file dialog: " << dialog.objectName().toStdString();
+            return std::nullopt;
+        }
+        std::optional<TFileDialogAnswer> answer = fileAnswers_.front();
+        fileAnswers_.pop_front();
+        return answer;
+    }
+
+private:
+    std::deque<bool> confirmAnswers_;
+    std::deque<std::optional<TFileDialogAnswer>> fileAnswers_;
+    std::vector<TShown> shown_;
+    std::vector<TDialogShown> dialogsShown_;
+};

@@ -1,0 +1,406 @@
+// The workbench window as a whole: controls and their defaults, menus, dialogs, resize rules,
+// the empty-passphrase confirmation, the about box, exit.
+#include "ScriptedPrompts.h"
+
+#include "ui/Controls.h"
+#include "workbench/Vkabt.h"
+#include "workbench/Vkde1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
+                                 "Higher", "Highest", "TimeCritical"};
+
+class Workbench : public testing::Test {
+protected:
+    template <class T = QWidget> T* Find(const QString& name) {
+        T* found = window.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void Show() {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QStringList Items(const QString& combo) {
+        QStringList items;
+        auto* box = Find<QComboBox>(combo);
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+};
+
+TEST_F(Workbench, StartsWithTheDesignedChoices) {
+    EXPECT_EQ(window.windowTitle(), "Velkora Deluxe Edition");
+    EXPECT_EQ(Find<QComboBox>("CBSCM")->currentText(), "DES");
+    EXPECT_EQ(Items("CBSCM"),
+              QStringList({"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
+                           "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"}));
+    for (const char* priority : {"SYPr", "ASYPr"}) {
+        EXPECT_EQ(Items(priority), kPriorities);
+        EXPECT_EQ(Find<QComboBox>(priority)->currentText(), "Normal");
+    }
+    EXPECT_EQ(Items("CBASKS"), QStringList({"128", "256", "512", "768", "1024"}));
+    EXPECT_EQ(Find<QComboBox>("CBASKS")->currentText(), "512");
+    EXPECT_EQ(Find<QComboBox>("CBLP")->count(), 0);
+
+    EXPECT_EQ(Find<QTabWidget>("PCMain")->currentWidget(), Find("TSS"));
+    EXPECT_EQ(Find<QTabWidget>("PCMain")->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(Find<QTabWidget>("PCHash")->currentWidget(), Find("TSHS"));
+    EXPECT_EQ(Find<QTabWidget>("PCHash")->tabPosition(), QTabWidget::East);
+    const auto tabs = [](QTabWidget* pages) {
+        QStringList texts;
+        for (int i = 0; i < pages->count(); ++i)
+            texts << pages->tabText(i);
+        return texts;
+    };
+    EXPECT_EQ(tabs(window.PCMain), QStringList({"Symmetric", "Asymmetric", "Hash"}));
+    EXPECT_EQ(tabs(window.PCHash), QStringList({"Hashing strings", "Hashing files"}));
+
+    EXPECT_EQ(Find<TRadioGroup>("rgHashMethod")->ItemIndex(), 0);
+    EXPECT_EQ(Find<TRadioGroup>("rgHashMethod")->title(), " Hash Algorithm ");
+    EXPECT_EQ(Find<TRadioGroup>("rgHFHA")->ItemIndex(), 0);
+    EXPECT_EQ(Find<TRadioGroup>("rgHFHA")->Button(1)->text(), "SHA-1");
+    EXPECT_EQ(Find<TRadioGroup>("rgHashMethod")->Button(3)->text(), "ELF");
+
+    for (const char* status : {"ASYST1", "ASYST2"})
+        EXPECT_EQ(Find<QLabel>(status)->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(Find<QLabel>("ASYST1")->text(), "Public key is absent!");
+    EXPECT_EQ(Find<QLabel>("ASYST2")->text(), "Private key is absent!");
+    EXPECT_EQ(Find<QLineEdit>("SOPP")->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(Find<QPlainTextEdit>("MV")->isEnabled());
+    EXPECT_TRUE(Find<QPlainTextEdit>("MD")->isReadOnly());
+    for (auto* bar : window.findChildren<QProgressBar*>()) {
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 100);
+    }
+}
+
+// Every tool button: panel, designed x, name, hint, enabled at start.
+struct TToolButtonRow {
+    const char* panel;
+    int x;
+    const char* name;
+    const char* hint;
+    bool enabled;
+};
+const TToolButtonRow kToolButtons[] = {
+    {"SYPO", 8, "SYOPT", "Load plain text...", true},
+    {"SYPO", 56, "SYSPT", "Save plain text...", true},
+    {"SYPO", 112, "SYOCT", "Load cipher text...", true},
+    {"SYPO", 160, "SYSCT", "Save cipher text...", true},
+    {"SYPO", 216, "SYEPT", "Encrypt plain text to cipher text...", true},
+    {"SYPO", 264, "SYDCT", "Decrypt cipher text to plain text...", true},
+    {"SYPO", 320, "SYSel", "Select file or file's ...", true},
+    {"SYPO", 368, "SYE", "Encrypt file or file's ...", true},
+    {"SYPO", 416, "SYD", "Decrypt file or file's ...", true},
+    {"SYPO", 588, "SYI", "About...", true},
+    {"SYPO", 636, "SYExit", "Exit...", true},
+    {"PASYPO", 8, "ASYOPT", "Load plain text...", true},
+    {"PASYPO", 56, "ASYSPT", "Save plain text...", true},
+    {"PASYPO", 112, "ASYOCT", "Load cipher text...", true},
+    {"PASYPO", 160, "ASYSCT", "Save cipher text...", true},
+    {"PASYPO", 216, "ASYEPT", "Encrypt plain text to cipher text...", false},
+    {"PASYPO", 264, "ASYDCT", "Decrypt cipher text to plain text...", false},
+    {"PASYPO", 320, "ASYLPK", "Load public key...", true},
+    {"PASYPO", 368, "ASYLPrK", "Load private key...", true},
+    {"PASYPO", 424, "ASYSel", "Select file or file's ...", true},
+    {"PASYPO", 472, "ASYE", "Encrypt file or file's ...", false},
+    {"PASYPO", 520, "ASYD", "Decrypt file or file's ...", false},
+    {"PASYPO", 588, "ASYI", "About...", true},
+    {"PASYPO", 636, "ASYExit", "Exit...", true},
+    {"HSP", 8, "HSOM", "Load message...", true},
+    {"HSP", 56, "HSSM", "Save message...", true},
+    {"HSP", 112, "HSOMD", "Load verisimilar message digest...", true},
+    {"HSP", 160, "HSSMD", "Save message digest...", true},
+    {"HSP", 216, "HSH", "Hash message...", true},
+    {"HSP", 264, "HSV", "Verify verisimilar message digest...", false},
+    {"HSP", 320, "HSSel", "Select file or file's ...", false},
+    {"HSP", 368, "HSHF", "Hash file or file's ...", false},
+    {"HSP", 588, "HSI", "About...", true},
+    {"HSP", 636, "HSExit", "Exit...", true},
+};
+
+TEST_F(Workbench, ToolButtonsSitWhereDesignedWithTheirHints) {
+    Show();
+    window.resize(window.width() + 100, window.height());
+    for (const TToolButtonRow& row : kToolButtons) {
+        SCOPED_TRACE(row.name);
+        auto* panel = Find(row.panel);
+        window.PCMain->setCurrentWidget(panel->parentWidget());
+        auto* button = Find<QToolButton>(row.name);
+        ASSERT_EQ(button->parentWidget(), panel);
+        EXPECT_EQ(button->toolTip(), row.hint);
+        EXPECT_EQ(button->accessibleName(), row.hint);
+        EXPECT_EQ(button->isEnabled(), row.enabled);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->size(), QSize(42, 42));
+        EXPECT_EQ(button->y(), 12);
+        // About and Exit keep their distance from the right edge of a 688-wide panel.
+        const int x = row.x < 588 ? row.x : panel->width() - (688 - row.x);
+        EXPECT_EQ(button->x(), x);
+        EXPECT_EQ(panel->height(), 65);
+    }
+}
+
+TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
+    const QString text = "Text files|*.txt|All files|*.*";
+    const QString all = "All files|*.*";
+    const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
+                           "LMD hashsum files|*.lmd|ELF hashsum files|*.elf";
+    const struct {
+        const char* name;
+        TFileDialog::TKind kind;
+        const char* title;
+        QString filter;
+        int entries;
+        const char* defaultExt;
+        bool multiSelect;
+    } dialogs[] = {
+        {"ODSYPT", TFileDialog::Open, "Open Plain Text", text, 2, "txt", false},
+        {"SDSYPT", TFileDialog::Save, "Save Plain Text As...", text, 2, "txt", false},
+        {"ODSYCT", TFileDialog::Open, "Open Cipher Text", {}, 9, "vd64", false},
+        {"SDSYCT", TFileDialog::Save, "Save Cipher Text As...", {}, 9, "vd64", false},
+        {"ODSYOF", TFileDialog::Open, "Select file or file's", all, 1, "*", true},
+        {"ODASYPT", TFileDialog::Open, "Open Plain Text", text, 2, "txt", false},
+        {"SDASYPT", TFileDialog::Save, "Save Plain Text As...", text, 2, "txt", false},
+        {"ODASYCT", TFileDialog::Open, "Open Cipher Text",
+         "RSA files|*.rsa|Text files (Base64 Encoded)|*.txt", 2, "rsa", false},
+        {"SDASYCT", TFileDialog::Save, "Save Cipher Text As...", {}, 2, "rsa", false},
+        {"ODASYOF", TFileDialog::Open, "Select file or file's", all, 1, "*", true},
+        {"ODASYOPK", TFileDialog::Open, "Load Public Key file's", {}, 5, "rp5", false},
+        {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", {}, 5, "rpr5", false},
+        {"ODM", TFileDialog::Open, "Open Message", text, 2, "txt", false},
+        {"SDM", TFileDialog::Save, "Save Message As...", text, 2, "txt", false},
+        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 4, "md5", false},
+        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 4, "md5", false},
+        {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
+    };
+    for (const auto& expected : dialogs) {
+        SCOPED_TRACE(expected.name);
+        auto* dialog = window.findChild<TFileDialog*>(expected.name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Kind(), expected.kind);
+        EXPECT_EQ(dialog->Title(), expected.title);
+        if (!expected.filter.isEmpty()) {
+            EXPECT_EQ(dialog->Filter(), expected.filter);
+        }
+        EXPECT_EQ(dialog->FilterEntries().size(), expected.entries);
+        EXPECT_EQ(dialog->DefaultExt(), expected.defaultExt);
+        EXPECT_EQ(dialog->MultiSelect(), expected.multiSelect);
+        // The DES cipher-text entry is preselected, as the cipher method is DES.
+        const bool cipherText = QStringList({"ODSYCT", "SDSYCT"}).contains(expected.name);
+        EXPECT_EQ(dialog->FilterIndex(), cipherText ? 3 : 1);
+    }
+    EXPECT_EQ(window.ODSYCT->FilterEntries()[2].description, "DES files  (Base64 Encoded)");
+    EXPECT_EQ(window.ODSYCT->FilterEntries()[8].pattern, "*.txt");
+    EXPECT_EQ(window.ODASYOPK->FilterEntries()[4].description, "RSA public key files(1024 bit's)");
+    EXPECT_EQ(window.ODASYOPrK->FilterEntries()[0].pattern, "*.rpr1");
+}
+
+TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
+    window.CBSCM->setCurrentIndex(7);
+    emit window.CBSCM->activated(7);
+    EXPECT_EQ(window.ODSYCT->FilterIndex(), 8);
+    EXPECT_EQ(window.SDSYCT->FilterIndex(), 8);
+    EXPECT_EQ(window.SDSYCT->DefaultExt(), "vd64");
+}
+
+TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
+    const struct {
+        const char* menu;
+        const char* menuCaption;
+        const char* item;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+        {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+    };
+    for (const auto& expected : items) {
+        SCOPED_TRACE(expected.item);
+        auto* menu = Find<QMenu>(expected.menu);
+        auto* action = window.findChild<QAction*>(expected.item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(menu->title(), expected.menuCaption);
+        EXPECT_TRUE(menu->actions().contains(action));
+        EXPECT_EQ(action->text(), expected.caption);
+        EXPECT_EQ(action->shortcut(), QKeySequence(expected.shortcut));
+    }
+    EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
+}
+
+TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        const bool named = !control->objectName().isEmpty() &&
+                           !control->objectName().startsWith("qt_") &&
+                           control->objectName() != "GBHSH" && control->objectName() != "GBHF";
+        const bool container =
+            control->inherits("QSplitter") || control->inherits("QTabWidget") ||
+            control->inherits("QMenuBar") || control->inherits("QMenu") ||
+            control->inherits("TToolPanel") ||
+            QString("TSS TSA TSH TSHS TSHF SOP ASOP").split(' ').contains(control->objectName());
+        if (named && !container) {
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+    const struct {
+        const char* name;
+        const char* accessible;
+    } examples[] = {{"HSH", "Hash message..."},
+                    {"HSM", "Message"},
+                    {"MD", "Message Digest"},
+                    {"SOPP", "Passphrase"},
+                    {"CBSCM", "Cipher Method"},
+                    {"CBLP", "Log Panel"},
+                    {"ASOPPr", "Private Key Passphrase"}};
+    for (const auto& example : examples)
+        EXPECT_EQ(Find(example.name)->accessibleName(), example.accessible);
+}
+
+TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
+    Show();
+    EXPECT_EQ(window.TSS->height(), 447);
+    EXPECT_EQ(Find("GBSPT")->height(), 145);
+    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - 250 - 8);
+    window.PCMain->setCurrentWidget(window.TSA);
+    EXPECT_EQ(window.TSA->height(), 447);
+    EXPECT_EQ(Find("GBASPT")->height(), 126);
+    EXPECT_EQ(window.ASOPPr->width(), window.ASOP->width() - 250 - 8);
+    window.PCMain->setCurrentWidget(window.TSS);
+
+    window.TSS->resize(window.TSS->width(), 420);
+    EXPECT_EQ(Find("GBSPT")->height(), 132);
+
+    // The user may move the border until the next resize applies the rule again.
+    const QList<int> sizes = window.SYS->sizes();
+    window.SYS->setSizes({110, sizes[0] + sizes[1] - 110});
+    EXPECT_EQ(Find("GBSPT")->height(), 110);
+    window.resize(window.width() + 40, window.height() + 20);
+    EXPECT_EQ(Find("GBSPT")->height(), (window.TSS->height() - 156) / 2);
+    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - 250 - 8);
+    EXPECT_EQ(window.CBLP->width(), window.GBLP->width());
+    EXPECT_EQ(window.minimumWidth(), 704);
+}
+
+TEST_F(Workbench, EmptyPassphraseConfirmation) {
+    window.SOPP->setText(" ");
+    EXPECT_TRUE(window.ConfirmPassphrase(*window.SOPP, kPassphraseAbsent));
+    EXPECT_TRUE(prompts.Shown().empty());
+
+    window.SOPP->clear();
+    prompts.AnswerConfirm(false);
+    EXPECT_FALSE(window.ConfirmPassphrase(*window.SOPP, kPassphraseAbsent));
+    prompts.AnswerConfirm(true);
+    EXPECT_TRUE(window.ConfirmPassphrase(*window.ASOPP, kPublicPassphraseAbsent));
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
+    EXPECT_EQ(prompts.Messages(), QStringList({"Passphrase is absent! \n Continue?",
+                                               "Public Key Passphrase is absent! \n Continue?"}));
+    EXPECT_EQ(window.CBLP->count(), 0);
+}
+
+// Closes the about box that the command opens, checks it, and reports what it saw.
+struct TAboutSeen {
+    QPointer<TVkAB> box;
+    QStringList modules;
+    QString title;
+    bool modal = false;
+};
+
+void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
+    QTimer::singleShot(0, [&seen, withOk] {
+        seen.box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
+        if (!seen.box)
+            return;
+        seen.modal = seen.box->isModal();
+        seen.title = seen.box->windowTitle();
+        seen.modules = seen.box->MMI->toPlainText().split('\n');
+        if (withOk)
+            QTest::mouseClick(seen.box->AOK, Qt::LeftButton);
+        else
+            seen.box->close();
+    });
+}
+
+TEST_F(Workbench, EachAboutCommandOpensAFreshAboutBoxThatIsGoneAfterClosing) {
+    Show();
+    const std::function<void()> commands[] = {
+        [&] { window.About1->trigger(); },
+        [&] { window.SYI->click(); },
+        [&] { window.ASYI->click(); },
+        [&] { window.HSI->click(); },
+    };
+    bool withOk = true;
+    for (const auto& command : commands) {
+        TAboutSeen seen;
+        CloseAboutBoxWhenShown(seen, withOk);
+        command();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(seen.modal);
+        EXPECT_EQ(seen.title, "Velkora About");
+        EXPECT_EQ(seen.modules,
+                  QStringList({"Velkora Deluxe Edition v.2.10.00",
+                               "Velkora RSA key manager v.2.10.00", "Velkora Help v.2.10.00"}));
+        EXPECT_TRUE(seen.box.isNull());
+        withOk = !withOk; // the close box does what "Ok!" does
+    }
+    EXPECT_TRUE(window.findChildren<TVkAB*>().isEmpty());
+}
+
+TEST(AboutBox, HasTheDesignedSizeAndTexts) {
+    TVkAB box(nullptr);
+    EXPECT_EQ(box.minimumSize(), QSize(540, 370));
+    EXPECT_EQ(box.maximumSize(), QSize(540, 370));
+    EXPECT_EQ(box.LVkDE->text(), "Velkora Deluxe Edition");
+    EXPECT_EQ(box.GBS->title(), "Support:");
+    EXPECT_EQ(box.GBMI->title(), "Modules informations:");
+    EXPECT_EQ(box.AOK->text(), "Ok!");
+    EXPECT_EQ(box.AOK->size(), QSize(75, 25));
+    EXPECT_EQ(box.MS->toPlainText().split('\n').size(), 4);
+    EXPECT_TRUE(box.MS->isReadOnly());
+    EXPECT_EQ(box.MMI->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(box.IL->pixmap().isNull());
+}
+
+TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {
+    const std::function<void()> commands[] = {
+        [&] { window.Exit1->trigger(); },
+        [&] { window.SYExit->click(); },
+        [&] { window.ASYExit->click(); },
+        [&] { window.HSExit->click(); },
+    };
+    for (const auto& command : commands) {
+        Show();
+        command();
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
+} // namespace
