@@ -145,6 +145,8 @@ TLabeledEdit::TLabeledEdit(QWidget* parent, const char* name, const QString& cap
     setAccessibleName(caption);
     setToolTip(hint);
     setEchoMode(QLineEdit::Password);
+    // Typed characters show as "*", whatever the style's own mask character.
+    setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     label_->setBuddy(this);
     label_->adjustSize();
 }

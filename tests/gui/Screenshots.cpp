@@ -1,21 +1,56 @@
-// Saves a picture of each page of the workbench and of the about box, at the designed size, to
-// look at them as a person would: run under xvfb-run with the folder to write to.
+// Saves a picture of each page of the workbench, of the about box and of the message boxes, at
+// the designed size and with some work done, to look at them as a person would. Run it under
+// xvfb-run with the folder to write to.
+#include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FileDialog.h"
 #include "ui/Prompts.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
+
+// Real message boxes; file dialogs answered with the files prepared for the pictures.
+class TPicturePrompts : public TQtPrompts {
+public:
+    QStringList files;
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog&) override {
+        return TFileDialogAnswer{files, 1};
+    }
+};
 
 void Save(QWidget& widget, const QDir& folder, const QString& name) {
     QTest::qWait(100);
     widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
+}
+
+// Takes a picture of the modal box the action opens, then closes it.
+void SaveModal(const QDir& folder, const QString& name, const std::function<void()>& open) {
+    QTimer::singleShot(200, [folder, name] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            Save(*box, folder, name);
+            box->close();
+        }
+    });
+    open();
+}
+
+void WriteFile(const QString& name, const QByteArray& content) {
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
 }
 
 } // namespace
@@ -24,23 +59,41 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     SetApplicationTitle(QStringLiteral("Velkora Deluxe Edition"));
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
-    TQtPrompts prompts;
+    QTemporaryDir work;
+    TPicturePrompts prompts;
     TVkDE window(prompts);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    window.SPT->setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
+    window.SOPP->setText(QStringLiteral("secret"));
     Save(window, folder, QStringLiteral("symmetric"));
     window.PCMain->setCurrentWidget(window.TSA);
     Save(window, folder, QStringLiteral("asymmetric"));
+
     window.PCMain->setCurrentWidget(window.TSH);
+    window.HSM->setPlainText(QStringLiteral("The quick brown fox\njumps over the lazy dog"));
+    window.HSH->click();
+    window.MV->setPlainText(window.MD->toPlainText());
     Save(window, folder, QStringLiteral("hash-strings"));
+    SaveModal(folder, QStringLiteral("verify-box"), [&] { window.HSV->click(); });
+
     window.PCHash->setCurrentWidget(window.TSHF);
-    Save(window, folder, QStringLiteral("hash-files"));
-    auto* about = new TVkAB(&window);
-    about->show();
-    if (!QTest::qWaitForWindowExposed(about))
+    for (const char* name : {"report.txt", "photo.jpg"}) {
+        prompts.files << work.filePath(QLatin1String(name));
+        WriteFile(prompts.files.back(), QByteArray(name).repeated(1000));
+    }
+    window.HSSel->click();
+    window.HSHF->click();
+    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
         return 1;
-    Save(*about, folder, QStringLiteral("about"));
-    about->close();
+    Save(window, folder, QStringLiteral("hash-files"));
+
+    SaveModal(folder, QStringLiteral("confirm-box"),
+              [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });
+    SaveModal(folder, QStringLiteral("error-box"), [&] {
+        prompts.ShowError(ApplicationTitle(), QStringLiteral("Cannot open file /tmp/missing.txt"));
+    });
+    SaveModal(folder, QStringLiteral("about"), [&] { window.HSI->click(); });
     return 0;
 }
