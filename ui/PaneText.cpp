@@ -1,6 +1,7 @@
 #include "ui/PaneText.h"
 
 #include "platform/Streams.h"
+#include "ui/FileDialog.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -35,10 +36,6 @@ std::string LibraryFileName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
 
-QString LibraryText(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName) {
     TMemoryStream contents;
     contents.LoadFromFile(LibraryFileName(fileName));
@@ -54,4 +51,18 @@ void SaveBytesToFile(const std::string& bytes, const QString& fileName) {
     TSafeFileStream file(LibraryFileName(fileName));
     file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
     file.Commit();
+}
+
+bool LoadPaneWith(TFileDialog& dialog, QPlainTextEdit& pane) {
+    if (!dialog.Execute())
+        return false;
+    LoadPaneFromFile(pane, dialog.FileName());
+    return true;
+}
+
+void SavePaneWith(TFileDialog& dialog, const QPlainTextEdit& pane) {
+    if (!dialog.Execute())
+        return;
+    SavePaneToFile(pane, dialog.FileName());
+    dialog.SetFileName(QString());
 }

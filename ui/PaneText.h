@@ -5,6 +5,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class TFileDialog;
 
 // A pane's text and the library's text strings meet here: a pane's lines joined with CR LF,
 // as UTF-8 bytes, and back.
@@ -15,9 +16,8 @@ QString BytesToText(const std::string& bytes);
 std::string PaneBytes(const QPlainTextEdit& pane);
 void SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
 
-// A file name as the library takes it, and a library message as the user reads it.
+// A file name as the library takes it.
 std::string LibraryFileName(const QString& fileName);
-QString LibraryText(const std::string& text);
 
 // Replaces the pane's lines with the file's text; the pane keeps its text when the file cannot
 // be read ("Cannot open file %s").
@@ -27,3 +27,10 @@ void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName);
 void SavePaneToFile(const QPlainTextEdit& pane, const QString& fileName);
 // The same for a text string of the caller's.
 void SaveBytesToFile(const std::string& bytes, const QString& fileName);
+
+// Shows an open dialog; when a file was chosen, replaces the pane's lines with its text. True
+// when a file was chosen and loaded.
+bool LoadPaneWith(TFileDialog& dialog, QPlainTextEdit& pane);
+// Shows a save dialog; when a name was chosen, writes the pane's text to it exactly as held and
+// clears the dialog's file name, so the next save starts with an empty name.
+void SavePaneWith(TFileDialog& dialog, const QPlainTextEdit& pane);

@@ -47,31 +47,23 @@ void TVkDE::HSVClick() {
 }
 
 void TVkDE::HSOMClick() {
-    if (ODM->Execute())
-        LoadPaneFromFile(*HSM, ODM->FileName());
+    LoadPaneWith(*ODM, *HSM);
 }
 
 void TVkDE::HSSMClick() {
-    if (!SDM->Execute())
-        return;
-    SavePaneToFile(*HSM, SDM->FileName());
-    SDM->SetFileName(QString());
+    SavePaneWith(*SDM, *HSM);
 }
 
 void TVkDE::HSOMDClick() {
-    if (!ODVMD->Execute())
+    if (!LoadPaneWith(*ODVMD, *MV))
         return;
-    LoadPaneFromFile(*MV, ODVMD->FileName());
     // The algorithm follows the filter selected in the dialog, not the file's extension.
     rgHashMethod->SetItemIndex(ODVMD->FilterIndex() - 1);
     SDMD->SetFilterIndex(rgHashMethod->ItemIndex() + 1);
 }
 
 void TVkDE::HSSMDClick() {
-    if (!SDMD->Execute())
-        return;
-    SavePaneToFile(*MD, SDMD->FileName());
-    SDMD->SetFileName(QString());
+    SavePaneWith(*SDMD, *MD);
 }
 
 void TVkDE::rgHashMethodClick() {

@@ -19,6 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <tuple>
+
 namespace {
 
 // The tool panels' width in the designed layout; About and Exit keep their distance from its
@@ -60,15 +63,6 @@ QGroupBox* FixedGroupBox(QWidget* parent, const char* name, const QString& capti
     return box;
 }
 
-// A plain-text group over a cipher-text group, split by a bevelled 4-pixel splitter.
-QSplitter* MakeTextSplitter(QWidget* parent, const char* name) {
-    auto* splitter = new QSplitter(Qt::Vertical, parent);
-    splitter->setObjectName(QLatin1String(name));
-    splitter->setHandleWidth(4);
-    splitter->setChildrenCollapsible(false);
-    return splitter;
-}
-
 // A group box without caption, holding a radio group on its left.
 QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* group) {
     QGroupBox* holder = FixedGroupBox(parent, name, QString(), 70);
@@ -79,6 +73,50 @@ QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* grou
     layout->addWidget(group);
     layout->addStretch();
     return holder;
+}
+
+// One tool button: where it sits, its name, hint and glyph, and the window member it becomes.
+struct TButtonSpec {
+    QToolButton* TVkDE::*member;
+    int x;
+    const char* name;
+    const char* hint;
+    const char* icon;
+};
+
+// A tool panel with its buttons from left to right; the last two (About, Exit) keep their
+// distance from the panel's right edge.
+TToolPanel* MakeToolPanel(TVkDE& window, QWidget* page, const char* name,
+                          std::initializer_list<TButtonSpec> buttons) {
+    auto* panel = new TToolPanel(page, name, kDesignedPanelWidth);
+    const std::size_t firstRight = buttons.size() - 2;
+    std::size_t index = 0;
+    for (const TButtonSpec& b : buttons) {
+        const QString hint = QLatin1String(b.hint);
+        const QString icon = QLatin1String(b.icon);
+        window.*b.member = index++ < firstRight ? panel->AddButton(b.x, b.name, hint, icon)
+                                                : panel->AddRightButton(b.x, b.name, hint, icon);
+    }
+    return panel;
+}
+
+// The plain-text group over the cipher-text group, split by a bevelled 4-pixel splitter: the
+// splitter, each group and its memo.
+std::tuple<QSplitter*, QGroupBox*, QPlainTextEdit*, QGroupBox*, QPlainTextEdit*>
+MakeTextPanes(QWidget* page, const char* splitterName, const char* plainBoxName,
+              const char* plainName, const char* cipherBoxName, const char* cipherName) {
+    auto* splitter = new QSplitter(Qt::Vertical, page);
+    splitter->setObjectName(QLatin1String(splitterName));
+    splitter->setHandleWidth(4);
+    splitter->setChildrenCollapsible(false);
+    QGroupBox* plainBox = MakeGroupBox(splitter, plainBoxName, QStringLiteral("Plain Text"));
+    QPlainTextEdit* plain = AddMemo(plainBox, plainName, TScrollBars::Both);
+    QGroupBox* cipherBox =
+        MakeGroupBox(splitter, cipherBoxName, QStringLiteral("Cipher Text (Base64 Encoded)"));
+    QPlainTextEdit* cipher = AddMemo(cipherBox, cipherName, TScrollBars::Vertical);
+    splitter->addWidget(plainBox);
+    splitter->addWidget(cipherBox);
+    return {splitter, plainBox, plain, cipherBox, cipher};
 }
 
 QComboBox* PlaceCombo(QWidget* panel, const char* name, int x, const QStringList& items,
@@ -123,23 +161,19 @@ void TVkDE::BuildSymmetricPage() {
     TSS = MakePage("TSS");
     QVBoxLayout* layout = StackLayout(TSS);
 
-    SYPO = new TToolPanel(TSS, "SYPO", kDesignedPanelWidth);
-    SYOPT = SYPO->AddButton(8, "SYOPT", QStringLiteral("Load plain text..."), "open-text");
-    SYSPT = SYPO->AddButton(56, "SYSPT", QStringLiteral("Save plain text..."), "save-text");
-    SYOCT = SYPO->AddButton(112, "SYOCT", QStringLiteral("Load cipher text..."), "open-cipher");
-    SYSCT = SYPO->AddButton(160, "SYSCT", QStringLiteral("Save cipher text..."), "save-cipher");
-    SYEPT = SYPO->AddButton(216, "SYEPT", QStringLiteral("Encrypt plain text to cipher text..."),
-                            "encrypt-text");
-    SYDCT = SYPO->AddButton(264, "SYDCT", QStringLiteral("Decrypt cipher text to plain text..."),
-                            "decrypt-text");
-    SYSel =
-        SYPO->AddButton(320, "SYSel", QStringLiteral("Select file or file's ..."), "select-files");
-    SYE =
-        SYPO->AddButton(368, "SYE", QStringLiteral("Encrypt file or file's ..."), "encrypt-files");
-    SYD =
-        SYPO->AddButton(416, "SYD", QStringLiteral("Decrypt file or file's ..."), "decrypt-files");
-    SYI = SYPO->AddRightButton(588, "SYI", QStringLiteral("About..."), "about");
-    SYExit = SYPO->AddRightButton(636, "SYExit", QStringLiteral("Exit..."), "exit");
+    SYPO = MakeToolPanel(
+        *this, TSS, "SYPO",
+        {{&TVkDE::SYOPT, 8, "SYOPT", "Load plain text...", "open-text"},
+         {&TVkDE::SYSPT, 56, "SYSPT", "Save plain text...", "save-text"},
+         {&TVkDE::SYOCT, 112, "SYOCT", "Load cipher text...", "open-cipher"},
+         {&TVkDE::SYSCT, 160, "SYSCT", "Save cipher text...", "save-cipher"},
+         {&TVkDE::SYEPT, 216, "SYEPT", "Encrypt plain text to cipher text...", "encrypt-text"},
+         {&TVkDE::SYDCT, 264, "SYDCT", "Decrypt cipher text to plain text...", "decrypt-text"},
+         {&TVkDE::SYSel, 320, "SYSel", "Select file or file's ...", "select-files"},
+         {&TVkDE::SYE, 368, "SYE", "Encrypt file or file's ...", "encrypt-files"},
+         {&TVkDE::SYD, 416, "SYD", "Decrypt file or file's ...", "decrypt-files"},
+         {&TVkDE::SYI, 588, "SYI", "About...", "about"},
+         {&TVkDE::SYExit, 636, "SYExit", "Exit...", "exit"}});
     layout->addWidget(SYPO);
 
     SOP = MakeOptionPanel(TSS, "SOP", 51);
@@ -155,13 +189,8 @@ void TVkDE::BuildSymmetricPage() {
     SOPP->SetBounds(kPassphraseLeft, 22, 426);
     layout->addWidget(SOP);
 
-    SYS = MakeTextSplitter(TSS, "SYS");
-    GBSPT = MakeGroupBox(SYS, "GBSPT", QStringLiteral("Plain Text"));
-    SPT = AddMemo(GBSPT, "SPT", TScrollBars::Both);
-    GBSCT = MakeGroupBox(SYS, "GBSCT", QStringLiteral("Cipher Text (Base64 Encoded)"));
-    SCT = AddMemo(GBSCT, "SCT", TScrollBars::Vertical);
-    SYS->addWidget(GBSPT);
-    SYS->addWidget(GBSCT);
+    std::tie(SYS, GBSPT, SPT, GBSCT, SCT) =
+        MakeTextPanes(TSS, "SYS", "GBSPT", "SPT", "GBSCT", "SCT");
     layout->addWidget(SYS, 1);
 
     GBSYCOM = FixedGroupBox(TSS, "GBSYCOM", QStringLiteral("Complete"), 36);
@@ -176,26 +205,21 @@ void TVkDE::BuildAsymmetricPage() {
     TSA = MakePage("TSA");
     QVBoxLayout* layout = StackLayout(TSA);
 
-    PASYPO = new TToolPanel(TSA, "PASYPO", kDesignedPanelWidth);
-    ASYOPT = PASYPO->AddButton(8, "ASYOPT", QStringLiteral("Load plain text..."), "open-text");
-    ASYSPT = PASYPO->AddButton(56, "ASYSPT", QStringLiteral("Save plain text..."), "save-text");
-    ASYOCT = PASYPO->AddButton(112, "ASYOCT", QStringLiteral("Load cipher text..."), "open-cipher");
-    ASYSCT = PASYPO->AddButton(160, "ASYSCT", QStringLiteral("Save cipher text..."), "save-cipher");
-    ASYEPT = PASYPO->AddButton(
-        216, "ASYEPT", QStringLiteral("Encrypt plain text to cipher text..."), "encrypt-text");
-    ASYDCT = PASYPO->AddButton(
-        264, "ASYDCT", QStringLiteral("Decrypt cipher text to plain text..."), "decrypt-text");
-    ASYLPK = PASYPO->AddButton(320, "ASYLPK", QStringLiteral("Load public key..."), "public-key");
-    ASYLPrK =
-        PASYPO->AddButton(368, "ASYLPrK", QStringLiteral("Load private key..."), "private-key");
-    ASYSel = PASYPO->AddButton(424, "ASYSel", QStringLiteral("Select file or file's ..."),
-                               "select-files");
-    ASYE = PASYPO->AddButton(472, "ASYE", QStringLiteral("Encrypt file or file's ..."),
-                             "encrypt-files");
-    ASYD = PASYPO->AddButton(520, "ASYD", QStringLiteral("Decrypt file or file's ..."),
-                             "decrypt-files");
-    ASYI = PASYPO->AddRightButton(588, "ASYI", QStringLiteral("About..."), "about");
-    ASYExit = PASYPO->AddRightButton(636, "ASYExit", QStringLiteral("Exit..."), "exit");
+    PASYPO = MakeToolPanel(
+        *this, TSA, "PASYPO",
+        {{&TVkDE::ASYOPT, 8, "ASYOPT", "Load plain text...", "open-text"},
+         {&TVkDE::ASYSPT, 56, "ASYSPT", "Save plain text...", "save-text"},
+         {&TVkDE::ASYOCT, 112, "ASYOCT", "Load cipher text...", "open-cipher"},
+         {&TVkDE::ASYSCT, 160, "ASYSCT", "Save cipher text...", "save-cipher"},
+         {&TVkDE::ASYEPT, 216, "ASYEPT", "Encrypt plain text to cipher text...", "encrypt-text"},
+         {&TVkDE::ASYDCT, 264, "ASYDCT", "Decrypt cipher text to plain text...", "decrypt-text"},
+         {&TVkDE::ASYLPK, 320, "ASYLPK", "Load public key...", "public-key"},
+         {&TVkDE::ASYLPrK, 368, "ASYLPrK", "Load private key...", "private-key"},
+         {&TVkDE::ASYSel, 424, "ASYSel", "Select file or file's ...", "select-files"},
+         {&TVkDE::ASYE, 472, "ASYE", "Encrypt file or file's ...", "encrypt-files"},
+         {&TVkDE::ASYD, 520, "ASYD", "Decrypt file or file's ...", "decrypt-files"},
+         {&TVkDE::ASYI, 588, "ASYI", "About...", "about"},
+         {&TVkDE::ASYExit, 636, "ASYExit", "Exit...", "exit"}});
     for (QToolButton* needsKey : {ASYEPT, ASYDCT, ASYE, ASYD})
         needsKey->setEnabled(false);
     layout->addWidget(PASYPO);
@@ -221,13 +245,8 @@ void TVkDE::BuildAsymmetricPage() {
     }
     layout->addWidget(ASOP);
 
-    ASYS = MakeTextSplitter(TSA, "ASYS");
-    GBASPT = MakeGroupBox(ASYS, "GBASPT", QStringLiteral("Plain Text"));
-    ASPT = AddMemo(GBASPT, "ASPT", TScrollBars::Both);
-    GBASCT = MakeGroupBox(ASYS, "GBASCT", QStringLiteral("Cipher Text (Base64 Encoded)"));
-    ASCT = AddMemo(GBASCT, "ASCT", TScrollBars::Vertical);
-    ASYS->addWidget(GBASPT);
-    ASYS->addWidget(GBASCT);
+    std::tie(ASYS, GBASPT, ASPT, GBASCT, ASCT) =
+        MakeTextPanes(TSA, "ASYS", "GBASPT", "ASPT", "GBASCT", "ASCT");
     layout->addWidget(ASYS, 1);
 
     GBASYCOM = FixedGroupBox(TSA, "GBASYCOM", QStringLiteral("Complete"), 36);
@@ -241,20 +260,18 @@ void TVkDE::BuildHashPage() {
     TSH = MakePage("TSH");
     QVBoxLayout* layout = StackLayout(TSH);
 
-    HSP = new TToolPanel(TSH, "HSP", kDesignedPanelWidth);
-    HSOM = HSP->AddButton(8, "HSOM", QStringLiteral("Load message..."), "open-text");
-    HSSM = HSP->AddButton(56, "HSSM", QStringLiteral("Save message..."), "save-text");
-    HSOMD = HSP->AddButton(112, "HSOMD", QStringLiteral("Load verisimilar message digest..."),
-                           "open-digest");
-    HSSMD = HSP->AddButton(160, "HSSMD", QStringLiteral("Save message digest..."), "save-digest");
-    HSH = HSP->AddButton(216, "HSH", QStringLiteral("Hash message..."), "hash-message");
-    HSV = HSP->AddButton(264, "HSV", QStringLiteral("Verify verisimilar message digest..."),
-                         "verify-digest");
-    HSSel =
-        HSP->AddButton(320, "HSSel", QStringLiteral("Select file or file's ..."), "select-files");
-    HSHF = HSP->AddButton(368, "HSHF", QStringLiteral("Hash file or file's ..."), "hash-files");
-    HSI = HSP->AddRightButton(588, "HSI", QStringLiteral("About..."), "about");
-    HSExit = HSP->AddRightButton(636, "HSExit", QStringLiteral("Exit..."), "exit");
+    HSP = MakeToolPanel(
+        *this, TSH, "HSP",
+        {{&TVkDE::HSOM, 8, "HSOM", "Load message...", "open-text"},
+         {&TVkDE::HSSM, 56, "HSSM", "Save message...", "save-text"},
+         {&TVkDE::HSOMD, 112, "HSOMD", "Load verisimilar message digest...", "open-digest"},
+         {&TVkDE::HSSMD, 160, "HSSMD", "Save message digest...", "save-digest"},
+         {&TVkDE::HSH, 216, "HSH", "Hash message...", "hash-message"},
+         {&TVkDE::HSV, 264, "HSV", "Verify verisimilar message digest...", "verify-digest"},
+         {&TVkDE::HSSel, 320, "HSSel", "Select file or file's ...", "select-files"},
+         {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
+         {&TVkDE::HSI, 588, "HSI", "About...", "about"},
+         {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
     for (QToolButton* later : {HSV, HSSel, HSHF})
         later->setEnabled(false);
     layout->addWidget(HSP);

@@ -2,6 +2,7 @@
 // log lines, and a failure that ends the job with its message in the log.
 #include "Reference.h"
 #include "ScriptedPrompts.h"
+#include "TestText.h"
 #include "support/TempDir.h"
 
 #include "ui/Controls.h"

@@ -2,6 +2,7 @@
 // couplings and the tool buttons following the inner page.
 #include "Reference.h"
 #include "ScriptedPrompts.h"
+#include "TestText.h"
 #include "support/TempDir.h"
 
 #include "cipher/LbDigests.h"

@@ -1,5 +1,6 @@
 // The shared Qt pieces: dialog state, error guard, priorities, program lookup, pane text.
 #include "ScriptedPrompts.h"
+#include "TestText.h"
 #include "support/TempDir.h"
 
 #include "platform/Exceptions.h"
