@@ -26,9 +26,9 @@ public:
 
     void AnswerConfirm(bool yes) { confirmAnswers_.push_back(yes); }
     void AnswerFiles(const QStringList& files, int filterIndex = 0) {
-        fileAnswers_.push_back(TFileDialogAnswer{files, filterIndex});
+        fileAnswers_.push_back({false, {files, filterIndex}});
     }
-    void CancelFileDialog() { fileAnswers_.push_back(std::nullopt); }
+    void CancelFileDialog() { fileAnswers_.push_back({true, {}}); }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
@@ -65,14 +65,20 @@ public:
             ADD_FAILURE() << "Unexpected file dialog: " << dialog.objectName().toStdString();
             return std::nullopt;
         }
-        std::optional<TFileDialogAnswer> answer = fileAnswers_.front();
+        const TScriptedAnswer scripted = fileAnswers_.front();
         fileAnswers_.pop_front();
-        return answer;
+        if (scripted.cancelled)
+            return std::nullopt;
+        return scripted.answer;
     }
 
 private:
+    struct TScriptedAnswer {
+        bool cancelled;
+        TFileDialogAnswer answer;
+    };
     std::deque<bool> confirmAnswers_;
-    std::deque<std::optional<TFileDialogAnswer>> fileAnswers_;
+    std::deque<TScriptedAnswer> fileAnswers_;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;
 };
