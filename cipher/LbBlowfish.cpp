@@ -195,11 +195,6 @@ void StoreBlock(uint8_t* bytes, const TBFBlock& block) {
     Store32LE(bytes + 4, block[1]);
 }
 
-void XorBlock(TBFBlock& block, const TBFBlock& other) {
-    block[0] ^= other[0];
-    block[1] ^= other[1];
-}
-
 } // namespace
 
 const TBFContext& BFInitialTables() {
@@ -257,11 +252,11 @@ void EncryptBF(const TBFContext& context, TBFBlock& block, bool encrypt) {
 
 void EncryptBFCBC(const TBFContext& context, const TBFBlock& chain, TBFBlock& block, bool encrypt) {
     if (encrypt) {
-        XorBlock(block, chain);
+        XorMem(block.data(), chain.data(), sizeof block);
         EncryptBF(context, block, true);
     } else {
         EncryptBF(context, block, false);
-        XorBlock(block, chain);
+        XorMem(block.data(), chain.data(), sizeof block);
     }
 }
 

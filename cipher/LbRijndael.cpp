@@ -1,6 +1,7 @@
 #include "cipher/LbRijndael.h"
 
 #include "cipher/LbBytes.h"
+#include "cipher/LbKeys.h"
 #include "cipher/LbRijndaelHardware.h"
 
 #include <algorithm>
@@ -149,23 +150,18 @@ void CryptTables(const TRDLContext& context, uint8_t* bytes) {
         DecryptTables(context, bytes);
 }
 
-void XorBlock(uint8_t* block, const uint8_t* other) {
-    for (int i = 0; i < 16; ++i)
-        block[i] ^= other[i];
-}
-
 void BlocksCBCTables(const TRDLContext& context, TRDLBlock& chain, uint8_t* data,
                      std::size_t blocks) {
     for (; blocks > 0; --blocks, data += 16) {
         if (context.Encrypt) {
-            XorBlock(data, chain.data());
+            XorMem(data, chain.data(), 16);
             EncryptTables(context, data);
             std::memcpy(chain.data(), data, 16);
         } else {
             TRDLBlock cipherBlock;
             std::memcpy(cipherBlock.data(), data, 16);
             DecryptTables(context, data);
-            XorBlock(data, chain.data());
+            XorMem(data, chain.data(), 16);
             chain = cipherBlock;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/LbDigests.h"
+#include "cipher/LbKeys.h"
 #include "platform/Streams.h"
 
 #include <string>
@@ -68,4 +69,133 @@ public:
 
 private:
     TSHA1Digest digest_ = {};
+};
+
+// ---- Cipher components ----
+
+enum TLbCipherMode { cmECB, cmCBC };
+enum TLbKeySizeRDL { ks128, ks192, ks256 };
+
+// The contract of every cipher component. Operations a component does not provide raise the
+// abstract-method error.
+class TLbCipher : public TLBBaseComponent {
+public:
+    using TLBBaseComponent::TLBBaseComponent;
+    virtual void DecryptFile(const std::string& inputName, const std::string& outputName);
+    virtual void DecryptStream(TStream& input, TStream& output);
+    virtual std::string DecryptString(const std::string& input);
+    virtual void EncryptFile(const std::string& inputName, const std::string& outputName);
+    virtual void EncryptStream(TStream& input, TStream& output);
+    virtual std::string EncryptString(const std::string& input);
+    virtual uint32_t OutBufSizeNeeded(uint32_t inputSize);
+
+    // Through EncryptStream / DecryptStream; the output must have room for the whole result.
+    // Returns the output size.
+    uint32_t EncryptBuffer(const void* input, uint32_t inputSize, void* output);
+    uint32_t DecryptBuffer(const void* input, uint32_t inputSize, void* output);
+};
+
+// A block cipher component holding one key: its file, stream and string operations are the
+// cipher's routines in the component's mode, with the held key.
+class TLbSymmetricCipher : public TLbCipher {
+public:
+    using TLbCipher::TLbCipher;
+    void DecryptFile(const std::string& inputName, const std::string& outputName) override;
+    void DecryptStream(TStream& input, TStream& output) override;
+    std::string DecryptString(const std::string& input) override;
+    void EncryptFile(const std::string& inputName, const std::string& outputName) override;
+    void EncryptStream(TStream& input, TStream& output) override;
+    std::string EncryptString(const std::string& input) override;
+    // The length of the ECB cipher bytes, whatever the mode; CBC adds one block.
+    uint32_t OutBufSizeNeeded(uint32_t inputSize) override;
+
+    // The held key from the LMD digest of the passphrase, or from the secure random source.
+    virtual void GenerateKey(const std::string& passphrase);
+    virtual void GenerateRandomKey();
+
+    TLbCipherMode CipherMode() const { return cipherMode_; }
+    void SetCipherMode(TLbCipherMode mode) { cipherMode_ = mode; }
+
+protected:
+    // The cipher's stream routine in the current mode, with the held key.
+    virtual void CipherStream(TStream& input, TStream& output, bool encrypt) = 0;
+    virtual uint32_t BlockSize() const = 0;
+    // The bytes of the held key that are in use.
+    virtual uint8_t* KeyBytes() = 0;
+    virtual int32_t KeyLength() const = 0;
+
+private:
+    TLbCipherMode cipherMode_ = cmECB;
+};
+
+class TLbBlowfish : public TLbSymmetricCipher {
+public:
+    using TLbSymmetricCipher::TLbSymmetricCipher;
+    void GetKey(TKey128& key) const { key = key_; }
+    void SetKey(const TKey128& key) { key_ = key; }
+
+protected:
+    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
+    uint32_t BlockSize() const override { return 8; }
+    uint8_t* KeyBytes() override { return key_.data(); }
+    int32_t KeyLength() const override { return 16; }
+
+private:
+    TKey128 key_ = {};
+};
+
+class TLbDES : public TLbSymmetricCipher {
+public:
+    using TLbSymmetricCipher::TLbSymmetricCipher;
+    void GetKey(TKey64& key) const { key = key_; }
+    void SetKey(const TKey64& key) { key_ = key; }
+
+protected:
+    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
+    uint32_t BlockSize() const override { return 8; }
+    uint8_t* KeyBytes() override { return key_.data(); }
+    int32_t KeyLength() const override { return 8; }
+
+private:
+    TKey64 key_ = {};
+};
+
+// Two-key Triple DES.
+class TLb3DES : public TLbSymmetricCipher {
+public:
+    using TLbSymmetricCipher::TLbSymmetricCipher;
+    void GetKey(TKey128& key) const { key = key_; }
+    void SetKey(const TKey128& key) { key_ = key; }
+
+protected:
+    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
+    uint32_t BlockSize() const override { return 8; }
+    uint8_t* KeyBytes() override { return key_.data(); }
+    int32_t KeyLength() const override { return 16; }
+
+private:
+    TKey128 key_ = {};
+};
+
+// Holds 32 key bytes and uses the first 16, 24 or 32 of them, as KeySize says.
+class TLbRijndael : public TLbSymmetricCipher {
+public:
+    using TLbSymmetricCipher::TLbSymmetricCipher;
+    // Copy the key bytes in use out of and into untyped buffers.
+    void GetKey(void* key) const;
+    void SetKey(const void* key);
+
+    TLbKeySizeRDL KeySize() const { return keySize_; }
+    void SetKeySize(TLbKeySizeRDL keySize);
+
+protected:
+    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
+    uint32_t BlockSize() const override { return 16; }
+    uint8_t* KeyBytes() override { return key_.data(); }
+    int32_t KeyLength() const override { return keyLength_; }
+
+private:
+    TKey256 key_ = {};
+    TLbKeySizeRDL keySize_ = ks128;
+    int32_t keyLength_ = 16;
 };
