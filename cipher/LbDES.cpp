@@ -142,12 +142,17 @@ inline uint32_t RoundFunction(uint32_t half, const uint32_t* subKey) {
 
 // The 16 rounds, leaving the preoutput (R16, L16) in (l, r). The preoutput of one DES is, after
 // FP and IP, the input of the next, so Triple DES chains these without permuting in between.
-inline void SixteenRounds(const uint32_t* subKeys, uint32_t& l, uint32_t& r) {
+// Independent blocks go through the rounds side by side, so that their lookups overlap.
+template <std::size_t Lanes>
+inline void SixteenRounds(const uint32_t* subKeys, uint32_t (&l)[Lanes], uint32_t (&r)[Lanes]) {
     for (int i = 0; i < 32; i += 4) {
-        l ^= RoundFunction(r, subKeys + i);
-        r ^= RoundFunction(l, subKeys + i + 2);
+        for (std::size_t k = 0; k < Lanes; ++k)
+            l[k] ^= RoundFunction(r[k], subKeys + i);
+        for (std::size_t k = 0; k < Lanes; ++k)
+            r[k] ^= RoundFunction(l[k], subKeys + i + 2);
     }
-    std::swap(l, r);
+    for (std::size_t k = 0; k < Lanes; ++k)
+        std::swap(l[k], r[k]);
 }
 
 // One, two or three DES in a row, each a schedule's subkeys.
@@ -155,22 +160,42 @@ template <std::size_t N> struct TStages {
     std::array<const uint32_t*, N> SubKeys;
     bool Encrypt;
 
-    void Run(uint32_t& l, uint32_t& r) const {
+    template <std::size_t Lanes> void Run(uint32_t (&l)[Lanes], uint32_t (&r)[Lanes]) const {
         for (const uint32_t* keys : SubKeys)
             SixteenRounds(keys, l, r);
     }
+    void Run(uint32_t& l, uint32_t& r) const {
+        uint32_t left[1] = {l};
+        uint32_t right[1] = {r};
+        Run(left, right);
+        l = left[0];
+        r = right[0];
+    }
 };
 
-template <std::size_t N> void RunECB(const TStages<N>& stages, uint8_t* data, std::size_t blocks) {
-    for (; blocks > 0; --blocks, data += 8) {
-        uint32_t l = Load32BE(data);
-        uint32_t r = Load32BE(data + 4);
-        InitialPermutation(l, r);
-        stages.Run(l, r);
-        FinalPermutation(l, r);
-        Store32BE(data, l);
-        Store32BE(data + 4, r);
+template <std::size_t Lanes, std::size_t N>
+void RunLanesECB(const TStages<N>& stages, uint8_t* data) {
+    uint32_t l[Lanes];
+    uint32_t r[Lanes];
+    for (std::size_t k = 0; k < Lanes; ++k) {
+        l[k] = Load32BE(data + 8 * k);
+        r[k] = Load32BE(data + 8 * k + 4);
+        InitialPermutation(l[k], r[k]);
     }
+    stages.Run(l, r);
+    for (std::size_t k = 0; k < Lanes; ++k) {
+        FinalPermutation(l[k], r[k]);
+        Store32BE(data + 8 * k, l[k]);
+        Store32BE(data + 8 * k + 4, r[k]);
+    }
+}
+
+template <std::size_t N> void RunECB(const TStages<N>& stages, uint8_t* data, std::size_t blocks) {
+    constexpr std::size_t kLanes = 2;
+    for (; blocks >= kLanes; blocks -= kLanes, data += 8 * kLanes)
+        RunLanesECB<kLanes>(stages, data);
+    if (blocks > 0)
+        RunLanesECB<1>(stages, data);
 }
 
 // IP is a bit permutation, so it commutes with exclusive or: the chaining value is kept in
