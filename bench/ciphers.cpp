@@ -2,6 +2,8 @@
 // routines over a 256 MiB file, each beside OpenSSL's libcrypto on the same data in the same
 // run. Every pair ends with one line "<name>: ours <x> MB/s, reference <y> MB/s, ratio <x/y>";
 // the file lines are preceded by the peak resident size of a process running our routine.
+// Buffers are timed in processor time, files in real time; the OpenSSL side of a file line is
+// a plain read/write loop that, like our routines, syncs its output to disk at the end.
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbproc.h"
 
@@ -193,6 +195,7 @@ double PeakResidentMiBOf(const TFileRoutine& routine, const std::string& input,
 
 void OursFile(benchmark::State& state, const TFileRoutine& routine, const std::string& input,
               const std::string& output) {
+    ::sync();
     for (auto _ : state)
         routine(input, output);
     Throughput(state, kFileSize);
@@ -202,6 +205,7 @@ void OursFile(benchmark::State& state, const TFileRoutine& routine, const std::s
 void ReferenceFile(benchmark::State& state, const char* name, const uint8_t* key, bool encrypt,
                    const std::string& input, const std::string& output) {
     std::vector<uint8_t> chunk(kChunk);
+    ::sync();
     for (auto _ : state) {
         const TCipherContext context = Reference(name, key, encrypt);
         const int in = ::open(input.c_str(), O_RDONLY);
@@ -212,6 +216,10 @@ void ReferenceFile(benchmark::State& state, const char* name, const uint8_t* key
             if (::write(out, chunk.data(), whole) != static_cast<ssize_t>(whole))
                 std::abort();
         }
+        // Our file routines make their output durable before it replaces the target; so
+        // does the reference, or the two would not do the same work.
+        if (::fsync(out) != 0)
+            std::abort();
         ::close(in);
         ::close(out);
     }
