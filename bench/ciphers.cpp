@@ -2,8 +2,9 @@
 // routines over a 256 MiB file, each beside OpenSSL's libcrypto on the same data in the same
 // run. Every pair ends with one line "<name>: ours <x> MB/s, reference <y> MB/s, ratio <x/y>";
 // the file lines are preceded by the peak resident size of a process running our routine.
-// Buffers are timed in processor time, files in real time; the OpenSSL side of a file line is
-// a plain read/write loop that, like our routines, syncs its output to disk at the end.
+// Buffers are timed in processor time, files in real time. The files live in /dev/shm where it
+// exists; the OpenSSL side of a file line is a plain read/write loop that, like our routines,
+// syncs its output at the end.
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbproc.h"
 
@@ -151,8 +152,11 @@ std::function<TBlockRun()> OursBlowfish() {
 class TBenchFiles {
 public:
     TBenchFiles() {
-        char pattern[] = "/tmp/velkora-bench-XXXXXX";
-        if (!::mkdtemp(pattern))
+        // In memory where the system offers it, so the figures show our routines and not the
+        // disk that other programs are using at the same time.
+        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+        pattern += "/velkora-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
             std::abort();
         folder_ = pattern;
         const std::vector<uint8_t> chunk = Pattern(kChunk);

@@ -267,16 +267,24 @@ TEST_P(CipherStreams, ShortAndDamagedInputsRaiseInvalidFileFormat) {
     for (std::size_t size = 0; size < minimum; ++size)
         ExpectInvalidFormat(m, Pattern(size));
 
-    // A count byte above the block size only comes from a wrong key or damage.
+    // Damaging the last cipher byte gives every decrypted count byte. Up to the block size the
+    // routine writes that many bytes of the last block; above it (only a wrong key or damage
+    // gives that) it raises.
     TBytes cipher = Crypt(m, Pattern(b - 1), true);
-    for (int trial = 0; trial < 200; ++trial) {
-        cipher.back() = static_cast<uint8_t>(trial);
-        try {
-            EXPECT_LE(Crypt(m, cipher, false).size(), b);
-        } catch (const ECipherException& e) {
-            EXPECT_STREQ(e.what(), "Invalid file format");
+    const TBytes iv = m.CBC ? TBytes(cipher.begin(), cipher.begin() + m.Block) : TBytes();
+    int raised = 0;
+    for (int value = 0; value < 256; ++value) {
+        cipher.back() = static_cast<uint8_t>(value);
+        const TBytes raw = m.RawDecrypt(m.Key, iv, {cipher.begin() + iv.size(), cipher.end()});
+        const std::size_t count = raw.back();
+        if (count > b) {
+            ExpectInvalidFormat(m, cipher);
+            ++raised;
+        } else {
+            EXPECT_EQ(Crypt(m, cipher, false), TBytes(raw.begin(), raw.begin() + count));
         }
     }
+    EXPECT_GT(raised, 0);
 }
 
 TEST_P(CipherStreams, RandomInputsDecryptOrRaiseInvalidFileFormat) {
