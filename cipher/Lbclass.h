@@ -128,53 +128,44 @@ private:
     TLbCipherMode cipherMode_ = cmECB;
 };
 
-class TLbBlowfish : public TLbSymmetricCipher {
+// The 8-byte-block ciphers: each holds one key of a fixed type.
+template <typename Key> class TLbFixedKeyCipher : public TLbSymmetricCipher {
 public:
     using TLbSymmetricCipher::TLbSymmetricCipher;
-    void GetKey(TKey128& key) const { key = key_; }
-    void SetKey(const TKey128& key) { key_ = key; }
+    void GetKey(Key& key) const { key = key_; }
+    void SetKey(const Key& key) { key_ = key; }
 
 protected:
-    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
     uint32_t BlockSize() const override { return 8; }
     uint8_t* KeyBytes() override { return key_.data(); }
-    int32_t KeyLength() const override { return 16; }
+    int32_t KeyLength() const override { return static_cast<int32_t>(key_.size()); }
 
-private:
-    TKey128 key_ = {};
+    Key key_ = {};
 };
 
-class TLbDES : public TLbSymmetricCipher {
+class TLbBlowfish : public TLbFixedKeyCipher<TKey128> {
 public:
-    using TLbSymmetricCipher::TLbSymmetricCipher;
-    void GetKey(TKey64& key) const { key = key_; }
-    void SetKey(const TKey64& key) { key_ = key; }
+    using TLbFixedKeyCipher::TLbFixedKeyCipher;
 
 protected:
     void CipherStream(TStream& input, TStream& output, bool encrypt) override;
-    uint32_t BlockSize() const override { return 8; }
-    uint8_t* KeyBytes() override { return key_.data(); }
-    int32_t KeyLength() const override { return 8; }
+};
 
-private:
-    TKey64 key_ = {};
+class TLbDES : public TLbFixedKeyCipher<TKey64> {
+public:
+    using TLbFixedKeyCipher::TLbFixedKeyCipher;
+
+protected:
+    void CipherStream(TStream& input, TStream& output, bool encrypt) override;
 };
 
 // Two-key Triple DES.
-class TLb3DES : public TLbSymmetricCipher {
+class TLb3DES : public TLbFixedKeyCipher<TKey128> {
 public:
-    using TLbSymmetricCipher::TLbSymmetricCipher;
-    void GetKey(TKey128& key) const { key = key_; }
-    void SetKey(const TKey128& key) { key_ = key; }
+    using TLbFixedKeyCipher::TLbFixedKeyCipher;
 
 protected:
     void CipherStream(TStream& input, TStream& output, bool encrypt) override;
-    uint32_t BlockSize() const override { return 8; }
-    uint8_t* KeyBytes() override { return key_.data(); }
-    int32_t KeyLength() const override { return 16; }
-
-private:
-    TKey128 key_ = {};
 };
 
 // Holds 32 key bytes and uses the first 16, 24 or 32 of them, as KeySize says.
