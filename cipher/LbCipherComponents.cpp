@@ -43,7 +43,8 @@ uint32_t ThroughStreams(TLbCipher& cipher, TStreamOperation operation, const voi
     (cipher.*operation)(source, result);
     result.SetPosition(0);
     const auto size = static_cast<uint32_t>(result.Size());
-    std::memcpy(output, result.Memory(), size);
+    if (size > 0)
+        std::memcpy(output, result.Memory(), size);
     return size;
 }
 
