@@ -315,10 +315,15 @@ bool TLbBigInt::ModInv(const TLbBigInt& modulus) {
 int8_t TLbBigInt::Compare(const TLbBigInt& b) const {
     RequireValue();
     b.RequireValue();
-    if (sign_ != b.sign_)
-        return sign_ ? 1 : -1;
-    const int order = limbs::Compare(Value(), b.Value());
-    return static_cast<int8_t>(sign_ ? order : -order);
+    const Magnitude a = Value();
+    const Magnitude other = b.Value();
+    // A zero held with a negative sign is still zero.
+    const bool aPositive = sign_ || a.empty();
+    const bool bPositive = b.sign_ || other.empty();
+    if (aPositive != bPositive)
+        return aPositive ? 1 : -1;
+    const int order = limbs::Compare(a, other);
+    return static_cast<int8_t>(aPositive ? order : -order);
 }
 
 int8_t TLbBigInt::Abs(const TLbBigInt& b) const {
