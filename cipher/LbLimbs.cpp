@@ -39,96 +39,106 @@ Limb SubtractLimbs(Limb* out, const Limb* a, const Limb* b, std::size_t n) {
     return borrow;
 }
 
-// The Montgomery kernels. N is the limb count when it is known at compile time (so the loops
-// unroll), 0 for any count given at run time. t is scratch of 2n limbs.
+// The Montgomery kernels, in product scanning: each column of a * b and of q * m is summed in a
+// three-limb accumulator, so partial products never go through memory. N is the limb count
+// when it is known at compile time (so the loops unroll), 0 for any count given at run time.
+// q is scratch of n limbs for the quotient digits.
 
-template <std::size_t N>
-void MultiplyFull(Limb* t, const Limb* a, const Limb* b, std::size_t runtimeN) {
-    const std::size_t n = N ? N : runtimeN;
-    std::fill(t, t + 2 * n, Limb{0});
-    for (std::size_t i = 0; i < n; ++i) {
-        Limb carry = 0;
-        const Limb ai = a[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            const Wide product = static_cast<Wide>(ai) * b[j] + t[i + j] + carry;
-            t[i + j] = Low(product);
-            carry = High(product);
-        }
-        t[i + n] = carry;
-    }
-}
-
-// Each cross product once, doubled, then the squares of the limbs on the diagonal.
-template <std::size_t N> void SquareFull(Limb* t, const Limb* a, std::size_t runtimeN) {
-    const std::size_t n = N ? N : runtimeN;
-    std::fill(t, t + 2 * n, Limb{0});
-    for (std::size_t i = 0; i < n; ++i) {
-        Limb carry = 0;
-        const Limb ai = a[i];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const Wide product = static_cast<Wide>(ai) * a[j] + t[i + j] + carry;
-            t[i + j] = Low(product);
-            carry = High(product);
-        }
-        t[i + n] = carry;
-    }
-    Limb shifted = 0;
-    for (std::size_t k = 0; k < 2 * n; ++k) {
-        const Limb value = t[k];
-        t[k] = (value << 1) | shifted;
-        shifted = value >> 63;
-    }
-    Limb carry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Wide square = static_cast<Wide>(a[i]) * a[i];
-        const Wide low = static_cast<Wide>(t[2 * i]) + Low(square) + carry;
-        t[2 * i] = Low(low);
-        const Wide high = static_cast<Wide>(t[2 * i + 1]) + High(square) + High(low);
-        t[2 * i + 1] = Low(high);
-        carry = High(high);
-    }
-}
-
-// out = t / 2^(64n) mod m for t < m * 2^(64n); t is destroyed.
-template <std::size_t N>
-void Reduce(Limb* out, Limb* t, const Limb* m, Limb inverse, std::size_t runtimeN) {
-    const std::size_t n = N ? N : runtimeN;
+// A column sum: acc holds the low two limbs, top the third.
+struct Column {
+    Wide acc = 0;
     Limb top = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Limb q = t[i] * inverse;
-        Limb carry = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const Wide product = static_cast<Wide>(q) * m[j] + t[i + j] + carry;
-            t[i + j] = Low(product);
-            carry = High(product);
-        }
-        const Wide sum = static_cast<Wide>(t[i + n]) + carry + top;
-        t[i + n] = Low(sum);
-        top = High(sum);
+
+    void MultiplyAdd(Limb a, Limb b) {
+        top += __builtin_add_overflow(acc, static_cast<Wide>(a) * b, &acc);
     }
-    // The result is below 2m: one subtraction at most.
-    if (top != 0 || NotBelow(t + n, m, n))
-        SubtractLimbs(out, t + n, m, n);
+    void Add(const Column& other) {
+        top += other.top + __builtin_add_overflow(acc, other.acc, &acc);
+    }
+    void Double() {
+        top = (top << 1) | static_cast<Limb>(acc >> 127);
+        acc <<= 1;
+    }
+    // Hands out the lowest limb and moves to the next column.
+    Limb Shift() {
+        const Limb low = Low(acc);
+        acc = (acc >> 64) | (static_cast<Wide>(top) << 64);
+        top = 0;
+        return low;
+    }
+};
+
+// out = (value of `high` limbs with the carry limb) minus m when that is not below m. The value
+// is below 2m.
+void FinalSubtract(Limb* out, const Limb* high, Limb carry, const Limb* m, std::size_t n) {
+    if (carry != 0 || NotBelow(high, m, n))
+        SubtractLimbs(out, high, m, n);
     else
-        std::copy(t + n, t + 2 * n, out);
+        std::copy(high, high + n, out);
+}
+
+// The q * m terms of column i, choosing q[i] in the low columns so the column's low limb
+// vanishes. Shared by multiplication and squaring.
+template <std::size_t N>
+void ReduceColumn(Column& column, std::size_t i, Limb* q, const Limb* m, Limb inverse,
+                  std::size_t n) {
+    if (i < n) {
+        for (std::size_t j = 0; j < i; ++j)
+            column.MultiplyAdd(q[j], m[i - j]);
+        q[i] = Low(column.acc) * inverse;
+        column.MultiplyAdd(q[i], m[0]);
+    } else {
+        for (std::size_t j = i - n + 1; j < n; ++j)
+            column.MultiplyAdd(q[j], m[i - j]);
+    }
+}
+
+template <std::size_t N>
+void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
+                        std::size_t runtimeN, Limb* q) {
+    const std::size_t n = N ? N : runtimeN;
+    Limb result[N ? N : 1];
+    Limb* high = N ? result : q + n;
+    Column column;
+    for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+        for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j)
+            column.MultiplyAdd(a[j], b[i - j]);
+        ReduceColumn<N>(column, i, q, m, inverse, n);
+        const Limb low = column.Shift();
+        if (i >= n)
+            high[i - n] = low;
+    }
+    high[n - 1] = column.Shift();
+    FinalSubtract(out, high, column.Shift(), m, n);
+}
+
+// Each cross product of a column once, doubled, plus the square on the diagonal.
+template <std::size_t N>
+void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std::size_t runtimeN,
+                      Limb* q) {
+    const std::size_t n = N ? N : runtimeN;
+    Limb result[N ? N : 1];
+    Limb* high = N ? result : q + n;
+    Column column;
+    for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+        Column cross;
+        for (std::size_t j = i < n ? 0 : i - n + 1; 2 * j < i; ++j)
+            cross.MultiplyAdd(a[j], a[i - j]);
+        cross.Double();
+        if (i % 2 == 0)
+            cross.MultiplyAdd(a[i / 2], a[i / 2]);
+        column.Add(cross);
+        ReduceColumn<N>(column, i, q, m, inverse, n);
+        const Limb low = column.Shift();
+        if (i >= n)
+            high[i - n] = low;
+    }
+    high[n - 1] = column.Shift();
+    FinalSubtract(out, high, column.Shift(), m, n);
 }
 
 using MulKernel = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb, std::size_t, Limb*);
 using SqrKernel = void (*)(Limb*, const Limb*, const Limb*, Limb, std::size_t, Limb*);
-
-template <std::size_t N>
-void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
-                        std::size_t n, Limb* t) {
-    MultiplyFull<N>(t, a, b, n);
-    Reduce<N>(out, t, m, inverse, n);
-}
-
-template <std::size_t N>
-void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std::size_t n,
-                      Limb* t) {
-    SquareFull<N>(t, a, n);
-    Reduce<N>(out, t, m, inverse, n);
-}
 
 // Unrolled kernels up to 16 limbs (1024-bit keys); entry 0 is the general one.
 constexpr std::size_t kUnrolledLimbs = 16;
