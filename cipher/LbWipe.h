@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/SecureRandom.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// A fixed buffer for secret bytes, zero at creation and wiped when it goes.
+template <std::size_t N> class TWipedBytes {
+public:
+    TWipedBytes() = default;
+    ~TWipedBytes() { SecureZero(bytes_.data(), N); }
+    TWipedBytes(const TWipedBytes&) = delete;
+    TWipedBytes& operator=(const TWipedBytes&) = delete;
+
+    uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.data(); }
+    static constexpr std::size_t size() { return N; }
+
+private:
+    std::array<uint8_t, N> bytes_ = {};
+};
+
+// Runs the given wipe when the scope ends, on every path.
+template <typename Wipe> class TWipeOnExit {
+public:
+    explicit TWipeOnExit(Wipe wipe) : wipe_(wipe) {}
+    ~TWipeOnExit() { wipe_(); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    Wipe wipe_;
+};
