@@ -8,19 +8,18 @@
 #include <vector>
 
 namespace lbbigint_detail {
+// A sieve of Eratosthenes up to 17989, cheap enough for every compiler's constant evaluation.
 constexpr std::array<uint32_t, 2064> MakeSmallPrimes() {
+    constexpr uint32_t kLimit = 17990;
+    std::array<bool, kLimit> composite{};
     std::array<uint32_t, 2064> primes{};
     std::size_t count = 0;
-    for (uint32_t candidate = 2; count < primes.size(); ++candidate) {
-        bool prime = true;
-        for (std::size_t i = 0; i < count && primes[i] * primes[i] <= candidate; ++i) {
-            if (candidate % primes[i] == 0) {
-                prime = false;
-                break;
-            }
-        }
-        if (prime)
-            primes[count++] = candidate;
+    for (uint32_t candidate = 2; candidate < kLimit; ++candidate) {
+        if (composite[candidate])
+            continue;
+        primes[count++] = candidate;
+        for (uint32_t multiple = candidate * candidate; multiple < kLimit; multiple += candidate)
+            composite[multiple] = true;
     }
     return primes;
 }
