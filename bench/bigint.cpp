@@ -1,11 +1,15 @@
 // Our modular exponentiation and RSA beside GMP's mpz_powm and OpenSSL's RSA key generation.
 #include "cipher/Lbbigint.h"
+#include "cipher/Lbrsa.h"
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +75,68 @@ void GmpPowm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void OursKeyPair(benchmark::State& state) {
+    std::unique_ptr<TLbRSAKey> privateKey, publicKey;
+    for (auto _ : state)
+        GenerateRSAKeysEx(privateKey, publicKey, aks1024, 20, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void OpenSSLKeyPair(benchmark::State& state) {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_RSA, nullptr);
+    EVP_PKEY_keygen_init(context);
+    EVP_PKEY_CTX_set_rsa_keygen_bits(context, 1024);
+    for (auto _ : state) {
+        EVP_PKEY* key = nullptr;
+        if (EVP_PKEY_keygen(context, &key) != 1)
+            state.SkipWithError("OpenSSL key generation failed");
+        EVP_PKEY_free(key);
+    }
+    EVP_PKEY_CTX_free(context);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One 1024-bit pair and one cipher block for both decryption figures.
+struct DecryptCase {
+    std::unique_ptr<TLbRSAKey> privateKey, publicKey;
+    std::vector<uint8_t> block = std::vector<uint8_t>(128);
+    DecryptCase() {
+        GenerateRSAKeysEx(privateKey, publicKey, aks1024, 20, nullptr);
+        const std::vector<uint8_t> plain(117, 0x5A);
+        EncryptRSAEx(*publicKey, plain.data(), block.data(), 117);
+    }
+};
+
+const DecryptCase& Decryption() {
+    static const DecryptCase c;
+    return c;
+}
+
+void OursDecryptBlock(benchmark::State& state) {
+    const DecryptCase& c = Decryption();
+    std::vector<uint8_t> plain(128);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecryptRSAEx(*c.privateKey, c.block.data(), plain.data()));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void GmpDecryptBlock(benchmark::State& state) {
+    const DecryptCase& c = Decryption();
+    mpz_t block, exponent, modulus, result;
+    mpz_inits(block, exponent, modulus, result, nullptr);
+    Load(block, c.block);
+    mpz_import(exponent, static_cast<size_t>(c.privateKey->Exponent().GetSize()), -1, 1, 0, 0,
+               c.privateKey->Exponent().GetIntBuf());
+    mpz_import(modulus, static_cast<size_t>(c.privateKey->Modulus().GetSize()), -1, 1, 0, 0,
+               c.privateKey->Modulus().GetIntBuf());
+    for (auto _ : state) {
+        mpz_powm(result, block, exponent, modulus);
+        benchmark::DoNotOptimize(result);
+    }
+    mpz_clears(block, exponent, modulus, result, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Keeps every run's rate by name so the comparison lines can follow the table.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
@@ -99,6 +165,13 @@ void PrintComparison(const RateReporter& reporter, const char* name, const std::
 
 BENCHMARK(OursPowerAndMod)->Name("PowerAndMod_Ours")->Arg(64)->Arg(128);
 BENCHMARK(GmpPowm)->Name("PowerAndMod_GMP")->Arg(64)->Arg(128);
+BENCHMARK(OursKeyPair)->Name("RSA1024KeyPair_Ours")->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSSLKeyPair)
+    ->Name("RSA1024KeyPair_OpenSSL")
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OursDecryptBlock)->Name("RSA1024DecryptBlock_Ours");
+BENCHMARK(GmpDecryptBlock)->Name("RSA1024DecryptBlock_GMP");
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -107,6 +180,10 @@ int main(int argc, char** argv) {
     PrintComparison(reporter, "powermod-512", "PowerAndMod_Ours/64", "PowerAndMod_GMP/64", "ops/s");
     PrintComparison(reporter, "powermod-1024", "PowerAndMod_Ours/128", "PowerAndMod_GMP/128",
                     "ops/s");
+    PrintComparison(reporter, "rsa1024-keygen", "RSA1024KeyPair_Ours/iterations:40",
+                    "RSA1024KeyPair_OpenSSL/iterations:40", "pairs/s");
+    PrintComparison(reporter, "rsa1024-decrypt-block", "RSA1024DecryptBlock_Ours",
+                    "RSA1024DecryptBlock_GMP", "blocks/s");
     benchmark::Shutdown();
     return 0;
 }
