@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SecureRandom.h"
+#include "platform/Streams.h"
 
 #include <array>
 #include <cstddef>
@@ -32,4 +33,13 @@ public:
 
 private:
     Wipe wipe_;
+};
+
+// A memory stream for secret bytes, wiped when it goes.
+class TWipedMemoryStream : public TMemoryStream {
+public:
+    ~TWipedMemoryStream() override {
+        if (Size() > 0)
+            SecureZero(Memory(), static_cast<std::size_t>(Size()));
+    }
 };

@@ -56,8 +56,7 @@ TKey128 PassphraseKey(const std::string& passphrase) {
 int32_t DecryptKeyFile(TStream& file, const std::string& passphrase, TScratch& scratch) {
     TKey128 key = PassphraseKey(passphrase);
     TWipeOnExit wipeKey([&key] { SecureZero(key.data(), key.size()); });
-    TMemoryStream plain;
-    TWipeOnExit wipePlain([&plain] { SecureZero(plain.Memory(), plain.Size()); });
+    TWipedMemoryStream plain;
     const int64_t blocks = file.Size() / kBlowfishBlock;
     if ((blocks - 1) * kBlowfishBlock > kScratchBytes) {
         TMemoryStream finalBlock;
@@ -175,8 +174,7 @@ void TLbAsymmetricKey::StoreToStream(TStream& stream) const {
         stream.WriteBuffer(scratch.data(), length);
         return;
     }
-    TMemoryStream plain;
-    TWipeOnExit wipePlain([&plain] { SecureZero(plain.Memory(), plain.Size()); });
+    TWipedMemoryStream plain;
     plain.WriteBuffer(scratch.data(), length);
     plain.SetPosition(0);
     TKey128 key = PassphraseKey(passphrase_);
