@@ -93,16 +93,17 @@ void ReduceColumn(Column& column, std::size_t i, Limb* q, const Limb* m, Limb in
     }
 }
 
-template <std::size_t N>
-void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
-                        std::size_t runtimeN, Limb* q) {
+// Runs the 2n - 1 columns of a product whose terms addTerms(i, column) adds to column i,
+// reducing as it goes, and leaves the reduced result in out.
+template <std::size_t N, typename Terms>
+void ReduceColumns(Limb* out, const Limb* m, Limb inverse, std::size_t runtimeN, Limb* q,
+                   Terms addTerms) {
     const std::size_t n = N ? N : runtimeN;
     Limb result[N ? N : 1];
     Limb* high = N ? result : q + n;
     Column column;
     for (std::size_t i = 0; i < 2 * n - 1; ++i) {
-        for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j)
-            column.MultiplyAdd(a[j], b[i - j]);
+        addTerms(i, column);
         ReduceColumn<N>(column, i, q, m, inverse, n);
         const Limb low = column.Shift();
         if (i >= n)
@@ -112,15 +113,22 @@ void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, 
     FinalSubtract(out, high, column.Shift(), m, n);
 }
 
+template <std::size_t N>
+void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
+                        std::size_t runtimeN, Limb* q) {
+    const std::size_t n = N ? N : runtimeN;
+    ReduceColumns<N>(out, m, inverse, n, q, [&](std::size_t i, Column& column) {
+        for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j)
+            column.MultiplyAdd(a[j], b[i - j]);
+    });
+}
+
 // Each cross product of a column once, doubled, plus the square on the diagonal.
 template <std::size_t N>
 void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std::size_t runtimeN,
                       Limb* q) {
     const std::size_t n = N ? N : runtimeN;
-    Limb result[N ? N : 1];
-    Limb* high = N ? result : q + n;
-    Column column;
-    for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+    ReduceColumns<N>(out, m, inverse, n, q, [&](std::size_t i, Column& column) {
         Column cross;
         for (std::size_t j = i < n ? 0 : i - n + 1; 2 * j < i; ++j)
             cross.MultiplyAdd(a[j], a[i - j]);
@@ -128,13 +136,7 @@ void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std
         if (i % 2 == 0)
             cross.MultiplyAdd(a[i / 2], a[i / 2]);
         column.Add(cross);
-        ReduceColumn<N>(column, i, q, m, inverse, n);
-        const Limb low = column.Shift();
-        if (i >= n)
-            high[i - n] = low;
-    }
-    high[n - 1] = column.Shift();
-    FinalSubtract(out, high, column.Shift(), m, n);
+    });
 }
 
 using MulKernel = void (*)(Limb*, const Limb*, const Limb*, const Limb*, Limb, std::size_t, Limb*);

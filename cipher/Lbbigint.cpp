@@ -521,18 +521,18 @@ void TLbBigInt::Shl_(int32_t bits) {
 }
 
 void TLbBigInt::XOR_(const TLbBigInt& b) {
-    const std::vector<uint8_t> other = b.Bytes();
-    Extend(static_cast<int32_t>(other.size()));
-    for (std::size_t i = 0; i < other.size(); ++i)
-        digits_[i] ^= other[i];
-    sign_ = true;
+    Bytewise(b, [](uint8_t x, uint8_t y) { return static_cast<uint8_t>(x ^ y); });
 }
 
 void TLbBigInt::OR_(const TLbBigInt& b) {
+    Bytewise(b, [](uint8_t x, uint8_t y) { return static_cast<uint8_t>(x | y); });
+}
+
+void TLbBigInt::Bytewise(const TLbBigInt& b, uint8_t (*op)(uint8_t, uint8_t)) {
     const std::vector<uint8_t> other = b.Bytes();
     Extend(static_cast<int32_t>(other.size()));
     for (std::size_t i = 0; i < other.size(); ++i)
-        digits_[i] |= other[i];
+        digits_[i] = op(digits_[i], other[i]);
     sign_ = true;
 }
 

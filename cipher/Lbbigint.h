@@ -127,6 +127,8 @@ private:
     // Writes the bytes from digit index on; the used length grows only past its end.
     void WriteAt(int32_t index, std::vector<uint8_t> bytes);
     std::vector<uint8_t> Bytes() const;
+    // Combines the digits with B's over the longer length (missing digits are 0); positive.
+    void Bytewise(const TLbBigInt& b, uint8_t (*op)(uint8_t, uint8_t));
     template <typename Word> static std::vector<uint8_t> WordBytes(Word value);
     static std::vector<uint8_t> BufferBytes(const void* buffer, int32_t count);
 
