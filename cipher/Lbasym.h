@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cipher/Lbbigint.h"
+#include "cipher/Lbclass.h"
 #include "platform/Streams.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 enum TLbAsymKeySize : uint8_t { aks128, aks256, aks512, aks768, aks1024 };
@@ -59,4 +61,25 @@ protected:
 private:
     TLbAsymKeySize keySize_;
     std::string passphrase_;
+};
+
+// Called during key generation with the component; setting Abort ends the generation.
+using TLbProgressEvent = std::function<void(TComponent* sender, bool& abort)>;
+
+// A cipher component with a key pair of one size.
+class TLbAsymmetricCipher : public TLbCipher {
+public:
+    using TLbCipher::TLbCipher;
+
+    TLbAsymKeySize KeySize() const { return keySize_; }
+    virtual void SetKeySize(TLbAsymKeySize value) { keySize_ = value; }
+    // Replaces the key pair by a new one of KeySize.
+    virtual void GenerateKeyPair() = 0;
+
+    const TLbProgressEvent& OnProgress() const { return onProgress_; }
+    void SetOnProgress(TLbProgressEvent handler) { onProgress_ = std::move(handler); }
+
+private:
+    TLbAsymKeySize keySize_ = aks512;
+    TLbProgressEvent onProgress_;
 };

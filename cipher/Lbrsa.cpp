@@ -306,3 +306,65 @@ std::string RSAEncryptString(const std::string& input, const TLbRSAKey& key, boo
     }
     return StreamText(result);
 }
+
+// ---- TLbRSA ----
+
+TLbRSA::TLbRSA(TComponent* owner)
+    : TLbAsymmetricCipher(owner), privateKey_(std::make_unique<TLbRSAKey>(KeySize())),
+      publicKey_(std::make_unique<TLbRSAKey>(KeySize())) {}
+
+void TLbRSA::DecryptFile(const std::string& inputName, const std::string& outputName) {
+    RSAEncryptFile(inputName, outputName, *privateKey_, false);
+}
+
+void TLbRSA::DecryptStream(TStream& input, TStream& output) {
+    RSAEncryptStream(input, output, *privateKey_, false);
+}
+
+std::string TLbRSA::DecryptString(const std::string& input) {
+    return RSAEncryptString(input, *privateKey_, false);
+}
+
+void TLbRSA::EncryptFile(const std::string& inputName, const std::string& outputName) {
+    RSAEncryptFile(inputName, outputName, *publicKey_, true);
+}
+
+void TLbRSA::EncryptStream(TStream& input, TStream& output) {
+    RSAEncryptStream(input, output, *publicKey_, true);
+}
+
+std::string TLbRSA::EncryptString(const std::string& input) {
+    return RSAEncryptString(input, *publicKey_, true);
+}
+
+uint32_t TLbRSA::OutBufSizeNeeded(uint32_t inputSize) {
+    const uint64_t plainBlock = static_cast<uint64_t>(PlainBlock(KeySize()));
+    const uint64_t blocks = (inputSize + plainBlock - 1) / plainBlock;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(blocks * static_cast<uint64_t>(CipherBlock(KeySize())), UINT32_MAX));
+}
+
+void TLbRSA::SetKeySize(TLbAsymKeySize value) {
+    TLbAsymmetricCipher::SetKeySize(value);
+    privateKey_->SetKeySize(value);
+    publicKey_->SetKeySize(value);
+}
+
+void TLbRSA::GenerateKeyPair() {
+    privateKey_.reset();
+    publicKey_.reset();
+    try {
+        GenerateRSAKeysEx(privateKey_, publicKey_, KeySize(), primeTestIterations_,
+                          [this](bool& abort) { RSACallback(abort); });
+    } catch (...) {
+        privateKey_ = std::make_unique<TLbRSAKey>(KeySize());
+        publicKey_ = std::make_unique<TLbRSAKey>(KeySize());
+        Raise(sRSAKeyPairErr);
+    }
+}
+
+void TLbRSA::RSACallback(bool& abort) {
+    abort = false;
+    if (OnProgress())
+        OnProgress()(this, abort);
+}

@@ -92,3 +92,36 @@ void RSAEncryptFile(const std::string& inputName, const std::string& outputName,
                     const TLbRSAKey& key, bool encrypt);
 // Encrypting gives the Base64 text of the cipher stream; decrypting takes that text.
 std::string RSAEncryptString(const std::string& input, const TLbRSAKey& key, bool encrypt);
+
+// The RSA component: encrypts with PublicKey, decrypts with PrivateKey, both of KeySize.
+class TLbRSA : public TLbAsymmetricCipher {
+public:
+    explicit TLbRSA(TComponent* owner = nullptr);
+
+    void DecryptFile(const std::string& inputName, const std::string& outputName) override;
+    void DecryptStream(TStream& input, TStream& output) override;
+    std::string DecryptString(const std::string& input) override;
+    void EncryptFile(const std::string& inputName, const std::string& outputName) override;
+    void EncryptStream(TStream& input, TStream& output) override;
+    std::string EncryptString(const std::string& input) override;
+    // ceil(input size / P) * C; at most 2^32 - 1, the widest the cipher contract reports.
+    uint32_t OutBufSizeNeeded(uint32_t inputSize) override;
+
+    // Sets the size on both keys too; their numbers are kept.
+    void SetKeySize(TLbAsymKeySize value) override;
+    // New key objects with a fresh pair (without values when OnProgress aborts); any failure
+    // leaves two keys without values and raises "RSA key pair failure".
+    void GenerateKeyPair() override;
+    // Clears Abort, then asks OnProgress.
+    void RSACallback(bool& abort);
+
+    TLbRSAKey& PrivateKey() { return *privateKey_; }
+    TLbRSAKey& PublicKey() { return *publicKey_; }
+    uint8_t PrimeTestIterations() const { return primeTestIterations_; }
+    void SetPrimeTestIterations(uint8_t value) { primeTestIterations_ = value; }
+
+private:
+    std::unique_ptr<TLbRSAKey> privateKey_;
+    std::unique_ptr<TLbRSAKey> publicKey_;
+    uint8_t primeTestIterations_ = 20;
+};
