@@ -227,12 +227,17 @@ void TLbBigInt::Multiply(const TLbBigInt& b) {
     SetValue(limbs::Multiply(Value(), b.Value()), sign_ == b.sign_);
 }
 
-void TLbBigInt::Divide(const TLbBigInt& b) {
-    RequireValue();
+Magnitude TLbBigInt::Divisor(const TLbBigInt& b) {
     b.RequireValue();
-    const Magnitude divisor = b.Value();
+    Magnitude divisor = b.Value();
     if (divisor.empty())
         RaiseZeroDivide();
+    return divisor;
+}
+
+void TLbBigInt::Divide(const TLbBigInt& b) {
+    RequireValue();
+    const Magnitude divisor = Divisor(b);
     Magnitude quotient;
     limbs::DivMod(Value(), divisor, &quotient, nullptr);
     SetValue(quotient, sign_ == b.sign_);
@@ -240,11 +245,7 @@ void TLbBigInt::Divide(const TLbBigInt& b) {
 
 void TLbBigInt::Modulus(const TLbBigInt& b) {
     RequireValue();
-    b.RequireValue();
-    const Magnitude divisor = b.Value();
-    if (divisor.empty())
-        RaiseZeroDivide();
-    SetValue(limbs::Mod(Value(), divisor), true);
+    SetValue(limbs::Mod(Value(), Divisor(b)), true);
 }
 
 void TLbBigInt::AddByte(uint8_t b) {
@@ -284,11 +285,7 @@ void TLbBigInt::PowerAndMod(const TLbBigInt& exponent, const TLbBigInt& modulus)
         SetValue(Magnitude{1}, true);
         return;
     }
-    modulus.RequireValue();
-    const Magnitude divisor = modulus.Value();
-    if (divisor.empty())
-        RaiseZeroDivide();
-    SetValue(limbs::PowerMod(Value(), power, divisor), true);
+    SetValue(limbs::PowerMod(Value(), power, Divisor(modulus)), true);
 }
 
 bool TLbBigInt::ModInv(const TLbBigInt& modulus) {

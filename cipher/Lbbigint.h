@@ -121,6 +121,8 @@ private:
     // Stores the value trimmed; a zero result is positive.
     void SetValue(const limbs::Magnitude& value, bool sign);
     void AddSigned(const limbs::Magnitude& b, bool bSign);
+    // B's magnitude; raises "Division by zero" when it is zero.
+    static limbs::Magnitude Divisor(const TLbBigInt& b);
     void Reserve(int32_t bytes);
     // Makes the used length at least `length`; new digits are zero.
     void Extend(int32_t length);

@@ -30,20 +30,19 @@ Bytes RandomData(std::mt19937& random, std::size_t count) {
     return bytes;
 }
 
-Bytes Encrypt(const TLbRSAKey& key, const Bytes& plain) {
+Bytes RunStream(const TLbRSAKey& key, const Bytes& input, bool encrypt) {
     TMemoryStream in, out;
-    in.WriteBuffer(plain.data(), static_cast<int32_t>(plain.size()));
+    in.WriteBuffer(input.data(), static_cast<int32_t>(input.size()));
     in.SetPosition(0);
-    RSAEncryptStream(in, out, key, true);
+    RSAEncryptStream(in, out, key, encrypt);
     return {out.Memory(), out.Memory() + out.Size()};
 }
 
+Bytes Encrypt(const TLbRSAKey& key, const Bytes& plain) {
+    return RunStream(key, plain, true);
+}
 Bytes Decrypt(const TLbRSAKey& key, const Bytes& cipher) {
-    TMemoryStream in, out;
-    in.WriteBuffer(cipher.data(), static_cast<int32_t>(cipher.size()));
-    in.SetPosition(0);
-    RSAEncryptStream(in, out, key, false);
-    return {out.Memory(), out.Memory() + out.Size()};
+    return RunStream(key, cipher, false);
 }
 
 TEST(RsaKeyGeneration, PairsOfEverySizeInvertEachOther) {
