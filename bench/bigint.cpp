@@ -1,4 +1,5 @@
 // Our modular exponentiation and RSA beside GMP's mpz_powm and OpenSSL's RSA key generation.
+#include "PairReporter.h"
 #include "cipher/Lbbigint.h"
 #include "cipher/Lbrsa.h"
 
@@ -8,7 +9,6 @@
 #include <openssl/rsa.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -137,53 +137,24 @@ void GmpDecryptBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Keeps every run's rate by name so the comparison lines can follow the table.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const auto found = run.counters.find("items_per_second");
-            if (found != run.counters.end())
-                rates[run.benchmark_name()] = found->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintComparison(const RateReporter& reporter, const char* name, const std::string& ours,
-                     const std::string& reference, const char* unit) {
-    const auto o = reporter.rates.find(ours);
-    const auto r = reporter.rates.find(reference);
-    if (o == reporter.rates.end() || r == reporter.rates.end())
-        return;
-    std::printf("%s: ours %.1f %s, reference %.1f %s, ratio %.2f\n", name, o->second, unit,
-                r->second, unit, o->second / r->second);
-}
-
 } // namespace
 
-BENCHMARK(OursPowerAndMod)->Name("PowerAndMod_Ours")->Arg(64)->Arg(128);
-BENCHMARK(GmpPowm)->Name("PowerAndMod_GMP")->Arg(64)->Arg(128);
-BENCHMARK(OursKeyPair)->Name("RSA1024KeyPair_Ours")->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursPowerAndMod)->Name("powermod-512/ours")->Arg(64);
+BENCHMARK(GmpPowm)->Name("powermod-512/reference")->Arg(64);
+BENCHMARK(OursPowerAndMod)->Name("powermod-1024/ours")->Arg(128);
+BENCHMARK(GmpPowm)->Name("powermod-1024/reference")->Arg(128);
+BENCHMARK(OursKeyPair)->Name("rsa1024-keygen/ours")->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenSSLKeyPair)
-    ->Name("RSA1024KeyPair_OpenSSL")
+    ->Name("rsa1024-keygen/reference")
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(OursDecryptBlock)->Name("RSA1024DecryptBlock_Ours");
-BENCHMARK(GmpDecryptBlock)->Name("RSA1024DecryptBlock_GMP");
+BENCHMARK(OursDecryptBlock)->Name("rsa1024-decrypt-block/ours");
+BENCHMARK(GmpDecryptBlock)->Name("rsa1024-decrypt-block/reference");
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintComparison(reporter, "powermod-512", "PowerAndMod_Ours/64", "PowerAndMod_GMP/64", "ops/s");
-    PrintComparison(reporter, "powermod-1024", "PowerAndMod_Ours/128", "PowerAndMod_GMP/128",
-                    "ops/s");
-    PrintComparison(reporter, "rsa1024-keygen", "RSA1024KeyPair_Ours/iterations:40",
-                    "RSA1024KeyPair_OpenSSL/iterations:40", "pairs/s");
-    PrintComparison(reporter, "rsa1024-decrypt-block", "RSA1024DecryptBlock_Ours",
-                    "RSA1024DecryptBlock_GMP", "blocks/s");
-    benchmark::Shutdown();
-    return 0;
+    return RunPairedBenchmarks(argc, argv,
+                               {{"powermod-512", "ops/s"},
+                                {"powermod-1024", "ops/s"},
+                                {"rsa1024-keygen", "pairs/s"},
+                                {"rsa1024-decrypt-block", "blocks/s"}});
 }

@@ -1,10 +1,10 @@
 // Our DES, Triple DES, AES-128 and Blowfish block throughput over a 64 MiB buffer, and our file
 // routines over a 256 MiB file, each beside OpenSSL's libcrypto on the same data in the same
-// run. Every pair ends with one line "<name>: ours <x> MB/s, reference <y> MB/s, ratio <x/y>";
-// the file lines are preceded by the peak resident size of a process running our routine.
+// run; the file lines also give the peak resident size of a process running our routine.
 // Buffers are timed in processor time, files in real time. The files live in /dev/shm where it
 // exists; the OpenSSL side of a file line is a plain read/write loop that, like our routines,
 // syncs its output at the end.
+#include "PairReporter.h"
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbproc.h"
 
@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -230,43 +229,6 @@ void ReferenceFile(benchmark::State& state, const char* name, const uint8_t* key
     Throughput(state, kFileSize);
 }
 
-// ---- The pairs and their summary lines ----
-
-// Prints Google Benchmark's table and, once both runs of a name are in, its summary line.
-class TPairReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string full = run.benchmark_name();
-            const auto slash = full.find('/');
-            const std::string name = full.substr(0, slash);
-            const std::string side = full.substr(slash + 1, full.find('/', slash + 1) - slash - 1);
-            const bool file = name.ends_with("-file");
-            const double megabytes = static_cast<double>(run.iterations) *
-                                     static_cast<double>(file ? kFileSize : kBufferSize) / 1e6;
-            // Buffers measure the processor's work; files also the waiting for the disk.
-            const double rate =
-                megabytes / (file ? run.real_accumulated_time : run.cpu_accumulated_time);
-            if (side == "ours") {
-                ours_[name] = rate;
-                const auto peak = run.counters.find("peak_rss_MiB");
-                if (peak != run.counters.end())
-                    std::printf("%s: peak resident %.1f MiB\n", name.c_str(), peak->second.value);
-                if (name.starts_with("bf-"))
-                    std::printf("%s: ours %.1f MB/s\n", name.c_str(), rate);
-            } else {
-                std::printf("%s: ours %.1f MB/s, reference %.1f MB/s, ratio %.2f\n", name.c_str(),
-                            ours_[name], rate, ours_[name] / rate);
-            }
-            std::fflush(stdout);
-        }
-    }
-
-private:
-    std::map<std::string, double> ours_;
-};
-
 void RegisterBuffer(const std::string& name, const std::function<TBlockRun()>& ours,
                     const char* reference, const uint8_t* key, bool encrypt) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), BufferBenchmark, ours)
@@ -352,9 +314,5 @@ int main(int argc, char** argv) {
         },
         "DES-EDE-CBC", kKey.data(), true, plain);
 
-    benchmark::Initialize(&argc, argv);
-    TPairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunPairedBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // MD5 and SHA-1 over a 64 MiB buffer and over a 256 MiB file, beside OpenSSL's libcrypto on
 // the same data in the same run. The file benchmarks also report the peak resident size of a
 // separate process that hashes the file with our routine.
+#include "PairReporter.h"
 #include "cipher/LbDigests.h"
 #include "cipher/Lbproc.h"
 
@@ -143,17 +144,15 @@ int main(int argc, char** argv) {
         return HashFileMode(argv[2], argv[3]);
 
     File();
-    benchmark::RegisterBenchmark("md5-buffer/Ours", OursBuffer<TMD5Digest, HashMD5>);
-    benchmark::RegisterBenchmark("md5-buffer/OpenSSL", ReferenceBuffer, EVP_md5());
-    benchmark::RegisterBenchmark("sha1-buffer/Ours", OursBuffer<TSHA1Digest, HashSHA1>);
-    benchmark::RegisterBenchmark("sha1-buffer/OpenSSL", ReferenceBuffer, EVP_sha1());
-    benchmark::RegisterBenchmark("md5-file/Ours", OursFile<TMD5Digest, FileHashMD5>, "md5");
-    benchmark::RegisterBenchmark("md5-file/OpenSSL", ReferenceFile, EVP_md5());
-    benchmark::RegisterBenchmark("sha1-file/Ours", OursFile<TSHA1Digest, FileHashSHA1>, "sha1");
-    benchmark::RegisterBenchmark("sha1-file/OpenSSL", ReferenceFile, EVP_sha1());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchmark::RegisterBenchmark("md5-buffer/ours", OursBuffer<TMD5Digest, HashMD5>);
+    benchmark::RegisterBenchmark("md5-buffer/reference", ReferenceBuffer, EVP_md5());
+    benchmark::RegisterBenchmark("sha1-buffer/ours", OursBuffer<TSHA1Digest, HashSHA1>);
+    benchmark::RegisterBenchmark("sha1-buffer/reference", ReferenceBuffer, EVP_sha1());
+    benchmark::RegisterBenchmark("md5-file/ours", OursFile<TMD5Digest, FileHashMD5>, "md5");
+    benchmark::RegisterBenchmark("md5-file/reference", ReferenceFile, EVP_md5());
+    benchmark::RegisterBenchmark("sha1-file/ours", OursFile<TSHA1Digest, FileHashSHA1>, "sha1");
+    benchmark::RegisterBenchmark("sha1-file/reference", ReferenceFile, EVP_sha1());
+    const int status = RunPairedBenchmarks(argc, argv);
     ::unlink(File().c_str());
-    return 0;
+    return status;
 }
