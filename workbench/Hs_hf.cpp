@@ -43,7 +43,7 @@ void HS_HF::DoWork() {
     for (int i = 0; i < n; ++i) {
         const QString& name = files[i];
         algorithm.component.HashFile(LibraryFileName(name));
-        w.PBHF->setValue((i * 100 + 100) / n);
+        w.PBHF->setValue(FileJobProgress(i, n));
         w.CBHFR->appendPlainText(QStringLiteral("Creating hash for file:"));
         w.CBHFR->appendPlainText(name);
         const QString digest = algorithm.digestHex(w);

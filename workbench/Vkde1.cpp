@@ -87,6 +87,16 @@ void TVkDE::ConnectHandlers() {
     for (QWidget* resized : std::initializer_list<QWidget*>{GBLP, TSS, TSA})
         resized->installEventFilter(this);
 
+    Bind(SYOPT, &TVkDE::SYOPTClick);
+    Bind(SYSPT, &TVkDE::SYSPTClick);
+    Bind(SYOCT, &TVkDE::SYOCTClick);
+    Bind(SYSCT, &TVkDE::SYSCTClick);
+    Bind(SYEPT, &TVkDE::SYEPTClick);
+    Bind(SYDCT, &TVkDE::SYDCTClick);
+    Bind(SYSel, &TVkDE::SYSelClick);
+    Bind(SYE, &TVkDE::SYEClick);
+    Bind(SYD, &TVkDE::SYDClick);
+
     Bind(HSOM, &TVkDE::HSOMClick);
     Bind(HSSM, &TVkDE::HSSMClick);
     Bind(HSOMD, &TVkDE::HSOMDClick);

@@ -163,6 +163,17 @@ private:
     void About1Click();
     void CBSCMChange();
 
+    // Symmetric page
+    void SYOPTClick();
+    void SYSPTClick();
+    void SYOCTClick();
+    void SYSCTClick();
+    void SYEPTClick();
+    void SYDCTClick();
+    void SYSelClick();
+    void SYEClick();
+    void SYDClick();
+
     // Hash page
     void ShowMessageDigest();
     void HSOMClick();

@@ -14,3 +14,8 @@ protected:
 
     TVkDE& window_;
 };
+
+// A file job's progress position once file `index` (zero-based) of `count` is done.
+constexpr int FileJobProgress(int index, int count) {
+    return (index * 100 + 100) / count;
+}

@@ -1,0 +1,93 @@
+#include "workbench/CipherMethods.h"
+
+#include "cipher/Lbproc.h"
+#include "cipher/Lbstring.h"
+#include "platform/SecureRandom.h"
+
+#include <array>
+
+namespace {
+
+constexpr int32_t kRijndaelKeySize = 16;
+
+template <int KeyLength> const auto& KeyOf(const TSymmetricKeys& keys) {
+    if constexpr (KeyLength == 8)
+        return keys.key8;
+    else
+        return keys.key16;
+}
+
+// The Rijndael routines in the shape of the others: the 16-byte key as AES-128.
+template <auto Routine>
+std::string RijndaelString(const std::string& input, const TKey128& key, bool encrypt) {
+    return Routine(input, key.data(), kRijndaelKeySize, encrypt);
+}
+
+template <auto Routine>
+void RijndaelFile(const std::string& inputName, const std::string& outputName, const TKey128& key,
+                  bool encrypt) {
+    Routine(inputName, outputName, key.data(), kRijndaelKeySize, encrypt);
+}
+
+template <int KeyLength, auto Routine>
+std::string StringWithKey(const std::string& input, const TSymmetricKeys& keys, bool encrypt) {
+    return Routine(input, KeyOf<KeyLength>(keys), encrypt);
+}
+
+template <int KeyLength, auto Routine>
+void FileWithKey(const std::string& inputName, const std::string& outputName,
+                 const TSymmetricKeys& keys, bool encrypt) {
+    Routine(inputName, outputName, KeyOf<KeyLength>(keys), encrypt);
+}
+
+template <int KeyLength, auto StringRoutine, auto FileRoutine>
+constexpr TCipherMethod Method(const char* name, const char* extension,
+                               const char* decryptionClosingLine) {
+    return {name,
+            KeyLength,
+            &StringWithKey<KeyLength, StringRoutine>,
+            &FileWithKey<KeyLength, FileRoutine>,
+            extension,
+            decryptionClosingLine};
+}
+
+constexpr std::array<TCipherMethod, kCipherMethodCount> kCipherMethods = {
+    Method<16, BFEncryptStringEx, BFEncryptFile>("Blowfish", ".vb", "Succes!"),
+    Method<16, BFEncryptStringCBCEx, BFEncryptFileCBC>("Blowfish (CBC)", ".vbc", "Succes!"),
+    Method<8, DESEncryptStringEx, DESEncryptFile>("DES", ".vd", "Complete!"),
+    Method<8, DESEncryptStringCBCEx, DESEncryptFileCBC>("DES (CBC)", ".vdc", "Complete!"),
+    Method<16, TripleDESEncryptStringEx, TripleDESEncryptFile>("Triple DES", ".vtd", "Complete!"),
+    Method<16, TripleDESEncryptStringCBCEx, TripleDESEncryptFileCBC>("Triple DES (CBC)", ".vtdc",
+                                                                     "Complete!"),
+    Method<16, RijndaelString<RDLEncryptStringEx>, RijndaelFile<RDLEncryptFile>>("Rijndael", ".vri",
+                                                                                 "Complete!"),
+    Method<16, RijndaelString<RDLEncryptStringCBCEx>, RijndaelFile<RDLEncryptFileCBC>>(
+        "Rijndael (CBC)", ".vric", "Complete!"),
+};
+
+} // namespace
+
+TSymmetricKeys::TSymmetricKeys(const std::string& passphrase) {
+    GenerateLMDKey(key8.data(), static_cast<int32_t>(key8.size()), passphrase);
+    GenerateLMDKey(key16.data(), static_cast<int32_t>(key16.size()), passphrase);
+}
+
+TSymmetricKeys::~TSymmetricKeys() {
+    SecureZero(key8.data(), key8.size());
+    SecureZero(key16.data(), key16.size());
+}
+
+const TCipherMethod& CipherMethod(int index) {
+    return kCipherMethods.at(static_cast<std::size_t>(index));
+}
+
+QString EncryptedFileName(const QString& source, const TCipherMethod& method) {
+    return source + QLatin1String(method.extension);
+}
+
+QString DecryptedFileName(const QString& source) {
+    const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
+    if (dot <= source.lastIndexOf(QLatin1Char('/')))
+        return source;
+    return source.left(dot);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cipher/LbKeys.h"
+
+#include <QString>
+
+#include <string>
+
+// The two keys a symmetric job derives from the passphrase with GenerateLMDKey: the 8-byte key
+// of the DES methods and the 16-byte key of the others. Wiped when released.
+struct TSymmetricKeys {
+    explicit TSymmetricKeys(const std::string& passphrase);
+    ~TSymmetricKeys();
+    TSymmetricKeys(const TSymmetricKeys&) = delete;
+    TSymmetricKeys& operator=(const TSymmetricKeys&) = delete;
+
+    TKey64 key8;
+    TKey128 key16;
+};
+
+// One of the eight cipher methods of the Symmetric page, by its index in the method list: the
+// string routine of the text jobs and the file routine of the file jobs, both with the key of
+// the method's length (Rijndael as AES-128), and the file naming.
+struct TCipherMethod {
+    using TStringRoutine = std::string (*)(const std::string& input, const TSymmetricKeys& keys,
+                                           bool encrypt);
+    using TFileRoutine = void (*)(const std::string& inputName, const std::string& outputName,
+                                  const TSymmetricKeys& keys, bool encrypt);
+
+    const char* name;
+    int keyLength;
+    TStringRoutine encryptString;
+    TFileRoutine encryptFile;
+    const char* extension; // added to a file's name on encryption
+    const char* decryptionClosingLine;
+};
+
+inline constexpr int kCipherMethodCount = 8;
+
+// The method at `index` (0 to 7); raises std::out_of_range for any other index.
+const TCipherMethod& CipherMethod(int index);
+
+// Encryption writes beside the source under its full name plus the method's extension;
+// decryption under the source's name less its last extension, whatever the method.
+QString EncryptedFileName(const QString& source, const TCipherMethod& method);
+QString DecryptedFileName(const QString& source);

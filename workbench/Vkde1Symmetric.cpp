@@ -1,0 +1,52 @@
+// The Symmetric page: loading and saving the panes, the text jobs, the file selection and the
+// file jobs.
+#include "workbench/Vkde1.h"
+
+#include "ui/Controls.h"
+#include "ui/FileDialog.h"
+#include "ui/Job.h"
+#include "ui/PaneText.h"
+#include "workbench/Sy_decr.h"
+#include "workbench/Sy_decrct.h"
+#include "workbench/Sy_encr.h"
+#include "workbench/Sy_encrpt.h"
+
+void TVkDE::SYOPTClick() {
+    LoadPaneWith(*ODSYPT, *SPT);
+}
+
+void TVkDE::SYSPTClick() {
+    SavePaneWith(*SDSYPT, *SPT);
+}
+
+void TVkDE::SYOCTClick() {
+    LoadPaneWith(*ODSYCT, *SCT);
+}
+
+void TVkDE::SYSCTClick() {
+    SavePaneWith(*SDSYCT, *SCT);
+}
+
+void TVkDE::SYEPTClick() {
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+        TJob::Start<SY_ENCRPT>(*this);
+}
+
+void TVkDE::SYDCTClick() {
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+        TJob::Start<SY_DECRCT>(*this);
+}
+
+void TVkDE::SYSelClick() {
+    ODSYOF->Execute();
+}
+
+void TVkDE::SYEClick() {
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+        TJob::Start<SY_ENCR>(*this);
+}
+
+void TVkDE::SYDClick() {
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+        TJob::Start<SY_DECR>(*this);
+}
