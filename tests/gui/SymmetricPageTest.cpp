@@ -1,0 +1,273 @@
+// The Symmetric page's text jobs and panes: each cipher method against the library and
+// OpenSSL, the empty-passphrase confirmation, failures logged in place of "Complete!", and
+// loading and saving the panes through their dialogs.
+#include "../cipher/OpenSSLReference.h"
+#include "ScriptedPrompts.h"
+#include "SymmetricReference.h"
+#include "TestText.h"
+#include "support/TempDir.h"
+
+#include "ui/Controls.h"
+#include "ui/PaneText.h"
+#include "workbench/CipherMethods.h"
+#include "workbench/Vkde1.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kPlainText = QString::fromUtf8("Grüße aus Köln,\nzweite Zeile\n\n\tlast line ");
+const std::string kPlainBytes = "Gr\xC3\xBC\xC3\x9F"
+                                "e aus K\xC3\xB6ln,\r\nzweite Zeile\r\n\r\n\tlast line ";
+
+class SymmetricPage : public testing::Test {
+protected:
+    QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
+    QStringList Log() const {
+        QStringList lines;
+        for (int i = 0; i < window.CBLP->count(); ++i)
+            lines << window.CBLP->itemText(i);
+        return lines;
+    }
+    void ChooseMethod(int index) {
+        window.CBSCM->setCurrentIndex(index);
+        emit window.CBSCM->activated(index);
+    }
+    // Empties the log, clicks the button and waits until the jobs it started logged `lines`.
+    void RunJobs(const char* button, int lines) {
+        window.CBLP->clear();
+        Button(button)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() >= lines; }, 10000));
+        QTest::qWait(10);
+        ASSERT_EQ(window.CBLP->count(), lines) << Log().join(" | ").toStdString();
+    }
+    void Encrypt() { RunJobs("SYEPT", 2); }
+    void Decrypt() { RunJobs("SYDCT", 2); }
+    std::string CipherText() const { return window.SCT->toPlainText().toStdString(); }
+    void SetCipherText(const std::string& text) { window.SCT->setPlainText(Q(text)); }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+};
+
+TEST_F(SymmetricPage, MethodsAreTheItemsOfTheMethodList) {
+    ASSERT_EQ(window.CBSCM->count(), kCipherMethodCount);
+    for (int index = 0; index < kCipherMethodCount; ++index)
+        EXPECT_EQ(window.CBSCM->itemText(index), CipherMethod(index).name);
+}
+
+TEST_F(SymmetricPage, EachMethodEncryptsAndDecryptsThePanesAsTheLibraryDoes) {
+    window.SOPP->setText(QString::fromUtf8("pässphrase"));
+    const std::vector<TDirectMethod> direct = DirectMethods("p\xC3\xA4ssphrase");
+    for (int index = 0; index < kCipherMethodCount; ++index) {
+        SCOPED_TRACE(direct[index].name);
+        ChooseMethod(index);
+        window.SPT->setPlainText(kPlainText);
+        Encrypt();
+        EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
+        EXPECT_EQ(window.CBLP->currentIndex(), 1);
+        EXPECT_EQ(direct[index].string(CipherText(), false), kPlainBytes);
+        if (!direct[index].cbc) {
+            EXPECT_EQ(CipherText(), direct[index].string(kPlainBytes, true));
+        }
+
+        SetCipherText(direct[index].string(kPlainBytes, true));
+        window.SPT->setPlainText("to be replaced");
+        Decrypt();
+        EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
+        EXPECT_EQ(window.SPT->toPlainText(), kPlainText);
+    }
+}
+
+// The encrypted format's ECB form built here from its description (whole blocks, then a final
+// block of the rest, zeros and the count in its last byte) and encrypted by OpenSSL.
+std::string OpenSSLCipherText(const char* cipher, std::size_t block, std::size_t keyLength,
+                              const std::string& passphrase, const std::string& plain) {
+    std::vector<uint8_t> key(keyLength);
+    GenerateLMDKey(key.data(), static_cast<int32_t>(keyLength), passphrase);
+    const std::size_t whole = plain.size() / block * block;
+    std::vector<uint8_t> formatted(plain.begin(), plain.end());
+    formatted.resize(whole + block, 0);
+    formatted.back() = static_cast<uint8_t>(plain.size() - whole);
+    const std::vector<uint8_t> encrypted = OpenSSLCrypt(cipher, key, {}, formatted, true);
+    std::string base64(4 * ((encrypted.size() + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), encrypted.data(),
+                    static_cast<int>(encrypted.size()));
+    return base64;
+}
+
+TEST_F(SymmetricPage, EcbCipherTextIsOpenSSLsOnTheEncryptedFormat) {
+    const struct {
+        int method;
+        const char* cipher;
+        std::size_t block;
+        std::size_t keyLength;
+    } methods[] = {{2, "DES-ECB", 8, 8}, {4, "DES-EDE-ECB", 8, 16}, {6, "AES-128-ECB", 16, 16}};
+    window.SOPP->setText("secret");
+    for (const QString& text : {kPlainText, QString("exactly16bytes!!"), QString()}) {
+        const std::string bytes = text == kPlainText ? kPlainBytes : text.toStdString();
+        for (const auto& m : methods) {
+            SCOPED_TRACE(m.cipher);
+            ChooseMethod(m.method);
+            window.SPT->setPlainText(text);
+            Encrypt();
+            EXPECT_EQ(CipherText(),
+                      OpenSSLCipherText(m.cipher, m.block, m.keyLength, "secret", bytes));
+        }
+    }
+}
+
+TEST_F(SymmetricPage, CipherTextTheMethodCannotProcessIsLoggedInPlaceOfComplete) {
+    const struct {
+        std::string cipherText;
+        const char* message;
+    } cases[] = {
+        {DESEncryptStringEx("text", TKey64{}, true) + "\n", "Invalid Base64 Character"},
+        {"", "Invalid file format"},
+        {"QUJD", "Invalid file format"},
+    };
+    window.SOPP->setText("secret");
+    for (const auto& c : cases) {
+        window.SPT->setPlainText("kept");
+        SetCipherText(c.cipherText);
+        Decrypt();
+        EXPECT_EQ(Log(), QStringList({"Decrypting text", c.message}));
+        EXPECT_EQ(window.CBLP->currentIndex(), 1);
+        EXPECT_EQ(window.SPT->toPlainText(), "kept");
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// A wrong passphrase is found only where the last block decrypts to an impossible count;
+// otherwise the pane shows whatever bytes the library returns.
+TEST_F(SymmetricPage, AWrongPassphraseGivesWhatTheLibraryGives) {
+    window.SOPP->setText("right");
+    window.SPT->setPlainText(kPlainText);
+    Encrypt();
+    const std::string cipherText = CipherText();
+    for (const std::string wrong : {"wrong", "wrong1", "wrong2", "wrong3"}) {
+        window.SOPP->setText(Q(wrong));
+        window.SPT->setPlainText("kept");
+        Decrypt();
+        try {
+            const std::string bytes = DirectMethods(wrong)[2].string(cipherText, false);
+            EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
+            EXPECT_EQ(window.SPT->toPlainText(), BytesToText(bytes));
+        } catch (const std::exception& error) {
+            EXPECT_EQ(Log(), QStringList({"Decrypting text", error.what()}));
+            EXPECT_EQ(window.SPT->toPlainText(), "kept");
+        }
+    }
+}
+
+TEST_F(SymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
+    window.SPT->setPlainText(kPlainText);
+    window.SCT->setPlainText("untouched");
+    for (const char* button : {"SYEPT", "SYDCT", "SYE", "SYD"}) {
+        prompts.AnswerConfirm(false);
+        Button(button)->click();
+    }
+    EXPECT_EQ(prompts.Messages(), QStringList(4, "Passphrase is absent! \n Continue?"));
+
+    // Jobs run in the order they were started, so any job of a No would have logged first.
+    prompts.AnswerConfirm(true);
+    Encrypt();
+    EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
+    EXPECT_EQ(prompts.Shown().size(), 5u);
+    EXPECT_EQ(CipherText(), DirectMethods("")[2].string(kPlainBytes, true));
+
+    // A blank is a passphrase.
+    window.SOPP->setText(" ");
+    Encrypt();
+    EXPECT_EQ(prompts.Shown().size(), 5u);
+    EXPECT_EQ(CipherText(), DirectMethods(" ")[2].string(kPlainBytes, true));
+}
+
+TEST_F(SymmetricPage, TwoQuickJobsKeepTheirLinesTogether) {
+    window.SOPP->setText("secret");
+    window.SPT->setPlainText(QString(200000, 'a'));
+    Button("SYEPT")->click();
+    RunJobs("SYEPT", 4);
+    EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!", "Encrypting text", "Complete!"}));
+}
+
+TEST_F(SymmetricPage, PanesAreLoadedAndSavedThroughTheirOwnDialogs) {
+    const struct {
+        const char* load;
+        const char* loadDialog;
+        const char* save;
+        const char* saveDialog;
+        QPlainTextEdit* pane;
+    } panes[] = {{"SYOPT", "ODSYPT", "SYSPT", "SDSYPT", window.SPT},
+                 {"SYOCT", "ODSYCT", "SYSCT", "SDSYCT", window.SCT}};
+    WriteAllBytes(dir.File("in.txt"), {'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n', 'x'});
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.load);
+        prompts.AnswerFiles({Q(dir.File("in.txt"))});
+        Button(p.load)->click();
+        EXPECT_EQ(prompts.DialogsShown().back().name, p.loadDialog);
+        EXPECT_EQ(p.pane->toPlainText(), "one\ntwo\nx");
+
+        // Saving replaces an existing file, adds no line break, and starts empty next time.
+        const std::string out = dir.File(std::string(p.save) + ".out");
+        WriteAllBytes(out, std::vector<uint8_t>(100, 'z'));
+        prompts.AnswerFiles({Q(out)});
+        Button(p.save)->click();
+        EXPECT_EQ(prompts.DialogsShown().back().name, p.saveDialog);
+        EXPECT_EQ(Bytes(ReadAllBytes(out)), "one\r\ntwo\r\nx");
+        prompts.CancelFileDialog();
+        Button(p.save)->click();
+        EXPECT_EQ(prompts.DialogsShown().back().fileName, "");
+
+        // An open dialog offers the last file again.
+        prompts.CancelFileDialog();
+        Button(p.load)->click();
+        EXPECT_EQ(prompts.DialogsShown().back().fileName, Q(dir.File("in.txt")));
+        EXPECT_EQ(p.pane->toPlainText(), "one\ntwo\nx");
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST_F(SymmetricPage, ASavedCipherTextLoadsAndDecryptsUnderTheChosenMethodsFilter) {
+    window.SOPP->setText("secret");
+    ChooseMethod(7);
+    window.SPT->setPlainText(kPlainText);
+    Encrypt();
+    const std::string file = dir.File("message.vric64");
+    prompts.AnswerFiles({Q(file)}, 8);
+    Button("SYSCT")->click();
+    EXPECT_EQ(Bytes(ReadAllBytes(file)), CipherText());
+
+    window.SCT->clear();
+    window.SPT->clear();
+    prompts.AnswerFiles({Q(file)}, 8);
+    Button("SYOCT")->click();
+    Decrypt();
+    EXPECT_EQ(window.SPT->toPlainText(), kPlainText);
+    for (const auto& shown : prompts.DialogsShown())
+        EXPECT_EQ(shown.filterIndex, 8) << shown.name.toStdString();
+    EXPECT_EQ(window.ODSYCT->DefaultExt(), "vd64");
+}
+
+TEST_F(SymmetricPage, APaneFileThatCannotBeReadOrWrittenIsShownInTheErrorBox) {
+    window.SPT->setPlainText("kept");
+    prompts.AnswerFiles({Q(dir.File("missing.txt"))});
+    Button("SYOPT")->click();
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
+    EXPECT_EQ(prompts.Shown()[0].title, "Velkora Deluxe Edition");
+    EXPECT_EQ(prompts.Shown()[0].message, "Cannot open file " + Q(dir.File("missing.txt")));
+    EXPECT_EQ(window.SPT->toPlainText(), "kept");
+
+    std::filesystem::create_directory(dir.Path() / "folder");
+    prompts.AnswerFiles({Q(dir.File("folder"))});
+    Button("SYSCT")->click();
+    EXPECT_EQ(prompts.Shown().back().message, "Cannot create file " + Q(dir.File("folder")));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder"});
+}
+
+} // namespace
