@@ -1,0 +1,224 @@
+// The Symmetric page's file jobs: outputs beside the sources under the method's names, each
+// method against the library, log lines, progress, and a failing file ending the job with its
+// message logged while the files after it stay untouched.
+#include "ScriptedPrompts.h"
+#include "SymmetricReference.h"
+#include "TestText.h"
+#include "support/TempDir.h"
+
+#include "ui/Controls.h"
+#include "workbench/CipherMethods.h"
+#include "workbench/Vkde1.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const std::string kPassphrase = "file secret";
+
+std::string SomeBytes(std::size_t count, int seed) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
+    return bytes;
+}
+
+class SymmetricFileJob : public testing::Test {
+protected:
+    void SetUp() override {
+        window.SOPP->setText(Q(kPassphrase));
+        QObject::connect(window.PBSY, &QProgressBar::valueChanged,
+                         [this](int value) { progress.push_back(value); });
+    }
+    std::string Source(const std::string& name, const std::string& content) {
+        WriteAllBytes(dir.File(name), {content.begin(), content.end()});
+        return dir.File(name);
+    }
+    std::string Content(const std::string& file) const { return Bytes(ReadAllBytes(file)); }
+    void ChooseMethod(int index) { window.CBSCM->setCurrentIndex(index); }
+    void Select(const std::vector<std::string>& files) {
+        QStringList names;
+        for (const std::string& file : files)
+            names << Q(file);
+        prompts.AnswerFiles(names);
+        window.findChild<QToolButton*>("SYSel")->click();
+    }
+    QStringList Log() const {
+        QStringList lines;
+        for (int i = 0; i < window.CBLP->count(); ++i)
+            lines << window.CBLP->itemText(i);
+        return lines;
+    }
+    // Starts the job and waits until it ended: the log held a line of earlier work, which the
+    // job empties first, and the job's last line is the one shown.
+    void Run(const char* button) {
+        window.ClearLog();
+        window.Log("earlier work");
+        progress.clear();
+        window.findChild<QToolButton*>(button)->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const int count = window.CBLP->count();
+                return count > 0 && window.CBLP->itemText(0) != "earlier work" &&
+                       window.CBLP->currentIndex() == count - 1;
+            },
+            10000));
+    }
+    void Encrypt() { Run("SYE"); }
+    void Decrypt() { Run("SYD"); }
+    static QStringList FileLines(const char* heading, const std::string& input,
+                                 const std::string& output) {
+        return {heading, Q(input), "Succes! Was created:", Q(output)};
+    }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+    std::vector<int> progress;
+};
+
+TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
+    const std::vector<TDirectMethod> direct = DirectMethods(kPassphrase);
+    const std::string content = SomeBytes(1000, 1);
+    for (int index = 0; index < kCipherMethodCount; ++index) {
+        const TCipherMethod& method = CipherMethod(index);
+        SCOPED_TRACE(method.name);
+        ChooseMethod(index);
+        const std::string a = Source("a.bin", content);
+        const std::string encrypted = a + method.extension;
+        Select({a});
+        Encrypt();
+        EXPECT_EQ(Log(), FileLines("Encrypting file:", a, encrypted) + QStringList{"Complete!"});
+        EXPECT_EQ(window.CBLP->currentIndex(), 4);
+        direct[index].file(encrypted, dir.File("check"), false);
+        EXPECT_EQ(Content(dir.File("check")), content);
+        if (!direct[index].cbc) {
+            direct[index].file(a, dir.File("check"), true);
+            EXPECT_EQ(Content(encrypted), Content(dir.File("check")));
+        }
+
+        // Decryption replaces the existing a.bin, and takes the method from the list, not from
+        // the extension.
+        Source("a.bin", "an older a.bin");
+        const std::string b = Source("b.bin", SomeBytes(77, 2));
+        direct[index].file(b, dir.File("b.bin.other"), true);
+        Select({encrypted, dir.File("b.bin.other")});
+        Decrypt();
+        EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
+                             FileLines("Decrypting file:", dir.File("b.bin.other"), b) +
+                             QStringList{method.decryptionClosingLine});
+        EXPECT_EQ(window.CBLP->currentIndex(), 8);
+        EXPECT_EQ(Content(a), content);
+        EXPECT_EQ(Content(b), SomeBytes(77, 2));
+        EXPECT_EQ(progress, (std::vector<int>{50, 100, 0}));
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directory(dir.Path());
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST_F(SymmetricFileJob, ProgressFollowsEachFileAndReturnsToZero) {
+    const std::string x = Source("x.vb", "Blowfish twice");
+    ChooseMethod(0);
+    Select({x, Source("y", ""), Source("z.txt", SomeBytes(8, 3))});
+    Encrypt();
+    EXPECT_EQ(Log().size(), 13);
+    EXPECT_EQ(progress, (std::vector<int>{33, 66, 100, 0}));
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"x.vb", "x.vb.vb", "y", "y.vb", "z.txt", "z.txt.vb"}));
+    EXPECT_EQ(Log()[3], Q(x + ".vb"));
+}
+
+TEST_F(SymmetricFileJob, AnEmptySelectionEmptiesTheLogAndCloses) {
+    prompts.CancelFileDialog();
+    window.findChild<QToolButton*>("SYSel")->click();
+    window.PBSY->setValue(40);
+    Decrypt();
+    EXPECT_EQ(Log(), QStringList{"Complete!"});
+    EXPECT_EQ(window.PBSY->value(), 0);
+    ChooseMethod(1);
+    Decrypt();
+    EXPECT_EQ(Log(), QStringList{"Succes!"});
+}
+
+TEST_F(SymmetricFileJob, AFileThatCannotBeReadEndsTheJobWithItsErrorLogged) {
+    const std::string a = Source("a.txt", "one");
+    const std::string missing = dir.File("missing.txt");
+    const std::string c = Source("c.txt", "three");
+    Select({a, missing, c});
+    window.PBSY->setValue(0);
+    Encrypt();
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") +
+                         QStringList{"Cannot open file " + Q(missing)});
+    EXPECT_EQ(window.CBLP->currentIndex(), 4);
+    EXPECT_EQ(progress, (std::vector<int>{33}));
+    EXPECT_EQ(window.PBSY->value(), 33);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.vd", "c.txt"}));
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST_F(SymmetricFileJob, ACipherTextTooShortEndsTheJobAndLeavesTheExistingOutput) {
+    const std::string good = dir.File("good.vd");
+    DirectMethods(kPassphrase)[2].file(Source("good", "good"), good, true);
+    const std::string shortFile = Source("short.vd", "abc");
+    const std::string kept = Source("short", "an existing file");
+    const std::string after = dir.File("after.vd");
+    DirectMethods(kPassphrase)[2].file(Source("after", "after"), after, true);
+    std::filesystem::remove(dir.File("after"));
+    Select({good, shortFile, after});
+    Decrypt();
+    EXPECT_EQ(Log(), FileLines("Decrypting file:", good, dir.File("good")) +
+                         QStringList{"Invalid file format"});
+    EXPECT_EQ(Content(kept), "an existing file");
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"after.vd", "good", "good.vd", "short", "short.vd"}));
+}
+
+TEST_F(SymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsInput) {
+    const std::string content = SomeBytes(40, 4);
+    const std::string plain = Source("plain", content);
+    Select({plain});
+    Decrypt();
+    EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
+    EXPECT_EQ(window.CBLP->currentIndex(), 0);
+    EXPECT_EQ(Content(plain), content);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
+    const std::string content = SomeBytes(64, 5);
+    ChooseMethod(6);
+    Select({Source("data", content)});
+    Encrypt();
+    window.SOPP->setText("another passphrase");
+    const std::string encrypted = dir.File("data.vri");
+    Select({encrypted});
+    Decrypt();
+    try {
+        DirectMethods("another passphrase")[6].file(encrypted, dir.File("check"), false);
+        EXPECT_EQ(Log().back(), "Complete!");
+        EXPECT_EQ(Content(dir.File("data")), Content(dir.File("check")));
+        EXPECT_NE(Content(dir.File("data")), content);
+    } catch (const std::exception& error) {
+        EXPECT_EQ(Log(), QStringList{error.what()});
+        EXPECT_EQ(Content(dir.File("data")), content);
+    }
+}
+
+TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAgain) {
+    const std::string a = Source("a", "a");
+    Select({a});
+    Encrypt();
+    Encrypt();
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") + QStringList{"Complete!"});
+    prompts.CancelFileDialog();
+    window.findChild<QToolButton*>("SYSel")->click();
+    EXPECT_TRUE(window.ODSYOF->Files().isEmpty());
+    Encrypt();
+    EXPECT_EQ(Log(), QStringList{"Complete!"});
+}
+
+} // namespace
