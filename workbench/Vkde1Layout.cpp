@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 #include <tuple>
 
@@ -119,18 +120,38 @@ MakeTextPanes(QWidget* page, const char* splitterName, const char* plainBoxName,
     return {splitter, plainBox, plain, cipherBox, cipher};
 }
 
-QComboBox* PlaceCombo(QWidget* panel, const char* name, int x, const QStringList& items,
-                      const QString& hint, const QString& caption) {
-    QComboBox* combo = MakeComboBox(panel, name, items, hint, caption);
-    combo->setGeometry(x, 22, kComboWidth, combo->sizeHint().height());
-    return combo;
-}
-
 QLabel* PlaceLabel(QWidget* panel, const char* name, int x, int y, const QString& caption) {
     QLabel* label = MakeLabel(panel, name, caption);
     label->move(x, y);
     return label;
 }
+
+// The columns of an option panel, each a caption over a combo box, at their designed x. A combo
+// is 110 wide, wider only where the desktop's font needs more room to show its longest item;
+// everything right of it moves by as much.
+class TOptionColumns {
+public:
+    explicit TOptionColumns(QWidget* panel) : panel_(panel) {}
+
+    // Where a control designed at `designedX`, right of the columns placed so far, goes.
+    int X(int designedX) const { return designedX + shift_; }
+
+    QLabel* AddCaption(const char* name, int designedX, const QString& caption) {
+        return PlaceLabel(panel_, name, X(designedX), 6, caption);
+    }
+    QComboBox* AddCombo(const char* name, int designedX, const QStringList& items,
+                        const QString& hint, const QString& caption) {
+        QComboBox* combo = MakeComboBox(panel_, name, items, hint, caption);
+        const int width = std::max(kComboWidth, combo->sizeHint().width());
+        combo->setGeometry(X(designedX), 22, width, combo->sizeHint().height());
+        shift_ += width - kComboWidth;
+        return combo;
+    }
+
+private:
+    QWidget* panel_;
+    int shift_ = 0;
+};
 
 } // namespace
 
@@ -177,16 +198,17 @@ void TVkDE::BuildSymmetricPage() {
     layout->addWidget(SYPO);
 
     SOP = MakeOptionPanel(TSS, "SOP", 51);
-    SCML = PlaceLabel(SOP, "SCML", 8, 6, QStringLiteral("Cipher Method"));
-    CBSCM = PlaceCombo(SOP, "CBSCM", 8,
-                       {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
-                        "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"},
-                       QStringLiteral("Set of algorithm of enciphering"), SCML->text());
-    SYPrLab = PlaceLabel(SOP, "SYPrLab", 128, 6, QStringLiteral("Priority"));
-    SYPr = PlaceCombo(SOP, "SYPr", 128, kPriorities, kPriorityHint, SYPrLab->text());
+    TOptionColumns columns(SOP);
+    SCML = columns.AddCaption("SCML", 8, QStringLiteral("Cipher Method"));
+    CBSCM = columns.AddCombo("CBSCM", 8,
+                             {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
+                              "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"},
+                             QStringLiteral("Set of algorithm of enciphering"), SCML->text());
+    SYPrLab = columns.AddCaption("SYPrLab", 128, QStringLiteral("Priority"));
+    SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab->text());
     SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
                             QStringLiteral("The offer, with which is coded the message or file"));
-    SOPP->SetBounds(kPassphraseLeft, 22, 426);
+    SOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
     layout->addWidget(SOP);
 
     std::tie(SYS, GBSPT, SPT, GBSCT, SCT) =
@@ -225,17 +247,18 @@ void TVkDE::BuildAsymmetricPage() {
     layout->addWidget(PASYPO);
 
     ASOP = MakeOptionPanel(TSA, "ASOP", 89);
-    ASYKSLab = PlaceLabel(ASOP, "ASYKSLab", 8, 6, QStringLiteral("Key Size"));
-    CBASKS = PlaceCombo(ASOP, "CBASKS", 8, {"128", "256", "512", "768", "1024"},
-                        QStringLiteral("Set of the size of a key"), ASYKSLab->text());
-    ASYPrLab = PlaceLabel(ASOP, "ASYPrLab", 128, 6, QStringLiteral("Priority"));
-    ASYPr = PlaceCombo(ASOP, "ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab->text());
+    TOptionColumns columns(ASOP);
+    ASYKSLab = columns.AddCaption("ASYKSLab", 8, QStringLiteral("Key Size"));
+    CBASKS = columns.AddCombo("CBASKS", 8, {"128", "256", "512", "768", "1024"},
+                              QStringLiteral("Set of the size of a key"), ASYKSLab->text());
+    ASYPrLab = columns.AddCaption("ASYPrLab", 128, QStringLiteral("Priority"));
+    ASYPr = columns.AddCombo("ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab->text());
     ASOPP = new TLabeledEdit(ASOP, "ASOPP", QStringLiteral("Public Key Passphrase"),
                              QStringLiteral("The offer, with which is coded the Public Key"));
-    ASOPP->SetBounds(kPassphraseLeft, 22, 426);
+    ASOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
     ASOPPr = new TLabeledEdit(ASOP, "ASOPPr", QStringLiteral("Private Key Passphrase"),
                               QStringLiteral("The offer, with which is coded the Private key"));
-    ASOPPr->SetBounds(kPassphraseLeft, 64, 426);
+    ASOPPr->SetBounds(columns.X(kPassphraseLeft), 64, 426);
     ASYST1 = PlaceLabel(ASOP, "ASYST1", 8, 48, QStringLiteral("Public key is absent!"));
     ASYST2 = PlaceLabel(ASOP, "ASYST2", 8, 64, QStringLiteral("Private key is absent!"));
     for (QLabel* status : {ASYST1, ASYST2}) {

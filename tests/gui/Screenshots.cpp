@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,26 @@ void SaveModal(const QDir& folder, const QString& name, const std::function<void
     open();
 }
 
+// The whole screen, for what lies outside the window (an opened drop-down list).
+void SaveScreen(const QDir& folder, const QString& name) {
+    QTest::qWait(200);
+    QApplication::primaryScreen()->grabWindow(0).save(
+        folder.filePath(name + QStringLiteral(".png")));
+}
+
+// Empties the log panel, clicks the button and waits until the job shows its last line, which
+// is the one selected after the job's first (when it empties the log, its only) line.
+bool RunJob(TVkDE& window, QToolButton* button) {
+    window.ClearLog();
+    window.Log(QStringLiteral("waiting"));
+    button->click();
+    return QTest::qWaitFor([&] {
+        const int count = window.CBLP->count();
+        return count > 1 && window.CBLP->itemText(0) != QStringLiteral("waiting") &&
+               window.CBLP->currentIndex() == count - 1;
+    });
+}
+
 void WriteFile(const QString& name, const QByteArray& content) {
     QFile file(name);
     if (file.open(QIODevice::WriteOnly))
@@ -65,9 +86,39 @@ int main(int argc, char* argv[]) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
+    for (const char* name : {"report.txt", "photo.jpg"}) {
+        prompts.files << work.filePath(QLatin1String(name));
+        WriteFile(prompts.files.back(), QByteArray(name).repeated(1000));
+    }
+
     window.SPT->setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
     window.SOPP->setText(QStringLiteral("secret"));
     Save(window, folder, QStringLiteral("symmetric"));
+    window.CBSCM->setCurrentIndex(7);
+    window.SYEPT->click();
+    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
+        return 1;
+    Save(window, folder, QStringLiteral("symmetric-text"));
+
+    window.CBSCM->setCurrentIndex(2);
+    window.SYSel->click();
+    if (!RunJob(window, window.SYE))
+        return 1;
+    Save(window, folder, QStringLiteral("symmetric-files"));
+    window.CBLP->showPopup();
+    SaveScreen(folder, QStringLiteral("symmetric-files-log"));
+    window.CBLP->hidePopup();
+
+    // The encrypted report decrypts; the photo was never encrypted and ends the job.
+    const QStringList sources = prompts.files;
+    prompts.files = {sources[0] + QStringLiteral(".vd"), sources[1]};
+    window.SYSel->click();
+    if (!RunJob(window, window.SYD))
+        return 1;
+    window.CBLP->showPopup();
+    SaveScreen(folder, QStringLiteral("symmetric-failed-log"));
+    window.CBLP->hidePopup();
+    prompts.files = sources;
     window.PCMain->setCurrentWidget(window.TSA);
     Save(window, folder, QStringLiteral("asymmetric"));
 
@@ -79,10 +130,6 @@ int main(int argc, char* argv[]) {
     SaveModal(folder, QStringLiteral("verify-box"), [&] { window.HSV->click(); });
 
     window.PCHash->setCurrentWidget(window.TSHF);
-    for (const char* name : {"report.txt", "photo.jpg"}) {
-        prompts.files << work.filePath(QLatin1String(name));
-        WriteFile(prompts.files.back(), QByteArray(name).repeated(1000));
-    }
     window.HSSel->click();
     window.HSHF->click();
     if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -288,11 +290,11 @@ TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     Show();
     EXPECT_EQ(window.TSS->height(), 447);
     EXPECT_EQ(Find("GBSPT")->height(), 145);
-    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - 250 - 8);
+    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - window.SOPP->x() - 8);
     window.PCMain->setCurrentWidget(window.TSA);
     EXPECT_EQ(window.TSA->height(), 447);
     EXPECT_EQ(Find("GBASPT")->height(), 126);
-    EXPECT_EQ(window.ASOPPr->width(), window.ASOP->width() - 250 - 8);
+    EXPECT_EQ(window.ASOPPr->width(), window.ASOP->width() - window.ASOPPr->x() - 8);
     window.PCMain->setCurrentWidget(window.TSS);
 
     window.TSS->resize(window.TSS->width(), 420);
@@ -304,9 +306,47 @@ TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     EXPECT_EQ(Find("GBSPT")->height(), 110);
     window.resize(window.width() + 40, window.height() + 20);
     EXPECT_EQ(Find("GBSPT")->height(), (window.TSS->height() - 156) / 2);
-    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - 250 - 8);
+    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - window.SOPP->x() - 8);
     EXPECT_EQ(window.CBLP->width(), window.GBLP->width());
     EXPECT_EQ(window.minimumWidth(), 704);
+}
+
+// Combos are 110 wide at their designed x unless the desktop's font needs more room for their
+// longest item; what lies right of a wider combo moves by as much.
+TEST_F(Workbench, OptionPanelsShowEveryComboItemWhole) {
+    Show();
+    const struct {
+        const char* label;
+        const char* combo;
+        int x;
+    } columns[] = {{"SCML", "CBSCM", 8},
+                   {"SYPrLab", "SYPr", 128},
+                   {"ASYKSLab", "CBASKS", 8},
+                   {"ASYPrLab", "ASYPr", 128}};
+    int shift = 0;
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.combo);
+        auto* combo = Find<QComboBox>(column.combo);
+        if (column.x == 8)
+            shift = 0;
+        EXPECT_EQ(Find(column.label)->pos(), QPoint(column.x + shift, 6));
+        EXPECT_EQ(combo->pos(), QPoint(column.x + shift, 22));
+        EXPECT_GE(combo->width(), 110);
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(text.width(), widest);
+        shift += combo->width() - 110;
+        if (column.x == 128) {
+            EXPECT_EQ(column.combo == QString("SYPr") ? window.SOPP->x() : window.ASOPP->x(),
+                      250 + shift);
+        }
+    }
+    EXPECT_EQ(window.ASOPPr->x(), window.ASOPP->x());
 }
 
 TEST_F(Workbench, EmptyPassphraseConfirmation) {
