@@ -1,5 +1,6 @@
 // The file-hashing job: digest files beside the sources, the Results and Hash panes, progress,
 // log lines, and a failure that ends the job with its message in the log.
+#include "LogPanel.h"
 #include "Reference.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
@@ -44,12 +45,7 @@ protected:
         prompts.AnswerFiles(names);
         window.findChild<QToolButton*>("HSSel")->click();
     }
-    QStringList Log() const {
-        QStringList lines;
-        for (int i = 0; i < window.CBLP->count(); ++i)
-            lines << window.CBLP->itemText(i);
-        return lines;
-    }
+    QStringList Log() const { return LogLines(*window.CBLP); }
     // Starts the job and waits until it logged its last line.
     void HashFiles(int logLines) {
         window.findChild<QToolButton*>("HSHF")->click();

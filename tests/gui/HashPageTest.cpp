@@ -1,5 +1,6 @@
 // The "Hashing strings" page: digests of the message, digest files, verification, the filter
 // couplings and the tool buttons following the inner page.
+#include "LogPanel.h"
 #include "Reference.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
@@ -38,12 +39,7 @@ protected:
     QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
     QPlainTextEdit* Memo(const char* name) { return window.findChild<QPlainTextEdit*>(name); }
     TRadioGroup* Methods() { return window.findChild<TRadioGroup*>("rgHashMethod"); }
-    QStringList Log() {
-        QStringList lines;
-        for (int i = 0; i < window.CBLP->count(); ++i)
-            lines << window.CBLP->itemText(i);
-        return lines;
-    }
+    QStringList Log() { return LogLines(*window.CBLP); }
     void ChooseMethod(int index) { QTest::mouseClick(Methods()->Button(index), Qt::LeftButton); }
     void Hash() { QTest::mouseClick(Button("HSH"), Qt::LeftButton); }
     QString Digest() { return Memo("MD")->toPlainText(); }

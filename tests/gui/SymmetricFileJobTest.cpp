@@ -1,6 +1,7 @@
 // The Symmetric page's file jobs: outputs beside the sources under the method's names, each
 // method against the library, log lines, progress, and a failing file ending the job with its
 // message logged while the files after it stay untouched.
+#include "LogPanel.h"
 #include "ScriptedPrompts.h"
 #include "SymmetricReference.h"
 #include "TestText.h"
@@ -46,12 +47,7 @@ protected:
         prompts.AnswerFiles(names);
         window.findChild<QToolButton*>("SYSel")->click();
     }
-    QStringList Log() const {
-        QStringList lines;
-        for (int i = 0; i < window.CBLP->count(); ++i)
-            lines << window.CBLP->itemText(i);
-        return lines;
-    }
+    QStringList Log() const { return LogLines(*window.CBLP); }
     // Starts the job and waits until it ended: the log held a line of earlier work, which the
     // job empties first, and the job's last line is the one shown.
     void Run(const char* button) {

@@ -2,6 +2,7 @@
 // OpenSSL, the empty-passphrase confirmation, failures logged in place of "Complete!", and
 // loading and saving the panes through their dialogs.
 #include "../cipher/OpenSSLReference.h"
+#include "LogPanel.h"
 #include "ScriptedPrompts.h"
 #include "SymmetricReference.h"
 #include "TestText.h"
@@ -26,12 +27,7 @@ const std::string kPlainBytes = "Gr\xC3\xBC\xC3\x9F"
 class SymmetricPage : public testing::Test {
 protected:
     QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
-    QStringList Log() const {
-        QStringList lines;
-        for (int i = 0; i < window.CBLP->count(); ++i)
-            lines << window.CBLP->itemText(i);
-        return lines;
-    }
+    QStringList Log() const { return LogLines(*window.CBLP); }
     void ChooseMethod(int index) {
         window.CBSCM->setCurrentIndex(index);
         emit window.CBSCM->activated(index);
