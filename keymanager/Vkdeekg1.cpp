@@ -1,0 +1,220 @@
+#include "keymanager/Vkdeekg1.h"
+
+#include "keymanager/Rs_kg.h"
+#include "keymanager/StatusBar.h"
+#include "platform/Streams.h"
+#include "ui/Controls.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FileDialog.h"
+#include "ui/PaneText.h"
+#include "ui/Prompts.h"
+#include "workbench/Vkabt.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 641;
+constexpr int kWindowHeight = 482;
+
+std::string PassphraseBytes(const QLineEdit& edit) {
+    return edit.text().toUtf8().toStdString();
+}
+
+} // namespace
+
+TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), startProgram_(std::move(startProgram)) {
+    setObjectName(QStringLiteral("RSAKM"));
+    setWindowTitle(QStringLiteral("Velkora RSA key manager"));
+    BuildMenu();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildCommandPanel();
+    layout->addWidget(RSPO);
+    layout->addWidget(BuildOptions());
+    GBPK = BuildKeyGroup("GBPK", QStringLiteral("Public key "), PE, "PE", PM, "PM", PP, "PP");
+    layout->addWidget(GBPK);
+    GBPrK = BuildKeyGroup("GBPrK", QStringLiteral("Private key "), PrE, "PrE", PrM, "PrM", PrP,
+                          "PrP");
+    layout->addWidget(GBPrK, 1);
+    setCentralWidget(central);
+    RSB = new TSimpleStatusBar(this, "RSB");
+    setStatusBar(RSB);
+
+    BuildDialogs();
+    ConnectHandlers();
+    setFixedSize(kWindowWidth, kWindowHeight);
+    FormCreate();
+}
+
+void TRSAKM::Run(THandler handler) {
+    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+}
+
+void TRSAKM::Bind(QAbstractButton* button, THandler handler) {
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { Run(handler); });
+}
+
+void TRSAKM::Bind(QAction* action, THandler handler) {
+    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TRSAKM::ConnectHandlers() {
+    Bind(LPK, &TRSAKM::LPKClick);
+    Bind(SPK, &TRSAKM::SPKClick);
+    Bind(LPrK, &TRSAKM::LPrKClick);
+    Bind(SPrK, &TRSAKM::SPrKClick);
+    Bind(KG, &TRSAKM::KGClick);
+    Bind(CL, &TRSAKM::CLClick);
+    Bind(I, &TRSAKM::About1Click);
+    Bind(About1, &TRSAKM::About1Click);
+    Bind(Ext, &TRSAKM::Exit1Click);
+    Bind(Exit1, &TRSAKM::Exit1Click);
+    Bind(Tutorial1, &TRSAKM::Tutorial1Click);
+    // Only the user's pick: selecting an entry from code leaves the save dialogs alone.
+    connect(cbxKeySize, &QComboBox::activated, this, [this] { Run(&TRSAKM::cbxKeySizeChange); });
+}
+
+void TRSAKM::FormCreate() {
+    cbxKeySize->setCurrentIndex(LbRSA1.KeySize());
+}
+
+void TRSAKM::cbxKeySizeChange() {
+    SDASYOPK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+    SDASYOPrK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+}
+
+void TRSAKM::KGClick() {
+    TJob::Start<RS_KG>(*this);
+}
+
+void TRSAKM::ShowKeyPair() {
+    PE->setText(QString::fromStdString(LbRSA1.PublicKey().GetExponentAsString()));
+    PM->setText(QString::fromStdString(LbRSA1.PublicKey().GetModulusAsString()));
+    PrE->setText(QString::fromStdString(LbRSA1.PrivateKey().GetExponentAsString()));
+    PrM->setText(QString::fromStdString(LbRSA1.PrivateKey().GetModulusAsString()));
+}
+
+TRSAKM::TKeySide TRSAKM::PublicSide() const {
+    return {&TLbRSA::PublicKey, ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent};
+}
+
+TRSAKM::TKeySide TRSAKM::PrivateSide() const {
+    return {&TLbRSA::PrivateKey, ODASYOPrK, SDASYOPrK, PrP, PrE, PrM, kPrivateKeyPassphraseAbsent};
+}
+
+bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {
+    return !side.passphrase->text().isEmpty() ||
+           prompts_.Confirm(QString::fromUtf8(side.passphraseAbsent));
+}
+
+void TRSAKM::LPKClick() {
+    if (ConfirmPassphrase(PublicSide()))
+        LoadPublicKey();
+}
+
+void TRSAKM::LPrKClick() {
+    if (ConfirmPassphrase(PrivateSide()))
+        LoadPrivateKey();
+}
+
+void TRSAKM::SPKClick() {
+    if (ConfirmPassphrase(PublicSide()))
+        SavePublicKey();
+}
+
+void TRSAKM::SPrKClick() {
+    if (ConfirmPassphrase(PrivateSide()))
+        SavePrivateKey();
+}
+
+void TRSAKM::LoadPublicKey() {
+    LoadKey(PublicSide());
+}
+
+void TRSAKM::LoadPrivateKey() {
+    LoadKey(PrivateSide());
+}
+
+void TRSAKM::SavePublicKey() {
+    SaveKey(PublicSide());
+}
+
+void TRSAKM::SavePrivateKey() {
+    SaveKey(PrivateSide());
+}
+
+void TRSAKM::ReportInStatusBar(const std::function<void()>& step) {
+    try {
+        step();
+        RSB->SetSimpleText(QString());
+    } catch (...) {
+        RSB->SetSimpleText(ExceptionMessage(std::current_exception()));
+    }
+}
+
+void TRSAKM::LoadKey(const TKeySide& side) {
+    if (!side.openDialog->Execute())
+        return;
+    // A key file does not record its size: the filter entry the user chose gives it.
+    const int keySize = side.openDialog->FilterIndex() - 1;
+    cbxKeySize->setCurrentIndex(keySize);
+    LbRSA1.SetKeySize(static_cast<TLbAsymKeySize>(keySize));
+    TFileStream file(LibraryFileName(side.openDialog->FileName()), fmOpenRead | fmShareDenyWrite);
+    ReportInStatusBar([&] {
+        TLbRSAKey& key = (LbRSA1.*side.key)();
+        key.SetPassphrase(PassphraseBytes(*side.passphrase));
+        // Read into a key of its own first: a file that fails half-way must not leave the
+        // window's key half replaced, unlike what its edits show.
+        TLbRSAKey loaded(key.KeySize());
+        loaded.SetPassphrase(key.Passphrase());
+        loaded.LoadFromStream(file);
+        key.Assign(loaded);
+        side.exponent->setText(QString::fromStdString(key.GetExponentAsString()));
+        side.modulus->setText(QString::fromStdString(key.GetModulusAsString()));
+    });
+}
+
+void TRSAKM::SaveKey(const TKeySide& side) {
+    if (!side.saveDialog->Execute())
+        return;
+    {
+        TSafeFileStream file(LibraryFileName(side.saveDialog->FileName()));
+        const TBusyCursor busy;
+        ReportInStatusBar([&] {
+            TLbRSAKey& key = (LbRSA1.*side.key)();
+            key.SetPassphrase(PassphraseBytes(*side.passphrase));
+            key.StoreToStream(file);
+            file.Commit();
+        });
+    }
+    side.saveDialog->SetFileName(QString());
+}
+
+void TRSAKM::CLClick() {
+    LbRSA1.PrivateKey().Clear();
+    LbRSA1.PublicKey().Clear();
+    for (TLabeledEdit* edit : {PrE, PrM, PE, PM, PP, PrP})
+        edit->clear();
+}
+
+void TRSAKM::About1Click() {
+    TVkAB::Open(this);
+}
+
+void TRSAKM::Tutorial1Click() {
+    startProgram_(QStringLiteral("Help"));
+}
+
+void TRSAKM::Exit1Click() {
+    close();
+}

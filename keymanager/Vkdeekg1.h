@@ -1,0 +1,126 @@
+#pragma once
+
+#include "cipher/Lbrsa.h"
+#include "ui/ProgramStart.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+class TFileDialog;
+class TLabeledEdit;
+class TPrompts;
+class TSimpleStatusBar;
+class TToolPanel;
+
+// The confirmations asked before a key is loaded or saved with an empty passphrase.
+inline constexpr char kPublicKeyPassphraseAbsent[] =
+    "Public Key Passphrase is absent! \n Continue?";
+inline constexpr char kPrivateKeyPassphraseAbsent[] =
+    "Private Key Passphrase is absent! \n Continue?";
+
+// Starts a program by name without waiting for it; false when it could not be started.
+using TProgramStarter = std::function<bool(const QString& name)>;
+
+// The key manager window: generates an RSA key pair, shows both keys' numbers as hex text and
+// saves and loads each key as a key file under its own passphrase. What is saved is always the
+// key object of LbRSA1, never the text of the edits. Controls are public because the key
+// generation job works on them.
+class TRSAKM : public QMainWindow {
+    Q_OBJECT
+public:
+    // `startProgram` starts the help viewer; a test passes its own.
+    explicit TRSAKM(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
+                    QWidget* parent = nullptr);
+
+    // Shows both keys' exponents and moduli in the edits.
+    void ShowKeyPair();
+
+    QMenuBar* RMM;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* Tutorial1;
+    QAction* About1;
+
+    TToolPanel* RSPO;
+    QToolButton *LPK, *SPK, *LPrK, *SPrK, *KG, *CL, *I, *Ext;
+    QGroupBox* GBOp;
+    QLabel* LKS;
+    QComboBox* cbxKeySize;
+    QLabel* LP;
+    QComboBox* CBP;
+    TLabeledEdit* PTI;
+    QGroupBox* GBPK;
+    TLabeledEdit *PE, *PM, *PP;
+    QGroupBox* GBPrK;
+    TLabeledEdit *PrE, *PrM, *PrP;
+    TSimpleStatusBar* RSB;
+
+    TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
+
+    TLbRSA LbRSA1;
+
+private:
+    using THandler = void (TRSAKM::*)();
+
+    // One key of the pair with the controls and dialogs that belong to it.
+    struct TKeySide {
+        TLbRSAKey& (TLbRSA::*key)();
+        TFileDialog* openDialog;
+        TFileDialog* saveDialog;
+        TLabeledEdit* passphrase;
+        TLabeledEdit* exponent;
+        TLabeledEdit* modulus;
+        const char* passphraseAbsent;
+    };
+
+    void BuildMenu();
+    void BuildCommandPanel();
+    QGroupBox* BuildOptions();
+    QGroupBox* BuildKeyGroup(const char* boxName, const QString& caption, TLabeledEdit*& exponent,
+                             const char* exponentName, TLabeledEdit*& modulus,
+                             const char* modulusName, TLabeledEdit*& passphrase,
+                             const char* passphraseName);
+    void BuildDialogs();
+    void ConnectHandlers();
+
+    void Run(THandler handler);
+    void Bind(QAbstractButton* button, THandler handler);
+    void Bind(QAction* action, THandler handler);
+
+    void FormCreate();
+    void cbxKeySizeChange();
+    void KGClick();
+    void LPKClick();
+    void LPrKClick();
+    void SPKClick();
+    void SPrKClick();
+    void CLClick();
+    void LoadPublicKey();
+    void LoadPrivateKey();
+    void SavePublicKey();
+    void SavePrivateKey();
+    void About1Click();
+    void Tutorial1Click();
+    void Exit1Click();
+
+    TKeySide PublicSide() const;
+    TKeySide PrivateSide() const;
+    bool ConfirmPassphrase(const TKeySide& side);
+    void LoadKey(const TKeySide& side);
+    void SaveKey(const TKeySide& side);
+    // Runs a key command's library step; its error's message goes to the status bar.
+    void ReportInStatusBar(const std::function<void()>& step);
+
+    TPrompts& prompts_;
+    TProgramStarter startProgram_;
+};

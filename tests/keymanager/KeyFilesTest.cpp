@@ -1,0 +1,304 @@
+// Saving and loading key files: the bytes written (the key structure, or its encryption under a
+// passphrase, exactly as the library writes them), files of the library loaded here, the key
+// size taken from the chosen filter, the empty-passphrase question, wrong passphrases and
+// damaged files reported in the status bar, files that cannot be opened or created shown in the
+// error box, and saves that never damage an existing file.
+#include "KeyManager.h"
+
+#include "cipher/Lbrsa.h"
+
+#include <QFile>
+
+#include <filesystem>
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+TBytes DigitsOf(const QString& hexText) {
+    const QByteArray bytes = QByteArray::fromHex(hexText.toLatin1());
+    return {bytes.begin(), bytes.end()};
+}
+
+// The key structure, built here from its description: tag, length (short form below 128, else
+// 0x80 + count and the count bytes most significant first), content.
+TBytes Tagged(uint8_t tag, const TBytes& content) {
+    TBytes piece{tag};
+    const auto length = content.size();
+    if (length < 0x80) {
+        piece.push_back(static_cast<uint8_t>(length));
+    } else if (length < 0x100) {
+        piece.insert(piece.end(), {0x81, static_cast<uint8_t>(length)});
+    } else {
+        piece.insert(piece.end(),
+                     {0x82, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    }
+    piece.insert(piece.end(), content.begin(), content.end());
+    return piece;
+}
+
+// An INTEGER piece holds the digits least significant first, after a 0x00 when the first digit
+// is above 0x80.
+TBytes IntegerPiece(TBytes digits) {
+    if (!digits.empty() && digits.front() > 0x80)
+        digits.insert(digits.begin(), 0x00);
+    return Tagged(0x02, digits);
+}
+
+TBytes KeyStructure(const QString& modulusHex, const QString& exponentHex) {
+    TBytes both = IntegerPiece(DigitsOf(modulusHex));
+    const TBytes exponent = IntegerPiece(DigitsOf(exponentHex));
+    both.insert(both.end(), exponent.begin(), exponent.end());
+    return Tagged(0x30, both);
+}
+
+std::string Utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+class KeyFiles : public KeyManager {
+protected:
+    // Answers the dialog with the file and the filter entry and clicks the button; an empty
+    // passphrase is confirmed with Yes.
+    void Command(const char* button, TLabeledEdit* passphrase, const std::string& file,
+                 int filterIndex, const QString& passphraseText) {
+        passphrase->setText(passphraseText);
+        if (passphraseText.isEmpty())
+            prompts.AnswerConfirm(true);
+        prompts.AnswerFiles({QString::fromStdString(file)}, filterIndex);
+        Click(button);
+    }
+    void SavePublic(const std::string& file, int filterIndex, const QString& passphrase = {}) {
+        Command("SPK", window.PP, file, filterIndex, passphrase);
+    }
+    void SavePrivate(const std::string& file, int filterIndex, const QString& passphrase = {}) {
+        Command("SPrK", window.PrP, file, filterIndex, passphrase);
+    }
+    void LoadPublic(const std::string& file, int filterIndex, const QString& passphrase = {}) {
+        Command("LPK", window.PP, file, filterIndex, passphrase);
+    }
+    void LoadPrivate(const std::string& file, int filterIndex, const QString& passphrase = {}) {
+        Command("LPrK", window.PrP, file, filterIndex, passphrase);
+    }
+    // The library's reading of a key file.
+    static std::unique_ptr<TLbRSAKey> LibraryKey(const std::string& file, TLbAsymKeySize size,
+                                                 const QString& passphrase = {}) {
+        auto key = std::make_unique<TLbRSAKey>(size);
+        key->SetPassphrase(Utf8(passphrase));
+        key->LoadFromFile(file);
+        return key;
+    }
+    QStringList KeyNumbers() {
+        TLbRSA& rsa = window.LbRSA1;
+        return {QString::fromStdString(rsa.PublicKey().GetExponentAsString()),
+                QString::fromStdString(rsa.PublicKey().GetModulusAsString()),
+                QString::fromStdString(rsa.PrivateKey().GetExponentAsString()),
+                QString::fromStdString(rsa.PrivateKey().GetModulusAsString())};
+    }
+};
+
+TEST_F(KeyFiles, SavedKeyFilesAreTheLibrarysKeyFilesAndThePairWorksFromThem) {
+    Generate(4);
+    const std::string publicFile = File("pair.rp10"), privateFile = File("pair.rpr10");
+    const QString passphrase = QString::fromUtf8("pr1v@te ключ");
+    SavePublic(publicFile, 5);
+    SavePrivate(privateFile, 5, passphrase);
+    EXPECT_EQ(prompts.Messages(), QStringList{"Public Key Passphrase is absent! \n Continue?"});
+    EXPECT_EQ(Status(), "");
+
+    // In the clear: exactly the key structure of the numbers shown.
+    EXPECT_EQ(ReadAllBytes(publicFile), KeyStructure(Text("PM"), Text("PE")));
+    const auto loadedPublic = LibraryKey(publicFile, aks1024);
+    EXPECT_EQ(loadedPublic->GetModulusAsString(), Utf8(Text("PM")));
+    EXPECT_EQ(loadedPublic->GetExponentAsString(), Utf8(Text("PE")));
+
+    // Under a passphrase: the library's own key file of the same key, byte for byte.
+    const auto loadedPrivate = LibraryKey(privateFile, aks1024, passphrase);
+    EXPECT_EQ(loadedPrivate->GetModulusAsString(), Utf8(Text("PrM")));
+    EXPECT_EQ(loadedPrivate->GetExponentAsString(), Utf8(Text("PrE")));
+    loadedPrivate->SetPassphrase(Utf8(passphrase));
+    loadedPrivate->StoreToFile(File("library.rpr10"));
+    EXPECT_EQ(ReadAllBytes(privateFile), ReadAllBytes(File("library.rpr10")));
+
+    const std::string text = "A message for the key pair's files";
+    EXPECT_EQ(RSAEncryptString(RSAEncryptString(text, *loadedPublic, true), *loadedPrivate, false),
+              text);
+}
+
+TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
+    std::unique_ptr<TLbRSAKey> privateKey, publicKey;
+    GenerateRSAKeysEx(privateKey, publicKey, aks256, 20, nullptr);
+    publicKey->StoreToFile(File("lib.rp2"));
+    privateKey->SetPassphrase("open sesame");
+    privateKey->StoreToFile(File("lib.rpr2"));
+
+    LoadPublic(File("lib.rp2"), 2);
+    LoadPrivate(File("lib.rpr2"), 2, "open sesame");
+    EXPECT_EQ(Numbers(), QStringList({QString::fromStdString(publicKey->GetExponentAsString()),
+                                      QString::fromStdString(publicKey->GetModulusAsString()),
+                                      QString::fromStdString(privateKey->GetExponentAsString()),
+                                      QString::fromStdString(privateKey->GetModulusAsString())}));
+    EXPECT_EQ(Text("PE").size(), 4);
+    EXPECT_EQ(KeyNumbers(), Numbers());
+    EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "256");
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
+    EXPECT_EQ(window.LbRSA1.PublicKey().KeySize(), aks256);
+    EXPECT_EQ(Status(), "");
+    const std::string text = "loaded in the key manager";
+    EXPECT_EQ(window.LbRSA1.DecryptString(window.LbRSA1.EncryptString(text)), text);
+
+    // A file does not record its size: the 128-bit entry sets 128 bits, numbers as they are.
+    Generate(2);
+    SavePublic(File("big.rp5"), 3);
+    const QString modulus = Text("PM");
+    Generate(0);
+    LoadPublic(File("big.rp5"), 1);
+    EXPECT_EQ(Text("PM"), modulus);
+    EXPECT_EQ(Text("PM").size(), 128);
+    EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "128");
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(prompts.Shown().size(), 2u); // the two confirmations of empty passphrases
+}
+
+TEST_F(KeyFiles, WrongPassphrasesAndDamagedFilesAreReportedAndChangeNothing) {
+    // A fixed key, so that the wrong passphrase's bytes are the same on every run.
+    TLbRSAKey fixed(aks128);
+    fixed.SetModulusAsString("C5112233445566778899AABBCCDDEEF1");
+    fixed.SetExponentAsString("1100");
+    fixed.SetPassphrase("right");
+    fixed.StoreToFile(File("fixed.rp1"));
+    const struct {
+        const char* name;
+        TBytes content; // none: the fixed key's file
+        const char* passphrase;
+        QStringList messages;
+    } cases[] = {
+        {"wrong passphrase", {}, "wrong", {"Invalid RSA Key", "Invalid Asymmetric Key"}},
+        {"short piece", {0x30, 0x03, 0x02, 0x05, 0x01}, "", {"Invalid Asymmetric Key"}},
+        {"not a sequence", {0x31, 0x04, 0x02, 0x00, 0x02, 0x00}, "", {"Invalid RSA Key"}},
+        // The modulus reads; the exponent fails: the key must not keep the new modulus.
+        {"half a key", {0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x05, 0x01}, "",
+         {"Invalid Asymmetric Key"}},
+        {"too long", TBytes(5000, 0x30), "", {"Invalid Asymmetric Key"}},
+        {"protected, too short", {1, 2, 3, 4, 5}, "any", {"Invalid file format"}},
+        {"protected, empty", TBytes{}, "any", {"Invalid file format"}},
+    };
+    Generate(0);
+    const QStringList before = Numbers();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = File("fixed.rp1");
+        if (std::string(c.name) != "wrong passphrase") {
+            file = File("damaged.rp1");
+            WriteAllBytes(file, c.content);
+        }
+        LoadPublic(file, 1, c.passphrase);
+        LoadPrivate(file, 1, c.passphrase);
+        EXPECT_TRUE(c.messages.contains(Status())) << Status().toStdString();
+        EXPECT_EQ(Numbers(), before);
+        EXPECT_EQ(KeyNumbers(), before);
+    }
+    for (const auto& shown : prompts.Shown())
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
+
+    // A load that succeeds clears the message.
+    LoadPublic(File("fixed.rp1"), 1, "right");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Text("PM"), "C5112233445566778899AABBCCDDEEF1");
+    EXPECT_EQ(Text("PE"), "11");
+}
+
+TEST_F(KeyFiles, FilesThatCannotBeOpenedOrCreatedAreShownInTheErrorBox) {
+    Generate(0);
+    const QStringList before = Numbers();
+    const std::string missing = File("missing.rp1");
+    LoadPublic(missing, 1, "secret");
+    const std::string noFolder = File("no/such/folder/key.rpr1");
+    SavePrivate(noFolder, 1, "secret");
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    for (const auto& shown : prompts.Shown()) {
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Error);
+        EXPECT_EQ(shown.title, "Velkora RSA key manager");
+    }
+    EXPECT_EQ(prompts.Messages(), QStringList({QString::fromStdString("Cannot open file " + missing),
+                                               QString::fromStdString("Cannot create file " +
+                                                                      noFolder)}));
+    EXPECT_EQ(Numbers(), before);
+    EXPECT_EQ(Status(), "");
+    EXPECT_TRUE(dir.Entries().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(KeyFiles, AFailedSaveLeavesTheExistingFileAsItWasAndReportsIt) {
+    // A key structure of 4097 bytes loads, but cannot be written back (at most 4096).
+    TBytes oversized{0x30, 0x82, 0x0F, 0xFD, 0x02, 0x82, 0x0F, 0xF7};
+    oversized.resize(oversized.size() + 4087, 0x01);
+    oversized.insert(oversized.end(), {0x02, 0x00});
+    ASSERT_EQ(oversized.size(), 4097u);
+    WriteAllBytes(File("oversized.rp1"), oversized);
+    LoadPublic(File("oversized.rp1"), 1);
+    ASSERT_EQ(Status(), "");
+
+    const TBytes existing = {'k', 'e', 'e', 'p'};
+    WriteAllBytes(File("existing.rp1"), existing);
+    SavePublic(File("existing.rp1"), 1);
+    EXPECT_EQ(Status(), "Invalid Asymmetric Key");
+    EXPECT_EQ(ReadAllBytes(File("existing.rp1")), existing);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"existing.rp1", "oversized.rp1"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Cleared keys save as the empty key structure, and the message goes.
+    Click("CL");
+    SavePublic(File("existing.rp1"), 1);
+    EXPECT_EQ(ReadAllBytes(File("existing.rp1")), (TBytes{0x30, 0x04, 0x02, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(Status(), "");
+}
+
+TEST_F(KeyFiles, AnEmptyPassphraseIsConfirmedFirstAndNoMeansNothingHappens) {
+    Generate(0);
+    const struct {
+        const char* button;
+        const char* question;
+    } commands[] = {{"LPK", "Public Key Passphrase is absent! \n Continue?"},
+                    {"SPK", "Public Key Passphrase is absent! \n Continue?"},
+                    {"LPrK", "Private Key Passphrase is absent! \n Continue?"},
+                    {"SPrK", "Private Key Passphrase is absent! \n Continue?"}};
+    QStringList questions;
+    for (const auto& command : commands) {
+        prompts.AnswerConfirm(false);
+        Click(command.button);
+        questions << command.question;
+    }
+    EXPECT_EQ(prompts.Messages(), questions);
+    EXPECT_TRUE(prompts.DialogsShown().empty());
+
+    // A blank is a passphrase: no question, straight to the dialog.
+    window.PP->setText(" ");
+    prompts.CancelFileDialog();
+    Click("SPK");
+    EXPECT_EQ(prompts.Messages(), questions);
+    ASSERT_EQ(prompts.DialogsShown().size(), 1u);
+    EXPECT_EQ(prompts.DialogsShown()[0].name, "SDASYOPK");
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameAndKeepsTheChosenFilter) {
+    Generate(0);
+    SavePublic(File("first.rp1"), 1, "p");
+    SavePublic(File("second.rp7"), 4, "p");
+    prompts.CancelFileDialog();
+    Click("SPK");
+    ASSERT_EQ(prompts.DialogsShown().size(), 3u);
+    for (const auto& shown : prompts.DialogsShown())
+        EXPECT_EQ(shown.fileName, "");
+    EXPECT_EQ(prompts.DialogsShown()[2].filterIndex, 4);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"first.rp1", "second.rp7"}));
+    // The open dialog keeps the name it was given.
+    LoadPublic(File("first.rp1"), 1, "p");
+    prompts.CancelFileDialog();
+    Click("LPK");
+    EXPECT_EQ(prompts.DialogsShown().back().fileName, QString::fromStdString(File("first.rp1")));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// Key-pair generation through the RS_KG job: key sizes, the numbers shown, the pair checked with
+// OpenSSL's big numbers and used through the library, the iterations text, the status bar and
+// the busy cursor while it runs, and a failure's message left in the status bar.
+#include "KeyManager.h"
+
+#include "keymanager/Rs_kg.h"
+
+#include <openssl/bn.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+using TBn = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
+
+// A key number from its hex text, which lists the bytes least significant first.
+TBn NumberFromText(const QString& text) {
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    std::reverse(bytes.begin(), bytes.end());
+    return {BN_bin2bn(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                      static_cast<int>(bytes.size()), nullptr),
+            BN_free};
+}
+
+TBn NewNumber() {
+    return {BN_new(), BN_free};
+}
+
+// (m^e)^d mod n = m for random m below n, computed by OpenSSL.
+void ExpectPairInverts(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, uint32_t seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> context(BN_CTX_new(), BN_CTX_free);
+    const int bytes = BN_num_bytes(n);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<unsigned char> digits(static_cast<std::size_t>(bytes));
+        for (unsigned char& digit : digits)
+            digit = static_cast<unsigned char>(random());
+        TBn m(BN_bin2bn(digits.data(), bytes, nullptr), BN_free);
+        BN_mod(m.get(), m.get(), n, context.get());
+        TBn cipher = NewNumber(), plain = NewNumber();
+        BN_mod_exp(cipher.get(), m.get(), e, n, context.get());
+        BN_mod_exp(plain.get(), cipher.get(), d, n, context.get());
+        EXPECT_EQ(BN_cmp(plain.get(), m.get()), 0) << "round " << round;
+    }
+}
+
+TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
+    const int keyBytes[] = {16, 32, 64, 96, 128};
+    for (int keySize = 0; keySize < 5; ++keySize) {
+        SCOPED_TRACE("key size " + std::to_string(keySize));
+        Generate(keySize);
+        TLbRSA& rsa = window.LbRSA1;
+        EXPECT_EQ(rsa.KeySize(), keySize);
+        EXPECT_EQ(Text("PE").toStdString(), rsa.PublicKey().GetExponentAsString());
+        EXPECT_EQ(Text("PM").toStdString(), rsa.PublicKey().GetModulusAsString());
+        EXPECT_EQ(Text("PrE").toStdString(), rsa.PrivateKey().GetExponentAsString());
+        EXPECT_EQ(Text("PrM").toStdString(), rsa.PrivateKey().GetModulusAsString());
+        EXPECT_EQ(Text("PM"), Text("PrM"));
+        EXPECT_EQ(Text("PM").size(), 2 * keyBytes[keySize]);
+        EXPECT_EQ(Text("PE").size(), 4); // the public exponent keeps its two bytes
+        EXPECT_EQ(Text("PM"), Text("PM").toUpper());
+
+        const TBn n = NumberFromText(Text("PM"));
+        const TBn e = NumberFromText(Text("PE"));
+        const TBn d = NumberFromText(Text("PrE"));
+        EXPECT_EQ(BN_num_bytes(n.get()), keyBytes[keySize]);
+        EXPECT_GE(BN_num_bits(n.get()), 8 * keyBytes[keySize] - 2); // top byte at least 0x40
+        EXPECT_GE(BN_get_word(e.get()), 11u);
+        EXPECT_LE(BN_get_word(e.get()), 17989u);
+        ExpectPairInverts(n.get(), e.get(), d.get(), 1000u + static_cast<uint32_t>(keySize));
+
+        const std::string message = "Velkora key manager " + std::to_string(keySize);
+        EXPECT_EQ(rsa.DecryptString(rsa.EncryptString(message)), message);
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST(PrimeTestIterations, ADecimalIntegerKeptToItsLowByteElseTwenty) {
+    const struct {
+        const char* text;
+        int iterations;
+    } cases[] = {{"30", 30}, {"abc", 20}, {"", 20},   {"300", 44},          {"256", 0},
+                 {"255", 255}, {"-1", 255}, {"1.5", 20}, {"99999999999", 20}, {" 7 ", 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PrimeTestIterationsFromText(c.text), c.iterations) << c.text;
+}
+
+TEST_F(KeyManager, GenerationTakesTheIterationsFromItsEditAndTheSizeFromTheCombo) {
+    window.PTI->setText("300");
+    Generate(1);
+    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 44);
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
+    window.PTI->setText("abc");
+    Generate(0);
+    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
+}
+
+TEST_F(KeyManager, StatusBarAndBusyCursorShowTheRunningGeneration) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStringList seen;
+    window.LbRSA1.SetOnProgress([&](TComponent*, bool&) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        seen << Status() + (cursor && cursor->shape() == Qt::WaitCursor ? " (busy)" : "");
+    });
+    Generate(0);
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.front(), "Generating key pair, this may take a while (busy)");
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsTheyWere) {
+    Generate(0);
+    const QStringList before = Numbers();
+    window.LbRSA1.SetOnProgress(
+        [](TComponent*, bool&) { throw std::runtime_error("no randomness left"); });
+    Click("KG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "RSA key pair failure"; }, 10000));
+    EXPECT_EQ(Numbers(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(prompts.Shown().empty());
+
+    // The next generation that succeeds clears the message.
+    window.LbRSA1.SetOnProgress(nullptr);
+    Generate(0);
+    EXPECT_NE(Numbers(), before);
+}
+
+TEST_F(KeyManager, TwoQuickGenerationsRunOneAfterTheOther) {
+    QStringList moduli;
+    QObject::connect(window.PM, &QLineEdit::textChanged, [&](const QString& text) {
+        if (!text.isEmpty())
+            moduli << text;
+    });
+    Find<QComboBox>("cbxKeySize")->setCurrentIndex(0);
+    Click("KG");
+    Click("KG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moduli.size() == 2; }, 20000));
+    EXPECT_NE(moduli[0], moduli[1]);
+    EXPECT_EQ(Status(), "");
+}
+
+} // namespace

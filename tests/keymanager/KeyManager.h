@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+#include "keymanager/StatusBar.h"
+#include "keymanager/Vkdeekg1.h"
+#include "ui/Controls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <string>
+
+// A key manager window answered by a script, with a folder for its key files.
+class KeyManager : public testing::Test {
+protected:
+    template <class T = QWidget> T* Find(const QString& name) {
+        T* found = window.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void Click(const char* button) { Find<QToolButton>(button)->click(); }
+    QString Status() { return Find<TSimpleStatusBar>("RSB")->SimpleText(); }
+    QString Text(const char* edit) { return Find<QLineEdit>(edit)->text(); }
+    // The four number edits: PE, PM, PrE, PrM.
+    QStringList Numbers() { return {Text("PE"), Text("PM"), Text("PrE"), Text("PrM")}; }
+
+    // Generates a pair of the key size (combo index) through the job and waits for its end.
+    // A message already in the status bar counts only when it is replaced.
+    void Generate(int keySize) {
+        Find<QComboBox>("cbxKeySize")->setCurrentIndex(keySize);
+        window.PM->clear();
+        const QString previous = Status();
+        Click("KG");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !Text("PM").isEmpty() || (!Status().isEmpty() && Status() != previous); },
+            20000));
+        ASSERT_EQ(Status(), "");
+    }
+
+    std::string File(const std::string& name) const { return dir.File(name); }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TRSAKM window{prompts};
+};

@@ -1,0 +1,290 @@
+// The key manager window as a whole: controls and their defaults, the fixed size, buttons,
+// menus, dialogs, the key-size link to the save dialogs, the passphrase confirmation, All clear,
+// About, Tutorial and Exit.
+#include "KeyManager.h"
+
+#include "ui/FileDialog.h"
+#include "ui/ProgramStart.h"
+#include "workbench/Vkabt.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+QStringList Items(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+TEST_F(KeyManager, StartsWithTheDesignedChoicesAtItsFixedSize) {
+    EXPECT_EQ(window.windowTitle(), "Velkora RSA key manager");
+    EXPECT_EQ(window.objectName(), "RSAKM");
+    EXPECT_EQ(window.minimumSize(), QSize(641, 482));
+    EXPECT_EQ(window.maximumSize(), QSize(641, 482));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(641, 482));
+
+    auto* keySize = Find<QComboBox>("cbxKeySize");
+    EXPECT_EQ(Items(keySize), QStringList({"128", "256", "512", "768", "1024"}));
+    EXPECT_EQ(keySize->currentText(), "512");
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
+    EXPECT_EQ(keySize->toolTip(), "Set of the size of a key");
+    auto* priority = Find<QComboBox>("CBP");
+    EXPECT_EQ(Items(priority), QStringList({"Idle", "Lowest", "Lower", "Normal", "Higher",
+                                            "Highest", "TimeCritical"}));
+    EXPECT_EQ(priority->currentText(), "Normal");
+    EXPECT_EQ(Text("PTI"), "30");
+    EXPECT_EQ(window.PTI->EditLabel()->text(), "Prime test iterations");
+    EXPECT_EQ(Find<QLabel>("LKS")->text(), "Key size");
+    EXPECT_EQ(Find<QLabel>("LP")->text(), "Priority");
+    for (const char* edit : {"PE", "PM", "PP", "PrE", "PrM", "PrP"})
+        EXPECT_EQ(Text(edit), "") << edit;
+    EXPECT_EQ(Status(), "");
+
+    EXPECT_EQ(Find<QGroupBox>("GBOp")->title(), "");
+    EXPECT_EQ(Find<QGroupBox>("GBPK")->title(), "Public key ");
+    EXPECT_EQ(Find<QGroupBox>("GBPrK")->title(), "Private key ");
+    const struct {
+        const char* name;
+        const char* caption;
+        bool password;
+    } edits[] = {{"PE", "Exponent", false},   {"PM", "Modulus", false},
+                 {"PP", "Passphrase", true},  {"PrE", "Exponent", false},
+                 {"PrM", "Modulus", false},   {"PrP", "Passphrase", true},
+                 {"PTI", "Prime test iterations", false}};
+    for (const auto& expected : edits) {
+        auto* edit = Find<TLabeledEdit>(expected.name);
+        EXPECT_EQ(edit->EditLabel()->text(), expected.caption) << expected.name;
+        EXPECT_EQ(edit->echoMode() == QLineEdit::Password, expected.password) << expected.name;
+        // Captions sit above their edits.
+        EXPECT_LT(edit->EditLabel()->geometry().bottom(), edit->y()) << expected.name;
+    }
+    EXPECT_GT(window.PM->width(), 560); // full width
+    EXPECT_EQ(window.PrM->width(), window.PM->width());
+    EXPECT_TRUE(window.RSPO->isEnabled() && window.GBPK->isEnabled() && window.GBPrK->isEnabled());
+}
+
+TEST_F(KeyManager, CommandButtonsShowTheirHintsAndAboutAndExitSitOnTheRight) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* name;
+        const char* hint;
+    } buttons[] = {{"LPK", "Load public key..."},  {"SPK", "Save public key..."},
+                   {"LPrK", "Load private key..."}, {"SPrK", "Save private key..."},
+                   {"KG", "New key's pair..."},     {"CL", "All clear..."},
+                   {"I", "About..."},               {"Ext", "Exit..."}};
+    int left = 0;
+    for (const auto& expected : buttons) {
+        auto* button = Find<QToolButton>(expected.name);
+        EXPECT_EQ(button->toolTip(), expected.hint);
+        EXPECT_EQ(button->accessibleName(), expected.hint);
+        EXPECT_EQ(button->size(), QSize(42, 42));
+        EXPECT_FALSE(button->icon().isNull()) << expected.name;
+        EXPECT_GT(button->x(), left) << expected.name; // in this order from left to right
+        left = button->x();
+    }
+    EXPECT_EQ(window.RSPO->height(), 65);
+    EXPECT_EQ(window.Ext->geometry().right() + 1, window.RSPO->width() - 8);
+    EXPECT_EQ(window.I->x(), window.Ext->x() - 48);
+}
+
+TEST_F(KeyManager, MenuItemsAndTheirShortcuts) {
+    const struct {
+        const char* menu;
+        const char* menuCaption;
+        const char* item;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+    };
+    for (const auto& expected : items) {
+        SCOPED_TRACE(expected.item);
+        auto* menu = Find<QMenu>(expected.menu);
+        auto* action = window.findChild<QAction*>(expected.item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(menu->title(), expected.menuCaption);
+        EXPECT_TRUE(menu->actions().contains(action));
+        EXPECT_EQ(action->text(), expected.caption);
+        EXPECT_EQ(action->shortcut(), QKeySequence(expected.shortcut));
+    }
+    EXPECT_EQ(window.menuBar()->objectName(), "RMM");
+    EXPECT_EQ(window.menuBar()->actions().size(), 2);
+}
+
+TEST_F(KeyManager, DialogsKeepTheirDesignedSettings) {
+    const QString publicKeys =
+        "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
+        "RSA public key files(512 bit's)|*.rp5|RSA public key files(768 bit's)|*.rp7|"
+        "RSA public key files(1024 bit's)|*.rp10";
+    const QString privateKeys =
+        "RSA private key files(128 bit's)|*.rpr1|RSA private key files(256 bit's)|*.rpr2|"
+        "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
+        "RSA private key files(1024 bit's)|*.rpr10";
+    const struct {
+        const char* name;
+        TFileDialog::TKind kind;
+        const char* title;
+        QString filter;
+        const char* defaultExt;
+    } dialogs[] = {
+        {"ODASYOPK", TFileDialog::Open, "Load Public Key file's", publicKeys, "rp5"},
+        {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", privateKeys, "rpr5"},
+        {"SDASYOPK", TFileDialog::Save, "Save Public Key file's", publicKeys, "rp5"},
+        {"SDASYOPrK", TFileDialog::Save, "Save Private Key file's", privateKeys, "rpr5"},
+    };
+    for (const auto& expected : dialogs) {
+        SCOPED_TRACE(expected.name);
+        auto* dialog = window.findChild<TFileDialog*>(expected.name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Kind(), expected.kind);
+        EXPECT_EQ(dialog->Title(), expected.title);
+        EXPECT_EQ(dialog->Filter(), expected.filter);
+        EXPECT_EQ(dialog->DefaultExt(), expected.defaultExt);
+        EXPECT_FALSE(dialog->MultiSelect());
+        // Selecting "512" at start does not run the key-size change.
+        EXPECT_EQ(dialog->FilterIndex(), 1);
+    }
+}
+
+TEST_F(KeyManager, PickingAKeySizeSelectsItsEntryInBothSaveDialogsOnly) {
+    auto* keySize = Find<QComboBox>("cbxKeySize");
+    keySize->setCurrentIndex(4);
+    emit keySize->activated(4);
+    EXPECT_EQ(window.SDASYOPK->FilterIndex(), 5);
+    EXPECT_EQ(window.SDASYOPrK->FilterIndex(), 5);
+    EXPECT_EQ(window.ODASYOPK->FilterIndex(), 1);
+    EXPECT_EQ(window.ODASYOPrK->FilterIndex(), 1);
+    // The component's size follows only at the next generation or load.
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+}
+
+TEST_F(KeyManager, EveryControlCanBeFoundByItsAccessibleName) {
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        const bool named =
+            !control->objectName().isEmpty() && !control->objectName().startsWith("qt_");
+        const bool container = control->inherits("QMenuBar") || control->inherits("QMenu") ||
+                               control->inherits("TToolPanel");
+        if (named && !container) {
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+    const struct {
+        const char* name;
+        const char* accessible;
+    } examples[] = {{"KG", "New key's pair..."},   {"cbxKeySize", "Key size"},
+                    {"CBP", "Priority"},          {"PTI", "Prime test iterations"},
+                    {"PM", "Modulus"},            {"PrP", "Passphrase"},
+                    {"GBPK", "Public key"},       {"RSB", "Status"}};
+    for (const auto& example : examples)
+        EXPECT_EQ(Find(example.name)->accessibleName(), example.accessible);
+}
+
+TEST_F(KeyManager, AllClearEmptiesBothKeysAndAllSixEdits) {
+    Generate(0);
+    window.PP->setText("public secret");
+    window.PrP->setText("private secret");
+    Click("CL");
+    for (const char* edit : {"PE", "PM", "PP", "PrE", "PrM", "PrP"})
+        EXPECT_EQ(Text(edit), "") << edit;
+    EXPECT_EQ(window.LbRSA1.PublicKey().Modulus().GetSize(), 0);
+    EXPECT_EQ(window.LbRSA1.PublicKey().Exponent().GetSize(), 0);
+    EXPECT_EQ(window.LbRSA1.PrivateKey().Modulus().GetSize(), 0);
+    EXPECT_EQ(window.LbRSA1.PrivateKey().Exponent().GetSize(), 0);
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// Closes the about box that the command opens and reports what it saw.
+struct TAboutSeen {
+    QPointer<TVkAB> box;
+    QString title;
+    bool modal = false;
+};
+
+void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
+    QTimer::singleShot(0, [&seen, withOk] {
+        seen.box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
+        if (!seen.box)
+            return;
+        seen.modal = seen.box->isModal();
+        seen.title = seen.box->windowTitle();
+        if (withOk)
+            QTest::mouseClick(seen.box->AOK, Qt::LeftButton);
+        else
+            seen.box->close();
+    });
+}
+
+TEST_F(KeyManager, AboutButtonAndMenuItemEachOpenAFreshAboutBox) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::function<void()> commands[] = {[&] { Click("I"); },
+                                              [&] { window.About1->trigger(); }};
+    bool withOk = true;
+    for (const auto& command : commands) {
+        TAboutSeen seen;
+        CloseAboutBoxWhenShown(seen, withOk);
+        command();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(seen.modal);
+        EXPECT_EQ(seen.title, "Velkora About");
+        EXPECT_TRUE(seen.box.isNull());
+        withOk = !withOk;
+    }
+    EXPECT_TRUE(window.findChildren<TVkAB*>().isEmpty());
+}
+
+TEST_F(KeyManager, ExitButtonAndMenuItemCloseTheWindow) {
+    const std::function<void()> commands[] = {[&] { Click("Ext"); },
+                                              [&] { window.Exit1->trigger(); }};
+    for (const auto& command : commands) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        command();
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
+// The tutorial is looked up as the program "Help" beside this program and along PATH; the
+// lookup is checked here without starting anything.
+TEST(KeyManagerTutorial, StartsTheHelpViewerFoundBesideTheProgram) {
+    TempDir dir;
+    const std::string help = dir.File("Help");
+    WriteAllBytes(help, {'#', '!'});
+    ::chmod(help.c_str(), 0755);
+    QStringList found;
+    const auto lookUp = [&](const QString& name) {
+        found << FindProgram(name, QString::fromStdString(dir.Path().string()), QString());
+        return !found.back().isEmpty();
+    };
+    TScriptedPrompts prompts;
+    TRSAKM window(prompts, lookUp);
+    window.Tutorial1->trigger();
+    EXPECT_EQ(found, QStringList{QString::fromStdString(help)});
+    EXPECT_TRUE(prompts.Shown().empty());
+
+    // Not found: nothing is shown.
+    std::filesystem::remove(help);
+    window.Tutorial1->trigger();
+    EXPECT_EQ(found.back(), "");
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+} // namespace
