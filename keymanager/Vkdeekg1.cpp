@@ -21,9 +21,16 @@ namespace {
 
 constexpr int kWindowWidth = 641;
 constexpr int kWindowHeight = 482;
+constexpr int kGroupMargin = 4;
 
 std::string PassphraseBytes(const QLineEdit& edit) {
     return edit.text().toUtf8().toStdString();
+}
+
+// A key number's hex text, shown from its first digits (the least significant byte).
+void ShowNumber(QLineEdit& edit, const std::string& hex) {
+    edit.setText(QString::fromStdString(hex));
+    edit.setCursorPosition(0);
 }
 
 } // namespace
@@ -40,12 +47,17 @@ TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
     layout->setSpacing(0);
     BuildCommandPanel();
     layout->addWidget(RSPO);
-    layout->addWidget(BuildOptions());
+    // The group boxes keep a small distance from the window's sides, where their captions sit.
+    auto* groups = new QVBoxLayout;
+    groups->setContentsMargins(kGroupMargin, 0, kGroupMargin, 0);
+    groups->setSpacing(0);
+    groups->addWidget(BuildOptions());
     GBPK = BuildKeyGroup("GBPK", QStringLiteral("Public key "), PE, "PE", PM, "PM", PP, "PP");
-    layout->addWidget(GBPK);
-    GBPrK = BuildKeyGroup("GBPrK", QStringLiteral("Private key "), PrE, "PrE", PrM, "PrM", PrP,
-                          "PrP");
-    layout->addWidget(GBPrK, 1);
+    groups->addWidget(GBPK);
+    GBPrK =
+        BuildKeyGroup("GBPrK", QStringLiteral("Private key "), PrE, "PrE", PrM, "PrM", PrP, "PrP");
+    groups->addWidget(GBPrK, 1);
+    layout->addLayout(groups, 1);
     setCentralWidget(central);
     RSB = new TSimpleStatusBar(this, "RSB");
     setStatusBar(RSB);
@@ -98,10 +110,10 @@ void TRSAKM::KGClick() {
 }
 
 void TRSAKM::ShowKeyPair() {
-    PE->setText(QString::fromStdString(LbRSA1.PublicKey().GetExponentAsString()));
-    PM->setText(QString::fromStdString(LbRSA1.PublicKey().GetModulusAsString()));
-    PrE->setText(QString::fromStdString(LbRSA1.PrivateKey().GetExponentAsString()));
-    PrM->setText(QString::fromStdString(LbRSA1.PrivateKey().GetModulusAsString()));
+    ShowNumber(*PE, LbRSA1.PublicKey().GetExponentAsString());
+    ShowNumber(*PM, LbRSA1.PublicKey().GetModulusAsString());
+    ShowNumber(*PrE, LbRSA1.PrivateKey().GetExponentAsString());
+    ShowNumber(*PrM, LbRSA1.PrivateKey().GetModulusAsString());
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
@@ -179,8 +191,8 @@ void TRSAKM::LoadKey(const TKeySide& side) {
         loaded.SetPassphrase(key.Passphrase());
         loaded.LoadFromStream(file);
         key.Assign(loaded);
-        side.exponent->setText(QString::fromStdString(key.GetExponentAsString()));
-        side.modulus->setText(QString::fromStdString(key.GetModulusAsString()));
+        ShowNumber(*side.exponent, key.GetExponentAsString());
+        ShowNumber(*side.modulus, key.GetModulusAsString());
     });
 }
 

@@ -158,7 +158,8 @@ TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
     EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "128");
     EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(prompts.Shown().size(), 2u); // the two confirmations of empty passphrases
+    // Nothing but the confirmations of the empty passphrases.
+    EXPECT_EQ(prompts.Messages(), QStringList(3, "Public Key Passphrase is absent! \n Continue?"));
 }
 
 TEST_F(KeyFiles, WrongPassphrasesAndDamagedFilesAreReportedAndChangeNothing) {
@@ -174,11 +175,18 @@ TEST_F(KeyFiles, WrongPassphrasesAndDamagedFilesAreReportedAndChangeNothing) {
         const char* passphrase;
         QStringList messages;
     } cases[] = {
-        {"wrong passphrase", {}, "wrong", {"Invalid RSA Key", "Invalid Asymmetric Key"}},
+        // Decrypted under another key the count byte of the last block is nearly always out of
+        // range; else the key reader rejects the bytes.
+        {"wrong passphrase",
+         {},
+         "wrong",
+         {"Invalid file format", "Invalid RSA Key", "Invalid Asymmetric Key"}},
         {"short piece", {0x30, 0x03, 0x02, 0x05, 0x01}, "", {"Invalid Asymmetric Key"}},
         {"not a sequence", {0x31, 0x04, 0x02, 0x00, 0x02, 0x00}, "", {"Invalid RSA Key"}},
         // The modulus reads; the exponent fails: the key must not keep the new modulus.
-        {"half a key", {0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x05, 0x01}, "",
+        {"half a key",
+         {0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x05, 0x01},
+         "",
          {"Invalid Asymmetric Key"}},
         {"too long", TBytes(5000, 0x30), "", {"Invalid Asymmetric Key"}},
         {"protected, too short", {1, 2, 3, 4, 5}, "any", {"Invalid file format"}},
@@ -221,9 +229,9 @@ TEST_F(KeyFiles, FilesThatCannotBeOpenedOrCreatedAreShownInTheErrorBox) {
         EXPECT_EQ(shown.kind, TScriptedPrompts::Error);
         EXPECT_EQ(shown.title, "Velkora RSA key manager");
     }
-    EXPECT_EQ(prompts.Messages(), QStringList({QString::fromStdString("Cannot open file " + missing),
-                                               QString::fromStdString("Cannot create file " +
-                                                                      noFolder)}));
+    EXPECT_EQ(prompts.Messages(),
+              QStringList({QString::fromStdString("Cannot open file " + missing),
+                           QString::fromStdString("Cannot create file " + noFolder)}));
     EXPECT_EQ(Numbers(), before);
     EXPECT_EQ(Status(), "");
     EXPECT_TRUE(dir.Entries().empty());

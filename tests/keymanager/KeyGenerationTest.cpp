@@ -61,6 +61,9 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
         EXPECT_EQ(Text("PM").size(), 2 * keyBytes[keySize]);
         EXPECT_EQ(Text("PE").size(), 4); // the public exponent keeps its two bytes
         EXPECT_EQ(Text("PM"), Text("PM").toUpper());
+        // Long numbers show from their first digits, the least significant byte.
+        EXPECT_EQ(window.PM->cursorPosition(), 0);
+        EXPECT_EQ(window.PrE->cursorPosition(), 0);
 
         const TBn n = NumberFromText(Text("PM"));
         const TBn e = NumberFromText(Text("PE"));
@@ -81,7 +84,7 @@ TEST(PrimeTestIterations, ADecimalIntegerKeptToItsLowByteElseTwenty) {
     const struct {
         const char* text;
         int iterations;
-    } cases[] = {{"30", 30}, {"abc", 20}, {"", 20},   {"300", 44},          {"256", 0},
+    } cases[] = {{"30", 30},   {"abc", 20}, {"", 20},    {"300", 44},         {"256", 0},
                  {"255", 255}, {"-1", 255}, {"1.5", 20}, {"99999999999", 20}, {" 7 ", 7}};
     for (const auto& c : cases)
         EXPECT_EQ(PrimeTestIterationsFromText(c.text), c.iterations) << c.text;

@@ -61,9 +61,12 @@ TEST_F(KeyManager, StartsWithTheDesignedChoicesAtItsFixedSize) {
         const char* name;
         const char* caption;
         bool password;
-    } edits[] = {{"PE", "Exponent", false},   {"PM", "Modulus", false},
-                 {"PP", "Passphrase", true},  {"PrE", "Exponent", false},
-                 {"PrM", "Modulus", false},   {"PrP", "Passphrase", true},
+    } edits[] = {{"PE", "Exponent", false},
+                 {"PM", "Modulus", false},
+                 {"PP", "Passphrase", true},
+                 {"PrE", "Exponent", false},
+                 {"PrM", "Modulus", false},
+                 {"PrP", "Passphrase", true},
                  {"PTI", "Prime test iterations", false}};
     for (const auto& expected : edits) {
         auto* edit = Find<TLabeledEdit>(expected.name);
@@ -83,10 +86,14 @@ TEST_F(KeyManager, CommandButtonsShowTheirHintsAndAboutAndExitSitOnTheRight) {
     const struct {
         const char* name;
         const char* hint;
-    } buttons[] = {{"LPK", "Load public key..."},  {"SPK", "Save public key..."},
-                   {"LPrK", "Load private key..."}, {"SPrK", "Save private key..."},
-                   {"KG", "New key's pair..."},     {"CL", "All clear..."},
-                   {"I", "About..."},               {"Ext", "Exit..."}};
+    } buttons[] = {{"LPK", "Load public key..."},
+                   {"SPK", "Save public key..."},
+                   {"LPrK", "Load private key..."},
+                   {"SPrK", "Save private key..."},
+                   {"KG", "New key's pair..."},
+                   {"CL", "All clear..."},
+                   {"I", "About..."},
+                   {"Ext", "Exit..."}};
     int left = 0;
     for (const auto& expected : buttons) {
         auto* button = Find<QToolButton>(expected.name);
@@ -189,10 +196,10 @@ TEST_F(KeyManager, EveryControlCanBeFoundByItsAccessibleName) {
     const struct {
         const char* name;
         const char* accessible;
-    } examples[] = {{"KG", "New key's pair..."},   {"cbxKeySize", "Key size"},
-                    {"CBP", "Priority"},          {"PTI", "Prime test iterations"},
-                    {"PM", "Modulus"},            {"PrP", "Passphrase"},
-                    {"GBPK", "Public key"},       {"RSB", "Status"}};
+    } examples[] = {{"KG", "New key's pair..."}, {"cbxKeySize", "Key size"},
+                    {"CBP", "Priority"},         {"PTI", "Prime test iterations"},
+                    {"PM", "Modulus"},           {"PrP", "Passphrase"},
+                    {"GBPK", "Public key"},      {"RSB", "Status"}};
     for (const auto& example : examples)
         EXPECT_EQ(Find(example.name)->accessibleName(), example.accessible);
 }
