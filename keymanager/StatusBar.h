@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCursor>
 #include <QStatusBar>
 
 class QLabel;
