@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TPrompts;
+class TWebBrowser;
+
+// The page Help opens first: "index.htm" of the current directory when it is there, else the
+// tutorial installed beside the program.
+QString StartPage(const QString& currentDirectory, const QString& programDirectory);
+
+// The help viewer: the tutorial in a web-browser control, with its own Back/Next history over
+// the visited addresses, an address box shown by a click on the status bar, and the download
+// line.
+class TVkH : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TVkH(TPrompts& prompts, QWidget* parent = nullptr);
+
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* About1;
+    QWidget* CoolBar1;
+    QToolBar* ToolBar1;
+    QToolButton* TBBack;
+    QToolButton* TBForward;
+    QWidget* URLBand;
+    QComboBox* CBURL;
+    TWebBrowser* CWB;
+    QStatusBar* SBH;
+    QLabel* SBHText; // the status bar's one text area
+    QList<QIcon> ImageList1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using THandler = void (TVkH::*)();
+
+    void BuildMenu();
+    void BuildCoolBar();
+    void BuildStatusBar();
+    void ConnectHandlers();
+    void Run(THandler handler);
+
+    void FormCreate();
+    void OpenAddress();
+    void CBURLChange();
+    void CBURLEnter();
+    void CBURLKeyDown();
+    void CWBBeforeNavigate2(const QString& address);
+    void CWBProgressChange(qint64 progress, qint64 progressMax);
+    void TBBackClick();
+    void TBForwardClick();
+    void ShowHistoryItem(int index);
+    void SBHClick();
+    void About1Click();
+    void Exit1Click();
+
+    TPrompts& prompts_;
+};

@@ -1,0 +1,293 @@
+// The help viewer's window: its controls, the history behind Back and Next, the address box, the
+// download line, the start page, the about box and exit.
+#include "HelpPages.h"
+
+#include "../gui/ScriptedPrompts.h"
+
+#include "help/Vkdehelp1.h"
+#include "workbench/Vkabt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Runs the test in another current directory and comes back.
+class TCurrentDirectory {
+public:
+    explicit TCurrentDirectory(const QString& folder) : before_(QDir::currentPath()) {
+        EXPECT_TRUE(QDir::setCurrent(folder));
+    }
+    ~TCurrentDirectory() { QDir::setCurrent(before_); }
+
+private:
+    QString before_;
+};
+
+class HelpWindow : public testing::Test {
+protected:
+    HelpWindow() {
+        window->CWB->SetExternalOpener([this](const QUrl& url) { handedOver << url; });
+    }
+
+    void Show() {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QStringList History() const {
+        QStringList items;
+        for (int i = 0; i < window->CBURL->count(); ++i)
+            items << window->CBURL->itemText(i);
+        return items;
+    }
+    // Back and Next as the user sees them.
+    std::pair<bool, bool> Buttons() const {
+        return {window->TBBack->isEnabled(), window->TBForward->isEnabled()};
+    }
+    QString Shown() const { return window->CWB->LocationName(); }
+
+    THelpPages pages;
+    TCurrentDirectory inPages{pages.Folder()};
+    TScriptedPrompts prompts;
+    std::unique_ptr<TVkH> window = std::make_unique<TVkH>(prompts);
+    QList<QUrl> handedOver;
+};
+
+constexpr std::pair<bool, bool> kNeither{false, false};
+constexpr std::pair<bool, bool> kBackOnly{true, false};
+constexpr std::pair<bool, bool> kNextOnly{false, true};
+constexpr std::pair<bool, bool> kBoth{true, true};
+
+TEST_F(HelpWindow, HasItsDesignedControls) {
+    EXPECT_EQ(window->windowTitle(), "Velkora Help");
+    EXPECT_EQ(window->size(), QSize(717, 480));
+    EXPECT_EQ(window->TBBack->text(), "Back");
+    EXPECT_EQ(window->TBForward->text(), "Next");
+    EXPECT_EQ(window->TBBack->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_GE(window->TBBack->width(), 32);
+    EXPECT_GE(window->TBBack->height(), 36);
+    EXPECT_FALSE(window->TBBack->icon().isNull());
+    EXPECT_FALSE(window->TBForward->icon().isNull());
+    EXPECT_TRUE(window->CBURL->isEditable());
+    EXPECT_TRUE(window->CBURL->isHidden());
+    EXPECT_TRUE(window->URLBand->isHidden());
+    EXPECT_EQ(window->URLBand->findChild<QLabel*>()->text(), "URL:");
+
+    const std::tuple<QMenu*, QString, QAction*, QString, QString> items[] = {
+        {window->File1, "&File", window->Exit1, "E&xit", "Alt+X"},
+        {window->Help1, "&Help", window->About1, "&About...", "Alt+A"},
+    };
+    for (const auto& [menu, menuCaption, item, caption, shortcut] : items) {
+        EXPECT_EQ(menu->title(), menuCaption);
+        EXPECT_EQ(menu->actions(), QList<QAction*>{item});
+        EXPECT_EQ(item->text(), caption);
+        EXPECT_EQ(item->shortcut().toString(), shortcut);
+    }
+    EXPECT_EQ(window->MainMenu1->actions().size(), 2);
+}
+
+TEST_F(HelpWindow, OpensIndexOfTheCurrentDirectoryWithOneItemInTheHistory) {
+    EXPECT_EQ(History(), QStringList{pages.Path("index.htm")});
+    EXPECT_EQ(window->CBURL->currentIndex(), 0);
+    EXPECT_EQ(window->CBURL->currentText(), pages.Path("index.htm"));
+    EXPECT_EQ(Buttons(), kNeither);
+    EXPECT_EQ(Shown(), "Index");
+}
+
+TEST_F(HelpWindow, BackAndNextWalkTheHistory) {
+    Show();
+    ClickLink(*window->CWB, "b.htm");
+    EXPECT_EQ(Buttons(), kBackOnly);
+    EXPECT_EQ(Shown(), "Page B");
+    window->TBBack->click();
+    EXPECT_EQ(Buttons(), kNextOnly);
+    EXPECT_EQ(Shown(), "Index");
+    window->TBForward->click();
+    EXPECT_EQ(Buttons(), kBackOnly);
+    EXPECT_EQ(Shown(), "Page B");
+    ClickLink(*window->CWB, "c.htm");
+    window->TBBack->click();
+    EXPECT_EQ(Buttons(), kBoth);
+    EXPECT_EQ(Shown(), "Page B");
+    EXPECT_EQ(History(),
+              QStringList({pages.Path("c.htm"), pages.Path("b.htm"), pages.Path("index.htm")}));
+}
+
+TEST_F(HelpWindow, ALinkFollowedFromAnOlderPageGoesOnTopAndBackLeadsToThePreviousNewest) {
+    Show();
+    ClickLink(*window->CWB, "b.htm");
+    ClickLink(*window->CWB, "c.htm");
+    window->TBBack->click();
+    window->TBBack->click();
+    ASSERT_EQ(Shown(), "Index");
+    ClickLink(*window->CWB, "d.htm");
+    EXPECT_EQ(History(), QStringList({pages.Path("d.htm"), pages.Path("c.htm"), pages.Path("b.htm"),
+                                      pages.Path("index.htm")}));
+    EXPECT_EQ(Buttons(), kBackOnly);
+    window->TBBack->click();
+    EXPECT_EQ(Shown(), "c.htm");
+}
+
+TEST_F(HelpWindow, AnAddressAlreadyInTheHistorySelectsItsItemWhateverItsLetterCase) {
+    Show();
+    ClickLink(*window->CWB, "b.htm");
+    window->CWB->Navigate(pages.Path("index.htm"));
+    EXPECT_EQ(History().size(), 2);
+    EXPECT_EQ(window->CBURL->currentIndex(), 1);
+    EXPECT_EQ(Buttons(), kNextOnly);
+    window->CWB->Navigate(pages.Path("B.HTM"));
+    EXPECT_EQ(History().size(), 2);
+    EXPECT_EQ(window->CBURL->currentIndex(), 0);
+    EXPECT_EQ(Buttons(), kBackOnly);
+}
+
+TEST_F(HelpWindow, AClickOnTheStatusBarShowsAndHidesTheAddressBox) {
+    Show();
+    QTest::mouseClick(window->SBHText, Qt::LeftButton);
+    EXPECT_TRUE(window->CBURL->isVisible());
+    EXPECT_TRUE(window->URLBand->isVisible());
+    QTest::mouseClick(window->SBH, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_FALSE(window->CBURL->isVisible());
+    EXPECT_FALSE(window->URLBand->isVisible());
+    QTest::mouseClick(window->SBHText, Qt::RightButton);
+    EXPECT_FALSE(window->CBURL->isVisible());
+}
+
+class AddressBox : public HelpWindow {
+protected:
+    void SetUp() override {
+        Show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::mouseClick(window->SBHText, Qt::LeftButton);
+        ASSERT_TRUE(window->CBURL->isVisible());
+    }
+    QWidget* Typing() const { return QApplication::focusWidget(); }
+
+    QSignalSpy announced{window->CWB, &TWebBrowser::BeforeNavigate2};
+};
+
+TEST_F(AddressBox, EnteringItOpensItsText) {
+    QTest::mouseClick(window->CBURL->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.at(0).at(0).toString(), pages.Path("index.htm"));
+    EXPECT_EQ(History().size(), 1);
+}
+
+TEST_F(AddressBox, TypingOpensTheTextAtEachChangeAndEnterOpensItAgain) {
+    window->CBURL->setFocus(Qt::TabFocusReason);
+    announced.clear();
+    window->CBURL->lineEdit()->selectAll();
+    const QString typed = pages.Path("d.htm");
+    QTest::keyClicks(Typing(), typed);
+    ASSERT_EQ(announced.count(), typed.size());
+    for (int length = 1; length <= typed.size(); ++length)
+        EXPECT_EQ(announced.at(length - 1).at(0).toString(), typed.left(length));
+    EXPECT_EQ(Shown(), "Page D");
+    EXPECT_EQ(window->CBURL->currentText(), typed);
+    const int items = History().size();
+    EXPECT_EQ(History().first(), typed);
+
+    QTest::keyClick(Typing(), Qt::Key_Return);
+    EXPECT_EQ(announced.count(), typed.size() + 1);
+    EXPECT_EQ(announced.last().at(0).toString(), typed);
+    EXPECT_EQ(History().size(), items);
+    QTest::keyClick(Typing(), Qt::Key_Enter);
+    EXPECT_EQ(announced.count(), typed.size() + 2);
+    EXPECT_EQ(History().size(), items);
+}
+
+TEST_F(AddressBox, PickingAnItemOpensIt) {
+    ClickLink(*window->CWB, "b.htm");
+    announced.clear();
+    window->CBURL->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Typing(), Qt::Key_Down);
+    EXPECT_EQ(window->CBURL->currentIndex(), 1);
+    EXPECT_EQ(Shown(), "Index");
+    EXPECT_EQ(Buttons(), kNextOnly);
+}
+
+TEST_F(HelpWindow, TheStatusBarShowsTheDownloadLine) {
+    EXPECT_EQ(window->SBHText->text(), "File Index: download 0 kb form 0 kb.");
+    pages.Write("big.htm", "<html><head><title>Big</title></head><body><p>" +
+                               QByteArray(5000, 'x') + "</p></body></html>");
+    window->CWB->Navigate(pages.Path("big.htm"));
+    EXPECT_EQ(window->SBHText->text(), "File Big: download 4 kb form 4 kb.");
+
+    struct TCase {
+        qint64 progress;
+        qint64 maximum;
+        QString line;
+    };
+    const TCase cases[] = {
+        {2048, 10240, "File Big: download 2 kb form 10 kb."},
+        {1023, 10240, "File Big: download 0 kb form 10 kb."},
+        {0, 5000, "File Big: download 0 kb form 10 kb."}, // kept
+        {-1, 5000, "File Big: download 0 kb form 10 kb."},
+        {3 * 1024 * 1024 * 1024LL, -1, "File Big: download 3145728 kb form 0 kb."},
+    };
+    for (const TCase& test : cases) {
+        emit window->CWB->ProgressChange(test.progress, test.maximum);
+        EXPECT_EQ(window->SBHText->text(), test.line) << test.progress;
+    }
+}
+
+TEST(StartPage, IsIndexOfTheCurrentDirectoryWhenThereElseTheTutorialBesideTheProgram) {
+    THelpPages withIndex;
+    QTemporaryDir without;
+    QDir(without.path()).mkdir("index.htm"); // a folder of that name is no page
+    EXPECT_EQ(StartPage(withIndex.Folder(), "/opt/velkora/bin"), withIndex.Path("index.htm"));
+    EXPECT_EQ(StartPage(without.path(), "/opt/velkora/bin"), "/opt/velkora/bin/tutorial/index.htm");
+}
+
+TEST(StartPage, TheWindowFallsBackToTheTutorialInstalledBesideTheProgram) {
+    QTemporaryDir empty;
+    TCurrentDirectory inEmpty(empty.path());
+    TScriptedPrompts prompts;
+    TVkH window(prompts);
+    const QString installed = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
+    EXPECT_EQ(window.CBURL->itemText(0), installed);
+    EXPECT_EQ(window.CWB->LocationName(), "Velkora tutorial");
+    EXPECT_FALSE(PageText(*window.CWB).contains("cannot be shown"));
+}
+
+TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
+    Show();
+    for (int opening = 0; opening < 2; ++opening) {
+        QPointer<TVkAB> box;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            modal = box->isModal();
+            box->close();
+        });
+        window->About1->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(box.isNull());
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST_F(HelpWindow, ExitClosesTheWindow) {
+    Show();
+    window->Exit1->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The tutorial that ships with Help: every page has a title and can be reached from index.htm,
+// every link and picture leads to a shipped file (and anchor), and the copy installed beside the
+// programs is the same as the one in the sources.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct TPage {
+    QString title;
+    QSet<QString> anchors;
+    QList<QUrl> links;
+    QStringList images;
+};
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+TPage ReadPage(const QString& path) {
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(ReadFile(path)));
+    TPage page;
+    page.title = document.metaInformation(QTextDocument::DocumentTitle).trimmed();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            for (const QString& name : format.anchorNames())
+                page.anchors.insert(name);
+            if (!format.anchorHref().isEmpty())
+                page.links << QUrl(format.anchorHref());
+            if (format.isImageFormat())
+                page.images << format.toImageFormat().name();
+        }
+    }
+    return page;
+}
+
+bool IsOutsideLink(const QUrl& url) {
+    return url.scheme() == "https" || url.scheme() == "http" || url.scheme() == "mailto";
+}
+
+// Every file of a folder and its subfolders, by its path inside the folder.
+QStringList FilesIn(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+class Tutorial : public testing::Test {
+protected:
+    Tutorial() {
+        for (const QString& name : FilesIn(folder.path()))
+            if (name.endsWith(".htm"))
+                pages[folder.filePath(name)] = ReadPage(folder.filePath(name));
+    }
+    QString Index() const { return folder.filePath("index.htm"); }
+
+    const QDir folder{VELKORA_TUTORIAL};
+    std::map<QString, TPage> pages;
+};
+
+TEST_F(Tutorial, EveryPageHasATitle) {
+    ASSERT_TRUE(pages.count(Index()));
+    EXPECT_EQ(pages[Index()].title, "Velkora tutorial");
+    EXPECT_GE(pages.size(), 5u);
+    for (const auto& [path, page] : pages)
+        EXPECT_FALSE(page.title.isEmpty()) << path.toStdString();
+}
+
+TEST_F(Tutorial, EveryLinkAndPictureLeadsToAShippedFileAndAnchor) {
+    const QString root = folder.canonicalPath() + '/';
+    for (const auto& [path, page] : pages) {
+        const QUrl here = QUrl::fromLocalFile(path);
+        for (const QUrl& link : page.links) {
+            const std::string where = path.toStdString() + ": " + link.toString().toStdString();
+            if (IsOutsideLink(link))
+                continue;
+            const QUrl target = here.resolved(link);
+            ASSERT_TRUE(target.isLocalFile()) << where;
+            const QFileInfo file(target.toLocalFile());
+            ASSERT_TRUE(file.isFile()) << where;
+            EXPECT_TRUE(file.canonicalFilePath().startsWith(root)) << where;
+            if (target.hasFragment() && file.suffix() == "htm") {
+                EXPECT_TRUE(pages[file.filePath()].anchors.contains(target.fragment())) << where;
+            }
+        }
+        for (const QString& image : page.images) {
+            EXPECT_TRUE(QFileInfo(here.resolved(QUrl(image)).toLocalFile()).isFile())
+                << path.toStdString() << ": " << image.toStdString();
+        }
+    }
+}
+
+TEST_F(Tutorial, EveryPageCanBeReachedFromTheIndex) {
+    QSet<QString> reached{Index()};
+    QStringList waiting{Index()};
+    while (!waiting.isEmpty()) {
+        const QString path = waiting.takeFirst();
+        for (const QUrl& link : pages[path].links) {
+            if (IsOutsideLink(link))
+                continue;
+            const QString target = QUrl::fromLocalFile(path).resolved(link).toLocalFile();
+            if (pages.count(target) && !reached.contains(target)) {
+                reached.insert(target);
+                waiting << target;
+            }
+        }
+    }
+    for (const auto& [path, page] : pages)
+        EXPECT_TRUE(reached.contains(path)) << path.toStdString();
+}
+
+TEST_F(Tutorial, IsInstalledBesideThePrograms) {
+    const QDir installed(QCoreApplication::applicationDirPath() + "/tutorial");
+    const QStringList files = FilesIn(folder.path());
+    ASSERT_EQ(FilesIn(installed.path()), files);
+    for (const QString& name : files) {
+        EXPECT_EQ(ReadFile(installed.filePath(name)), ReadFile(folder.filePath(name)))
+            << name.toStdString();
+    }
+}
+
+} // namespace
