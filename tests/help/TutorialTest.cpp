@@ -92,9 +92,11 @@ TEST_F(Tutorial, EveryLinkAndPictureLeadsToAShippedFileAndAnchor) {
             if (IsOutsideLink(link))
                 continue;
             const QUrl target = here.resolved(link);
-            ASSERT_TRUE(target.isLocalFile()) << where;
             const QFileInfo file(target.toLocalFile());
-            ASSERT_TRUE(file.isFile()) << where;
+            if (!target.isLocalFile() || !file.isFile()) {
+                ADD_FAILURE() << "no such file, " << where;
+                continue;
+            }
             EXPECT_TRUE(file.canonicalFilePath().startsWith(root)) << where;
             if (target.hasFragment() && file.suffix() == "htm") {
                 EXPECT_TRUE(pages[file.filePath()].anchors.contains(target.fragment())) << where;
