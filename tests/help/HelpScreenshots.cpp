@@ -1,0 +1,64 @@
+// Saves pictures of the help viewer on the shipped tutorial, to look at them as a person would:
+// the start page, a page reached through links with Back and Next usable, the address box, a
+// page that cannot be shown, a web address, and the about box. Run it under xvfb-run with the
+// folder to write to.
+#include "help/Vkdehelp1.h"
+#include "help/WebBrowser.h"
+#include "ui/Controls.h"
+#include "ui/ErrorGuard.h"
+#include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+void Save(QWidget& widget, const QDir& folder, const QString& name) {
+    QTest::qWait(100);
+    widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    SetApplicationTitle(QStringLiteral("Help"));
+    QApplication::setWindowIcon(ToolIcon(QStringLiteral("velkora")));
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    TQtPrompts prompts;
+    TVkH window(prompts);
+    window.CWB->SetExternalOpener([](const QUrl&) {});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    Save(window, folder, QStringLiteral("start"));
+
+    const QString tutorial = QFileInfo(window.CBURL->currentText()).path();
+    for (const char* page : {"symmetric.htm", "files.htm#encrypted"})
+        window.CWB->Navigate(QDir(tutorial).filePath(QLatin1String(page)));
+    window.TBBack->click();
+    Save(window, folder, QStringLiteral("back-and-next"));
+
+    QTest::mouseClick(window.SBH, Qt::LeftButton);
+    window.CWB->Navigate(QDir(tutorial).filePath(QStringLiteral("security.htm")));
+    Save(window, folder, QStringLiteral("address-box"));
+    window.CWB->Navigate(QDir(tutorial).filePath(QStringLiteral("missing.htm")));
+    Save(window, folder, QStringLiteral("cannot-be-shown"));
+    window.CWB->Navigate(QStringLiteral("https://example.org/velkora"));
+    Save(window, folder, QStringLiteral("web-address"));
+
+    QTimer::singleShot(200, [&folder] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            Save(*box, folder, QStringLiteral("about"));
+            box->close();
+        }
+    });
+    window.About1->trigger();
+    return 0;
+}
