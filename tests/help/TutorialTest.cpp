@@ -1,10 +1,11 @@
 // The tutorial that ships with Help: every page has a title and can be reached from index.htm,
-// every link and picture leads to a shipped file (and anchor), and the copy installed beside the
-// programs is the same as the one in the sources.
+// every link, picture and style sheet leads to a shipped file (and anchor), and the copy
+// installed beside the programs is the same as the one in the sources.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,8 +20,7 @@ namespace {
 struct TPage {
     QString title;
     QSet<QString> anchors;
-    QList<QUrl> links;
-    QStringList images;
+    QList<QUrl> references; // links, pictures and style sheets
 };
 
 QByteArray ReadFile(const QString& path) {
@@ -30,21 +30,22 @@ QByteArray ReadFile(const QString& path) {
 }
 
 TPage ReadPage(const QString& path) {
+    const QString html = QString::fromUtf8(ReadFile(path));
     QTextDocument document;
-    document.setHtml(QString::fromUtf8(ReadFile(path)));
+    document.setHtml(html);
     TPage page;
     page.title = document.metaInformation(QTextDocument::DocumentTitle).trimmed();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            for (const QString& name : format.anchorNames())
+            for (const QString& name : it.fragment().charFormat().anchorNames())
                 page.anchors.insert(name);
-            if (!format.anchorHref().isEmpty())
-                page.links << QUrl(format.anchorHref());
-            if (format.isImageFormat())
-                page.images << format.toImageFormat().name();
         }
     }
+    // From the page's text, so that nothing the viewer loads escapes: <a>, <img>, <link>.
+    static const QRegularExpression reference(QStringLiteral(R"re((?:href|src)\s*=\s*"([^"]*)")re"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (auto match = reference.globalMatch(html); match.hasNext();)
+        page.references << QUrl(match.next().captured(1));
     return page;
 }
 
@@ -83,28 +84,25 @@ TEST_F(Tutorial, EveryPageHasATitle) {
         EXPECT_FALSE(page.title.isEmpty()) << path.toStdString();
 }
 
-TEST_F(Tutorial, EveryLinkAndPictureLeadsToAShippedFileAndAnchor) {
+TEST_F(Tutorial, EveryLinkPictureAndStyleSheetLeadsToAShippedFileAndAnchor) {
     const QString root = folder.canonicalPath() + '/';
     for (const auto& [path, page] : pages) {
-        const QUrl here = QUrl::fromLocalFile(path);
-        for (const QUrl& link : page.links) {
-            const std::string where = path.toStdString() + ": " + link.toString().toStdString();
-            if (IsOutsideLink(link))
+        ASSERT_FALSE(page.references.isEmpty()) << path.toStdString();
+        for (const QUrl& reference : page.references) {
+            const std::string where =
+                path.toStdString() + ": " + reference.toString().toStdString();
+            if (IsOutsideLink(reference))
                 continue;
-            const QUrl target = here.resolved(link);
+            const QUrl target = QUrl::fromLocalFile(path).resolved(reference);
             const QFileInfo file(target.toLocalFile());
             if (!target.isLocalFile() || !file.isFile()) {
                 ADD_FAILURE() << "no such file, " << where;
                 continue;
             }
             EXPECT_TRUE(file.canonicalFilePath().startsWith(root)) << where;
-            if (target.hasFragment() && file.suffix() == "htm") {
+            if (target.hasFragment()) {
                 EXPECT_TRUE(pages[file.filePath()].anchors.contains(target.fragment())) << where;
             }
-        }
-        for (const QString& image : page.images) {
-            EXPECT_TRUE(QFileInfo(here.resolved(QUrl(image)).toLocalFile()).isFile())
-                << path.toStdString() << ": " << image.toStdString();
         }
     }
 }
@@ -114,10 +112,10 @@ TEST_F(Tutorial, EveryPageCanBeReachedFromTheIndex) {
     QStringList waiting{Index()};
     while (!waiting.isEmpty()) {
         const QString path = waiting.takeFirst();
-        for (const QUrl& link : pages[path].links) {
-            if (IsOutsideLink(link))
+        for (const QUrl& reference : pages[path].references) {
+            if (IsOutsideLink(reference))
                 continue;
-            const QString target = QUrl::fromLocalFile(path).resolved(link).toLocalFile();
+            const QString target = QUrl::fromLocalFile(path).resolved(reference).toLocalFile();
             if (pages.count(target) && !reached.contains(target)) {
                 reached.insert(target);
                 waiting << target;
