@@ -57,6 +57,7 @@ TEST_F(WebBrowser, TheLocationNameIsTheTitleElseTheFileName) {
         {pages.Path("c.htm"), "c.htm"},
         {pages.Path("missing.htm"), "missing.htm"},
         {pages.Path("b.htm") + "#top", "Page B"},
+        {QUrl::fromLocalFile(pages.Path("d.htm")).toString(), "Page D"},
         {"https://example.org/a", "https://example.org/a"},
     };
     for (const TCase& test : cases) {
