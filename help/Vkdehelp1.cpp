@@ -105,21 +105,10 @@ TVkH::TVkH(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(p
 void TVkH::BuildMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto addMenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = MainMenu1->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        return menu;
-    };
-    const auto addItem = [](QMenu* menu, const char* name, const QString& caption, int key) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(QKeySequence(Qt::ALT | key));
-        return action;
-    };
-    File1 = addMenu("File1", QStringLiteral("&File"));
-    Exit1 = addItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
-    Help1 = addMenu("Help1", QStringLiteral("&Help"));
-    About1 = addItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
+    File1 = AddMenu(MainMenu1, "File1", QStringLiteral("&File"));
+    Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
+    Help1 = AddMenu(MainMenu1, "Help1", QStringLiteral("&Help"));
+    About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
 }
 
 void TVkH::BuildCoolBar() {

@@ -48,22 +48,11 @@ void AddLabeled(QVBoxLayout* layout, TLabeledEdit* edit, Qt::Alignment alignment
 void TRSAKM::BuildMenu() {
     RMM = menuBar();
     RMM->setObjectName(QStringLiteral("RMM"));
-    const auto addMenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = RMM->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        return menu;
-    };
-    const auto addItem = [](QMenu* menu, const char* name, const QString& caption, int key) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(QKeySequence(Qt::ALT | key));
-        return action;
-    };
-    File1 = addMenu("File1", QStringLiteral("&File"));
-    Exit1 = addItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
-    Help1 = addMenu("Help1", QStringLiteral("&Help"));
-    Tutorial1 = addItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
-    About1 = addItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
+    File1 = AddMenu(RMM, "File1", QStringLiteral("&File"));
+    Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
+    Help1 = AddMenu(RMM, "Help1", QStringLiteral("&Help"));
+    Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
+    About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
 }
 
 void TRSAKM::BuildCommandPanel() {

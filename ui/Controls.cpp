@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -38,6 +40,19 @@ QVBoxLayout* FillingLayout(QGroupBox* box) {
 }
 
 } // namespace
+
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int key) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(QKeySequence(Qt::ALT | key));
+    return action;
+}
 
 QIcon ToolIcon(const QString& name) {
     static const bool initialised = (InitIconResources(), true);

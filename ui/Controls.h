@@ -11,10 +11,17 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QAction;
 class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
 class QToolButton;
+
+// A main-menu entry of the given name, and an item of it with the shortcut Alt+key.
+QMenu* AddMenu(QMenuBar* bar, const char* name, const QString& caption);
+QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption, int key);
 
 // A glyph of the shared icon set (":/icons/<name>.svg"); Qt draws its disabled look from it.
 QIcon ToolIcon(const QString& name);

@@ -158,24 +158,13 @@ private:
 void TVkDE::BuildMenu() {
     MMVkDE = menuBar();
     MMVkDE->setObjectName(QStringLiteral("MMVkDE"));
-    const auto addMenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = MMVkDE->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        return menu;
-    };
-    const auto addItem = [](QMenu* menu, const char* name, const QString& caption, int key) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(QKeySequence(Qt::ALT | key));
-        return action;
-    };
-    File1 = addMenu("File1", QStringLiteral("&File"));
-    Exit1 = addItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
-    Options = addMenu("Options", QStringLiteral("&Options"));
-    RSAKM = addItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
-    Help1 = addMenu("Help1", QStringLiteral("&Help"));
-    Tutorial1 = addItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
-    About1 = addItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
+    File1 = AddMenu(MMVkDE, "File1", QStringLiteral("&File"));
+    Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
+    Options = AddMenu(MMVkDE, "Options", QStringLiteral("&Options"));
+    RSAKM = AddMenuItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
+    Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
+    Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
+    About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
 }
 
 void TVkDE::BuildSymmetricPage() {
