@@ -1,11 +1,8 @@
 // The Asymmetric page's file jobs: ".rsa" appended and the last extension removed, the files
 // against RSAEncryptFile, log lines, progress, and a failing file ending the job with its
 // message logged while the files after it stay untouched.
-#include "LogPanel.h"
+#include "FileJobFixture.h"
 #include "RSAKeyPairs.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
-#include "support/TempDir.h"
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -19,14 +16,7 @@
 
 namespace {
 
-std::string SomeBytes(std::size_t count, int seed) {
-    std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
-    return bytes;
-}
-
-class AsymmetricFileJob : public testing::Test {
+class AsymmetricFileJob : public TFileJobFixture {
 protected:
     void SetUp() override {
         const TKeyPair& pair = KeyPair(aks512);
@@ -39,47 +29,9 @@ protected:
         prompts.AnswerFiles({Q(keys.File("k.rpr5"))}, 3);
         window.findChild<QToolButton*>("ASYLPrK")->click();
         ASSERT_TRUE(window.ASYE->isEnabled() && window.ASYD->isEnabled());
-        QObject::connect(window.PBASY, &QProgressBar::valueChanged,
-                         [this](int value) { progress.push_back(value); });
+        Attach(*window.PBASY, "ASYSel");
     }
-    std::string Source(const std::string& name, const std::string& content) {
-        WriteAllBytes(dir.File(name), {content.begin(), content.end()});
-        return dir.File(name);
-    }
-    std::string Content(const std::string& file) const { return Bytes(ReadAllBytes(file)); }
-    void Select(const std::vector<std::string>& files) {
-        QStringList names;
-        for (const std::string& file : files)
-            names << Q(file);
-        prompts.AnswerFiles(names);
-        window.findChild<QToolButton*>("ASYSel")->click();
-    }
-    QStringList Log() const { return LogLines(*window.CBLP); }
-    // Starts the job and waits until it ended: the job empties the log of earlier work first,
-    // and its last line is the one shown.
-    void Run(const char* button) {
-        window.ClearLog();
-        window.Log("earlier work");
-        progress.clear();
-        window.findChild<QToolButton*>(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const int count = window.CBLP->count();
-                return count > 0 && window.CBLP->itemText(0) != "earlier work" &&
-                       window.CBLP->currentIndex() == count - 1;
-            },
-            20000));
-    }
-    static QStringList FileLines(const char* heading, const std::string& input,
-                                 const std::string& output) {
-        return {heading, Q(input), "Succes! Was created:", Q(output)};
-    }
-
     TempDir keys;
-    TempDir dir;
-    TScriptedPrompts prompts;
-    TVkDE window{prompts};
-    std::vector<int> progress;
 };
 
 TEST_F(AsymmetricFileJob, FilesRoundTripAndAgreeWithTheLibrary) {
@@ -128,7 +80,7 @@ TEST_F(AsymmetricFileJob, FourFilesMoveTheProgressByQuarters) {
 
 TEST_F(AsymmetricFileJob, AnEmptySelectionEmptiesTheLogAndCloses) {
     prompts.CancelFileDialog();
-    window.findChild<QToolButton*>("ASYSel")->click();
+    ClickSelect();
     window.PBASY->setValue(40);
     Run("ASYD");
     EXPECT_EQ(Log(), QStringList{"Complete!"});
