@@ -2,6 +2,7 @@
 // and wrong passphrases, the key size taken from the dialog's filter, the confirmation of an
 // empty passphrase, text round trips against RSAEncryptString, failures logged, and the panes.
 #include "LogPanel.h"
+#include "PaneDialogs.h"
 #include "RSAKeyPairs.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
@@ -289,34 +290,10 @@ TEST_F(AsymmetricPage, CipherTextThatDoesNotDecryptIsLoggedInPlaceOfComplete) {
 }
 
 TEST_F(AsymmetricPage, PanesAreLoadedAndSavedThroughTheirOwnDialogs) {
-    const struct {
-        const char* load;
-        const char* loadDialog;
-        const char* save;
-        const char* saveDialog;
-        QPlainTextEdit* pane;
-    } panes[] = {{"ASYOPT", "ODASYPT", "ASYSPT", "SDASYPT", window.ASPT},
-                 {"ASYOCT", "ODASYCT", "ASYSCT", "SDASYCT", window.ASCT}};
-    WriteAllBytes(dir.File("in.rsa"), {'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n', 'x'});
-    for (const auto& p : panes) {
-        SCOPED_TRACE(p.load);
-        prompts.AnswerFiles({Q(dir.File("in.rsa"))});
-        Button(p.load)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().name, p.loadDialog);
-        EXPECT_EQ(p.pane->toPlainText(), "one\ntwo\nx");
-
-        const std::string out = dir.File(std::string(p.save) + ".out");
-        WriteAllBytes(out, std::vector<uint8_t>(100, 'z'));
-        prompts.AnswerFiles({Q(out)});
-        Button(p.save)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().name, p.saveDialog);
-        EXPECT_EQ(Bytes(ReadAllBytes(out)), "one\r\ntwo\r\nx");
-        prompts.CancelFileDialog();
-        Button(p.save)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().fileName, "");
-    }
+    ExpectPanesLoadAndSave(window, prompts, dir,
+                           {{"ASYOPT", "ODASYPT", "ASYSPT", "SDASYPT", window.ASPT},
+                            {"ASYOCT", "ODASYCT", "ASYSCT", "SDASYCT", window.ASCT}});
     EXPECT_EQ(window.ODASYCT->DefaultExt(), "rsa");
-    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 } // namespace
