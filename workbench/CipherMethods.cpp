@@ -84,10 +84,3 @@ const TCipherMethod& CipherMethod(int index) {
 QString EncryptedFileName(const QString& source, const TCipherMethod& method) {
     return source + QLatin1String(method.extension);
 }
-
-QString DecryptedFileName(const QString& source) {
-    const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
-    if (dot <= source.lastIndexOf(QLatin1Char('/')))
-        return source;
-    return source.left(dot);
-}

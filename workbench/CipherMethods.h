@@ -40,7 +40,6 @@ inline constexpr int kCipherMethodCount = 8;
 // The method at `index` (0 to 7); raises std::out_of_range for any other index.
 const TCipherMethod& CipherMethod(int index);
 
-// Encryption writes beside the source under its full name plus the method's extension;
-// decryption under the source's name less its last extension, whatever the method.
+// Encryption writes beside the source under its full name plus the method's extension
+// (decryption, whatever the method, under DecryptedFileName).
 QString EncryptedFileName(const QString& source, const TCipherMethod& method);
-QString DecryptedFileName(const QString& source);

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "workbench/WorkbenchJob.h"
+#include "workbench/FileJob.h"
 
-// Encrypts or decrypts every file selected in ODSYOF with the page's cipher method and
-// passphrase, writing each result beside its source, and reports each file in the log panel
-// and on the page's progress bar. A file that fails ends the job there.
-class TSymmetricFileJob : public TWorkbenchJob {
+// A file job of the Symmetric page: the files selected in ODSYOF with the page's cipher method
+// and passphrase, named by the method.
+class TSymmetricFileJob : public TFileJob {
 protected:
     TSymmetricFileJob(TVkDE& window, bool encrypt)
-        : TWorkbenchJob(window, window.SYPr), encrypt_(encrypt) {}
+        : TFileJob(window, window.SYPr, *window.ODSYOF, *window.PBSY, encrypt) {}
 
 private:
     void DoWork() override;
-
-    bool encrypt_;
 };

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "workbench/WorkbenchJob.h"
+#include "workbench/TextJob.h"
 
-// Encrypts the plain-text pane into Base64 cipher text in the cipher-text pane, or decrypts the
-// cipher-text pane back into the plain-text pane, with the page's cipher method and
-// passphrase. A text the method cannot process leaves the target pane as it was.
-class TSymmetricTextJob : public TWorkbenchJob {
+// A text job of the Symmetric page: the page's cipher method and passphrase, Base64 cipher text.
+class TSymmetricTextJob : public TTextJob {
 protected:
     TSymmetricTextJob(TVkDE& window, bool encrypt)
-        : TWorkbenchJob(window, window.SYPr), encrypt_(encrypt) {}
+        : TTextJob(window, window.SYPr, *window.SPT, *window.SCT, encrypt) {}
 
 private:
-    void DoWork() override;
-
-    bool encrypt_;
+    std::string Transform(const std::string& source) override;
 };

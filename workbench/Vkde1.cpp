@@ -97,6 +97,19 @@ void TVkDE::ConnectHandlers() {
     Bind(SYE, &TVkDE::SYEClick);
     Bind(SYD, &TVkDE::SYDClick);
 
+    connect(CBASKS, &QComboBox::activated, this, [this] { Run(&TVkDE::CBASKSChange); });
+    Bind(ASYOPT, &TVkDE::ASYOPTClick);
+    Bind(ASYSPT, &TVkDE::ASYSPTClick);
+    Bind(ASYOCT, &TVkDE::ASYOCTClick);
+    Bind(ASYSCT, &TVkDE::ASYSCTClick);
+    Bind(ASYEPT, &TVkDE::ASYEPTClick);
+    Bind(ASYDCT, &TVkDE::ASYDCTClick);
+    Bind(ASYLPK, &TVkDE::ASYLPKClick);
+    Bind(ASYLPrK, &TVkDE::ASYLPrKClick);
+    Bind(ASYSel, &TVkDE::ASYSelClick);
+    Bind(ASYE, &TVkDE::ASYEClick);
+    Bind(ASYD, &TVkDE::ASYDClick);
+
     Bind(HSOM, &TVkDE::HSOMClick);
     Bind(HSSM, &TVkDE::HSSMClick);
     Bind(HSOMD, &TVkDE::HSOMDClick);

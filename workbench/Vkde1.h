@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/Lbclass.h"
+#include "cipher/Lbrsa.h"
 
 #include <QMainWindow>
 
@@ -132,6 +133,14 @@ public:
     TLbMD5 LbMD51;
     TLbSHA1 LbSHA11;
 
+    // The RSA component of the Asymmetric page: its key size applies to both keys.
+    TLbRSA LbRSA1;
+
+    // The key size picked in CBASKS.
+    TLbAsymKeySize SelectedKeySize() const;
+    void LoadPublicKey();
+    void LoadPrivateKey();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,6 +182,23 @@ private:
     void SYSelClick();
     void SYEClick();
     void SYDClick();
+
+    // Asymmetric page
+    void CBASKSChange();
+    void ASYLPKClick();
+    void ASYLPrKClick();
+    bool LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key);
+    void ShowKeyLoaded(QLabel& status, const QString& text,
+                       std::initializer_list<QToolButton*> enabled);
+    void ASYOPTClick();
+    void ASYSPTClick();
+    void ASYOCTClick();
+    void ASYSCTClick();
+    void ASYEPTClick();
+    void ASYDCTClick();
+    void ASYSelClick();
+    void ASYEClick();
+    void ASYDClick();
 
     // Hash page
     void ShowMessageDigest();

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,6 +116,8 @@ MakeTextPanes(QWidget* page, const char* splitterName, const char* plainBoxName,
     QGroupBox* cipherBox =
         MakeGroupBox(splitter, cipherBoxName, QStringLiteral("Cipher Text (Base64 Encoded)"));
     QPlainTextEdit* cipher = AddMemo(cipherBox, cipherName, TScrollBars::Vertical);
+    // Base64 is one unbroken run: wrapping at its "/" would look like a line break.
+    cipher->setWordWrapMode(QTextOption::WrapAnywhere);
     splitter->addWidget(plainBox);
     splitter->addWidget(cipherBox);
     return {splitter, plainBox, plain, cipherBox, cipher};

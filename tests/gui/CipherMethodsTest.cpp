@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "workbench/CipherMethods.h"
+#include "workbench/FileJob.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Saves a picture of each page of the workbench, of the about box and of the message boxes, at
 // the designed size and with some work done, to look at them as a person would. Run it under
 // xvfb-run with the folder to write to.
+#include "cipher/Lbrsa.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
@@ -27,8 +28,9 @@ namespace {
 class TPicturePrompts : public TQtPrompts {
 public:
     QStringList files;
+    int filterIndex = 1;
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog&) override {
-        return TFileDialogAnswer{files, 1};
+        return TFileDialogAnswer{files, filterIndex};
     }
 };
 
@@ -121,6 +123,36 @@ int main(int argc, char* argv[]) {
     prompts.files = sources;
     window.PCMain->setCurrentWidget(window.TSA);
     Save(window, folder, QStringLiteral("asymmetric"));
+
+    // A 512-bit pair from the library, loaded under the third filter entry; then the text.
+    std::unique_ptr<TLbRSAKey> privateKey, publicKey;
+    GenerateRSAKeysEx(privateKey, publicKey, aks512, 20, {});
+    publicKey->SetPassphrase("public secret");
+    publicKey->StoreToFile(work.filePath(QStringLiteral("pair.rp5")).toStdString());
+    privateKey->SetPassphrase("private secret");
+    privateKey->StoreToFile(work.filePath(QStringLiteral("pair.rpr5")).toStdString());
+    window.ASOPP->setText(QStringLiteral("public secret"));
+    window.ASOPPr->setText(QStringLiteral("wrong"));
+    prompts.filterIndex = 3;
+    prompts.files = {work.filePath(QStringLiteral("pair.rp5"))};
+    window.ASYLPK->click();
+    prompts.files = {work.filePath(QStringLiteral("pair.rpr5"))};
+    window.ASYLPrK->click();
+    Save(window, folder, QStringLiteral("asymmetric-wrong-key"));
+    window.ASOPPr->setText(QStringLiteral("private secret"));
+    window.ASYLPrK->click();
+    window.ASPT->setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
+    window.ASYEPT->click();
+    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
+        return 1;
+    Save(window, folder, QStringLiteral("asymmetric-text"));
+    window.ASPT->clear();
+    window.ASYDCT->click();
+    if (!QTest::qWaitFor([&] { return !window.ASPT->toPlainText().isEmpty(); }))
+        return 1;
+    Save(window, folder, QStringLiteral("asymmetric-decrypted"));
+    prompts.filterIndex = 1;
+    prompts.files = sources;
 
     window.PCMain->setCurrentWidget(window.TSH);
     window.HSM->setPlainText(QStringLiteral("The quick brown fox\njumps over the lazy dog"));

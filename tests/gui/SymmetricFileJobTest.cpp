@@ -1,11 +1,8 @@
 // The Symmetric page's file jobs: outputs beside the sources under the method's names, each
 // method against the library, log lines, progress, and a failing file ending the job with its
 // message logged while the files after it stay untouched.
-#include "LogPanel.h"
-#include "ScriptedPrompts.h"
+#include "FileJobFixture.h"
 #include "SymmetricReference.h"
-#include "TestText.h"
-#include "support/TempDir.h"
 
 #include "ui/Controls.h"
 #include "workbench/CipherMethods.h"
@@ -20,60 +17,15 @@ namespace {
 
 const std::string kPassphrase = "file secret";
 
-std::string SomeBytes(std::size_t count, int seed) {
-    std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
-    return bytes;
-}
-
-class SymmetricFileJob : public testing::Test {
+class SymmetricFileJob : public TFileJobFixture {
 protected:
     void SetUp() override {
         window.SOPP->setText(Q(kPassphrase));
-        QObject::connect(window.PBSY, &QProgressBar::valueChanged,
-                         [this](int value) { progress.push_back(value); });
+        Attach(*window.PBSY, "SYSel");
     }
-    std::string Source(const std::string& name, const std::string& content) {
-        WriteAllBytes(dir.File(name), {content.begin(), content.end()});
-        return dir.File(name);
-    }
-    std::string Content(const std::string& file) const { return Bytes(ReadAllBytes(file)); }
     void ChooseMethod(int index) { window.CBSCM->setCurrentIndex(index); }
-    void Select(const std::vector<std::string>& files) {
-        QStringList names;
-        for (const std::string& file : files)
-            names << Q(file);
-        prompts.AnswerFiles(names);
-        window.findChild<QToolButton*>("SYSel")->click();
-    }
-    QStringList Log() const { return LogLines(*window.CBLP); }
-    // Starts the job and waits until it ended: the log held a line of earlier work, which the
-    // job empties first, and the job's last line is the one shown.
-    void Run(const char* button) {
-        window.ClearLog();
-        window.Log("earlier work");
-        progress.clear();
-        window.findChild<QToolButton*>(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const int count = window.CBLP->count();
-                return count > 0 && window.CBLP->itemText(0) != "earlier work" &&
-                       window.CBLP->currentIndex() == count - 1;
-            },
-            10000));
-    }
     void Encrypt() { Run("SYE"); }
     void Decrypt() { Run("SYD"); }
-    static QStringList FileLines(const char* heading, const std::string& input,
-                                 const std::string& output) {
-        return {heading, Q(input), "Succes! Was created:", Q(output)};
-    }
-
-    TempDir dir;
-    TScriptedPrompts prompts;
-    TVkDE window{prompts};
-    std::vector<int> progress;
 };
 
 TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
@@ -130,7 +82,7 @@ TEST_F(SymmetricFileJob, ProgressFollowsEachFileAndReturnsToZero) {
 
 TEST_F(SymmetricFileJob, AnEmptySelectionEmptiesTheLogAndCloses) {
     prompts.CancelFileDialog();
-    window.findChild<QToolButton*>("SYSel")->click();
+    ClickSelect();
     window.PBSY->setValue(40);
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});
@@ -211,7 +163,7 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     Encrypt();
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") + QStringList{"Complete!"});
     prompts.CancelFileDialog();
-    window.findChild<QToolButton*>("SYSel")->click();
+    ClickSelect();
     EXPECT_TRUE(window.ODSYOF->Files().isEmpty());
     Encrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});

@@ -3,6 +3,7 @@
 // loading and saving the panes through their dialogs.
 #include "../cipher/OpenSSLReference.h"
 #include "LogPanel.h"
+#include "PaneDialogs.h"
 #include "ScriptedPrompts.h"
 #include "SymmetricReference.h"
 #include "TestText.h"
@@ -192,40 +193,9 @@ TEST_F(SymmetricPage, TwoQuickJobsKeepTheirLinesTogether) {
 }
 
 TEST_F(SymmetricPage, PanesAreLoadedAndSavedThroughTheirOwnDialogs) {
-    const struct {
-        const char* load;
-        const char* loadDialog;
-        const char* save;
-        const char* saveDialog;
-        QPlainTextEdit* pane;
-    } panes[] = {{"SYOPT", "ODSYPT", "SYSPT", "SDSYPT", window.SPT},
-                 {"SYOCT", "ODSYCT", "SYSCT", "SDSYCT", window.SCT}};
-    WriteAllBytes(dir.File("in.txt"), {'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n', 'x'});
-    for (const auto& p : panes) {
-        SCOPED_TRACE(p.load);
-        prompts.AnswerFiles({Q(dir.File("in.txt"))});
-        Button(p.load)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().name, p.loadDialog);
-        EXPECT_EQ(p.pane->toPlainText(), "one\ntwo\nx");
-
-        // Saving replaces an existing file, adds no line break, and starts empty next time.
-        const std::string out = dir.File(std::string(p.save) + ".out");
-        WriteAllBytes(out, std::vector<uint8_t>(100, 'z'));
-        prompts.AnswerFiles({Q(out)});
-        Button(p.save)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().name, p.saveDialog);
-        EXPECT_EQ(Bytes(ReadAllBytes(out)), "one\r\ntwo\r\nx");
-        prompts.CancelFileDialog();
-        Button(p.save)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().fileName, "");
-
-        // An open dialog offers the last file again.
-        prompts.CancelFileDialog();
-        Button(p.load)->click();
-        EXPECT_EQ(prompts.DialogsShown().back().fileName, Q(dir.File("in.txt")));
-        EXPECT_EQ(p.pane->toPlainText(), "one\ntwo\nx");
-    }
-    EXPECT_TRUE(prompts.Shown().empty());
+    ExpectPanesLoadAndSave(window, prompts, dir,
+                           {{"SYOPT", "ODSYPT", "SYSPT", "SDSYPT", window.SPT},
+                            {"SYOCT", "ODSYCT", "SYSCT", "SDSYCT", window.SCT}});
 }
 
 TEST_F(SymmetricPage, ASavedCipherTextLoadsAndDecryptsUnderTheChosenMethodsFilter) {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "LogPanel.h"
+#include "ScriptedPrompts.h"
+#include "TestText.h"
+#include "support/TempDir.h"
+
+#include "workbench/Vkde1.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline std::string SomeBytes(std::size_t count, int seed) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
+    return bytes;
+}
+
+// A page's file jobs driven on source files in a temporary folder: the selection dialog
+// answered, each job run until its last line shows, the progress positions recorded.
+class TFileJobFixture : public testing::Test {
+protected:
+    // The page's progress bar and selection button.
+    void Attach(QProgressBar& progressBar, const char* selectButton) {
+        selectButton_ = selectButton;
+        QObject::connect(&progressBar, &QProgressBar::valueChanged,
+                         [this](int value) { progress.push_back(value); });
+    }
+    std::string Source(const std::string& name, const std::string& content) {
+        WriteAllBytes(dir.File(name), {content.begin(), content.end()});
+        return dir.File(name);
+    }
+    std::string Content(const std::string& file) const { return Bytes(ReadAllBytes(file)); }
+    void Select(const std::vector<std::string>& files) {
+        QStringList names;
+        for (const std::string& file : files)
+            names << Q(file);
+        prompts.AnswerFiles(names);
+        ClickSelect();
+    }
+    void ClickSelect() { window.findChild<QToolButton*>(selectButton_)->click(); }
+    QStringList Log() const { return LogLines(*window.CBLP); }
+    // Starts the job and waits until it ended: the log held a line of earlier work, which the
+    // job empties first, and the job's last line is the one shown.
+    void Run(const char* button) {
+        window.ClearLog();
+        window.Log("earlier work");
+        progress.clear();
+        window.findChild<QToolButton*>(button)->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const int count = window.CBLP->count();
+                return count > 0 && window.CBLP->itemText(0) != "earlier work" &&
+                       window.CBLP->currentIndex() == count - 1;
+            },
+            20000));
+    }
+    static QStringList FileLines(const char* heading, const std::string& input,
+                                 const std::string& output) {
+        return {heading, Q(input), "Succes! Was created:", Q(output)};
+    }
+
+    TempDir dir;
+    TScriptedPrompts prompts;
+    TVkDE window{prompts};
+    std::vector<int> progress;
+
+private:
+    const char* selectButton_ = nullptr;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "workbench/AsymmetricTextJob.h"
+
+// RSA-decrypts the cipher-text pane into the plain-text pane.
+class ASY_DECRCT : public TAsymmetricTextJob {
+public:
+    explicit ASY_DECRCT(TVkDE& window) : TAsymmetricTextJob(window, false) {}
+};

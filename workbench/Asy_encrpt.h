@@ -1,0 +1,9 @@
+#pragma once
+
+#include "workbench/AsymmetricTextJob.h"
+
+// RSA-encrypts the plain-text pane into the cipher-text pane.
+class ASY_ENCRPT : public TAsymmetricTextJob {
+public:
+    explicit ASY_ENCRPT(TVkDE& window) : TAsymmetricTextJob(window, true) {}
+};

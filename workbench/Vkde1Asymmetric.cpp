@@ -1,0 +1,110 @@
+// The Asymmetric page: the key size, loading the keys, loading and saving the panes, the text
+// jobs, the file selection and the file jobs.
+#include "workbench/Vkde1.h"
+
+#include "platform/Streams.h"
+#include "ui/Controls.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FileDialog.h"
+#include "ui/Job.h"
+#include "ui/PaneText.h"
+#include "workbench/Asy_decr.h"
+#include "workbench/Asy_decrct.h"
+#include "workbench/Asy_encr.h"
+#include "workbench/Asy_encrpt.h"
+#include "workbench/KeyFiles.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+TLbAsymKeySize TVkDE::SelectedKeySize() const {
+    return static_cast<TLbAsymKeySize>(CBASKS->currentIndex());
+}
+
+void TVkDE::CBASKSChange() {
+    LbRSA1.SetKeySize(SelectedKeySize());
+}
+
+void TVkDE::ASYLPKClick() {
+    if (ConfirmPassphrase(*ASOPP, kPublicPassphraseAbsent))
+        LoadPublicKey();
+}
+
+void TVkDE::ASYLPrKClick() {
+    if (ConfirmPassphrase(*ASOPPr, kPrivatePassphraseAbsent))
+        LoadPrivateKey();
+}
+
+void TVkDE::LoadPublicKey() {
+    if (LoadKey(*ODASYOPK, *ASOPP, LbRSA1.PublicKey()))
+        ShowKeyLoaded(*ASYST1, QStringLiteral("Public key is ok!"), {ASYEPT, ASYE});
+}
+
+void TVkDE::LoadPrivateKey() {
+    if (LoadKey(*ODASYOPrK, *ASOPPr, LbRSA1.PrivateKey()))
+        ShowKeyLoaded(*ASYST2, QStringLiteral("Private key is ok!"), {ASYDCT, ASYD});
+}
+
+// The key size comes from the dialog's filter entry, not from the file. A file that cannot be
+// opened goes to the error box; a key that does not load is logged.
+bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key) {
+    if (!dialog.Execute())
+        return false;
+    CBASKS->setCurrentIndex(dialog.FilterIndex() - 1);
+    LbRSA1.SetKeySize(SelectedKeySize());
+    TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
+    try {
+        LoadKeyFile(key, file, TextToBytes(passphrase.text()));
+    } catch (...) {
+        Log(ExceptionMessage(std::current_exception()));
+        return false;
+    }
+    return true;
+}
+
+void TVkDE::ShowKeyLoaded(QLabel& status, const QString& text,
+                          std::initializer_list<QToolButton*> enabled) {
+    for (QToolButton* button : enabled)
+        button->setEnabled(true);
+    QPalette loaded = status.palette();
+    loaded.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    status.setPalette(loaded);
+    status.setText(text);
+}
+
+void TVkDE::ASYOPTClick() {
+    LoadPaneWith(*ODASYPT, *ASPT);
+}
+
+void TVkDE::ASYSPTClick() {
+    SavePaneWith(*SDASYPT, *ASPT);
+}
+
+void TVkDE::ASYOCTClick() {
+    LoadPaneWith(*ODASYCT, *ASCT);
+}
+
+void TVkDE::ASYSCTClick() {
+    SavePaneWith(*SDASYCT, *ASCT);
+}
+
+void TVkDE::ASYEPTClick() {
+    TJob::Start<ASY_ENCRPT>(*this);
+}
+
+void TVkDE::ASYDCTClick() {
+    TJob::Start<ASY_DECRCT>(*this);
+}
+
+void TVkDE::ASYSelClick() {
+    ODASYOF->Execute();
+}
+
+void TVkDE::ASYEClick() {
+    TJob::Start<ASY_ENCR>(*this);
+}
+
+void TVkDE::ASYDClick() {
+    TJob::Start<ASY_DECR>(*this);
+}
