@@ -1,0 +1,88 @@
+#include "cli/Progress.h"
+
+#include <algorithm>
+
+namespace velcli {
+
+namespace {
+
+constexpr int kBarWidth = 24;
+// Erases from the cursor to the end of the line.
+constexpr const char kEraseLine[] = "\x1b[K";
+
+} // namespace
+
+ProgressBar::ProgressBar(std::ostream& out, bool enabled, int columns)
+    : out_(out), enabled_(enabled), columns_(columns) {}
+
+ProgressBar::~ProgressBar() {
+    Clear();
+}
+
+void ProgressBar::StartFile(std::size_t index, std::size_t count, const std::string& name) {
+    index_ = index;
+    count_ = std::max<std::size_t>(count, 1);
+    name_ = name;
+    Draw(static_cast<int>(index_ * 100 / count_));
+}
+
+void ProgressBar::Advance(int64_t done, int64_t total) {
+    const int64_t within = total > 0 ? std::clamp<int64_t>(done * 100 / total, 0, 100) : 0;
+    const auto overall =
+        (static_cast<int64_t>(index_) * 100 + within) / static_cast<int64_t>(count_);
+    if (overall != shownPercent_)
+        Draw(static_cast<int>(overall));
+}
+
+void ProgressBar::Clear() {
+    if (!enabled_ || shownPercent_ < 0)
+        return;
+    out_ << '\r' << kEraseLine << std::flush;
+    shownPercent_ = -1;
+}
+
+void ProgressBar::Draw(int percent) {
+    if (!enabled_)
+        return;
+    const int filled = percent * kBarWidth / 100;
+    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
+    const std::string figure = std::to_string(percent);
+    line += std::string(3 - std::min<std::size_t>(figure.size(), 3), ' ') + figure + "% ";
+    if (count_ > 1)
+        line += std::to_string(index_ + 1) + "/" + std::to_string(count_) + " ";
+    line += name_;
+    // One column stays free so the terminal never wraps the line.
+    line.resize(
+        std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(columns_ - 1, 0))));
+    out_ << '\r' << line << kEraseLine << std::flush;
+    shownPercent_ = percent;
+}
+
+ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)
+    : source_(source), bar_(bar), size_(source.Size()), position_(source.Position()) {}
+
+int32_t ProgressStream::Read(void* buffer, int32_t count) {
+    const int32_t got = source_.Read(buffer, count);
+    position_ += got;
+    bar_.Advance(position_, size_);
+    return got;
+}
+
+int32_t ProgressStream::Write(const void* buffer, int32_t count) {
+    const int32_t written = source_.Write(buffer, count);
+    position_ += written;
+    return written;
+}
+
+int64_t ProgressStream::Seek(int64_t offset, TSeekOrigin origin) {
+    position_ = source_.Seek(offset, origin);
+    return position_;
+}
+
+void ProgressStream::SetSize(int64_t size) {
+    source_.SetSize(size);
+    size_ = size;
+}
+
+} // namespace velcli

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace velcli {
+
+// One line on a terminal showing how far a command has got over its files and within the
+// current file. Disabled, it draws nothing.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& out, bool enabled, int columns);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // File `index` of `count` begins.
+    void StartFile(std::size_t index, std::size_t count, const std::string& name);
+    // `done` of `total` bytes of the current file are through.
+    void Advance(int64_t done, int64_t total);
+    // Takes the bar off the line so that other output can be written; the next step redraws it.
+    void Clear();
+
+private:
+    void Draw(int percent);
+
+    std::ostream& out_;
+    bool enabled_;
+    int columns_;
+    std::size_t index_ = 0;
+    std::size_t count_ = 1;
+    std::string name_;
+    int shownPercent_ = -1;
+};
+
+// Reads through another stream and moves the bar as the reading goes.
+class ProgressStream : public TStream {
+public:
+    ProgressStream(TStream& source, ProgressBar& bar);
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return size_; }
+    void SetSize(int64_t size) override;
+
+private:
+    TStream& source_;
+    ProgressBar& bar_;
+    int64_t size_;
+    int64_t position_;
+};
+
+} // namespace velcli
