@@ -1,5 +1,7 @@
 #include "cli/Progress.h"
 
+#include "cipher/Lbproc.h"
+
 #include <algorithm>
 
 namespace velcli {
@@ -57,6 +59,48 @@ void ProgressBar::Draw(int percent) {
         std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(columns_ - 1, 0))));
     out_ << '\r' << line << kEraseLine << std::flush;
     shownPercent_ = percent;
+}
+
+namespace {
+
+// The library's hook is a plain function, so what it moves lives here.
+struct HookedInput {
+    ProgressBar* bar = nullptr;
+    int64_t size = 0;
+    int64_t position = 0;
+    uint32_t lastReported = 0;
+};
+HookedInput gHooked;
+
+// Moves the bar as often as that takes; a smaller interval would only cost time.
+constexpr int32_t kHookInterval = 1024 * 1024;
+
+void MoveHookedBar(int32_t position, int32_t) {
+    const auto reported = static_cast<uint32_t>(position);
+    gHooked.position += static_cast<uint32_t>(reported - gHooked.lastReported);
+    gHooked.lastReported = reported;
+    gHooked.bar->Advance(gHooked.position, gHooked.size);
+}
+
+} // namespace
+
+LibraryProgressHook::LibraryProgressHook(ProgressBar& bar) {
+    if (!bar.Enabled())
+        return;
+    gHooked = {.bar = &bar};
+    LbProgressSize = kHookInterval;
+    LbOnProgress = MoveHookedBar;
+}
+
+LibraryProgressHook::~LibraryProgressHook() {
+    LbOnProgress = nullptr;
+    gHooked = {};
+}
+
+void LibraryProgressHook::StartInput(int64_t size) {
+    gHooked.size = size;
+    gHooked.position = 0;
+    gHooked.lastReported = 0;
 }
 
 ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)

@@ -24,6 +24,7 @@ public:
     void Advance(int64_t done, int64_t total);
     // Takes the bar off the line so that other output can be written; the next step redraws it.
     void Clear();
+    bool Enabled() const { return enabled_; }
 
 private:
     void Draw(int percent);
@@ -35,6 +36,20 @@ private:
     std::size_t count_ = 1;
     std::string name_;
     int shownPercent_ = -1;
+};
+
+// While it lives, the library's stream routines move the bar (when the bar is enabled; else
+// the routines run without a hook). The library reports positions in 32 bits; counting the
+// steps between its reports keeps inputs beyond 2 GiB right.
+class LibraryProgressHook {
+public:
+    explicit LibraryProgressHook(ProgressBar& bar);
+    ~LibraryProgressHook();
+    LibraryProgressHook(const LibraryProgressHook&) = delete;
+    LibraryProgressHook& operator=(const LibraryProgressHook&) = delete;
+
+    // The next routine reads an input of this many bytes from its start.
+    void StartInput(int64_t size);
 };
 
 // Reads through another stream and moves the bar as the reading goes.

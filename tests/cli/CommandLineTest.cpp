@@ -18,6 +18,21 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
         {{"hash", "--write", "--text", "x"}, "excludes"},
         {{"hash", "--check", "-a", "sha1", "x.sha1"}, "excludes"},
         {{"hash", "--text", "one", "two"}, "--text hashes one message"},
+        {{"encrypt", "x"}, "--method is required"},
+        {{"decrypt", "-m", "des", "--empty-passphrase"}, "FILE is required"},
+        {{"encrypt", "-m", "nope", "x"}, "unknown cipher method nope"},
+        {{"encrypt", "-m", "des", "--key", "00", "x"}, "--key takes 16 hex digits for DES"},
+        {{"encrypt", "-m", "aes", "--key", "0011223344556677", "x"},
+         "--key takes 32 hex digits for Rijndael"},
+        {{"encrypt", "-m", "des", "--key", "0011223344556677", "--pass-env", "P", "x"}, "excludes"},
+        {{"encrypt", "-m", "des", "--pass-file", "a", "--pass-env", "b", "x"}, "excludes"},
+        {{"decrypt", "-m", "des", "-o", "out", "--empty-passphrase", "a", "b"},
+         "-o names the output of one file; 2 are given"},
+        {{"encrypt", "-m", "des", "x"}, "no terminal to ask the passphrase on"},
+        {{"decrypt", "-m", "des", "--pass-env", "VELTOOL_UNSET_VARIABLE", "x"},
+         "the environment variable VELTOOL_UNSET_VARIABLE is not set"},
+        {{"encrypt", "-m", "des", "--pass-file", "/nonexistent/pass", "x"},
+         "Cannot open file /nonexistent/pass"},
     };
     for (const auto& c : cases) {
         const auto result = RunVeltool(c.arguments);
@@ -29,7 +44,7 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
 }
 
 TEST(CommandLine, EveryCommandsHelpShowsAnExample) {
-    for (const std::string command : {"hash"}) {
+    for (const std::string command : {"hash", "encrypt", "decrypt"}) {
         const auto result = RunVeltool({command, "--help"});
         EXPECT_EQ(result.status, 0) << command;
         EXPECT_NE(result.out.find("Example"), std::string::npos) << command << result.out;
