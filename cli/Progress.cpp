@@ -3,6 +3,8 @@
 #include "cipher/Lbproc.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 
 namespace velcli {
 
@@ -47,13 +49,14 @@ void ProgressBar::Draw(int percent) {
     if (!enabled_)
         return;
     const int filled = percent * kBarWidth / 100;
-    std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "] ";
-    const std::string figure = std::to_string(percent);
-    line += std::string(3 - std::min<std::size_t>(figure.size(), 3), ' ') + figure + "% ";
+    std::ostringstream drawing;
+    drawing << '[' << std::string(static_cast<std::size_t>(filled), '#')
+            << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] "
+            << std::setw(3) << percent << "% ";
     if (count_ > 1)
-        line += std::to_string(index_ + 1) + "/" + std::to_string(count_) + " ";
-    line += name_;
+        drawing << index_ + 1 << '/' << count_ << ' ';
+    drawing << name_;
+    std::string line = drawing.str();
     // One column stays free so the terminal never wraps the line.
     line.resize(
         std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(columns_ - 1, 0))));
