@@ -2,14 +2,14 @@
 # Whole-process timings of veltool beside the standard tools on one large file, in one run:
 #   <name>: ours <x> s, reference <y> s, ratio <y/x>
 # A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
-# VELTOOL_BENCH_RUNS runs (default 2); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
+# VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
 # bytes, read once beforehand so that every command finds it in the page cache.
 # Usage: bench/veltool-vs-references.sh [path/to/veltool]
 set -euo pipefail
 
 veltool=$(realpath "${1:-build-bench/bin/veltool}")
 mib=${VELTOOL_BENCH_MIB:-512}
-runs=${VELTOOL_BENCH_RUNS:-2}
+runs=${VELTOOL_BENCH_RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
