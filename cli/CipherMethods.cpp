@@ -1,9 +1,9 @@
 #include "cli/CipherMethods.h"
 
 #include "cipher/Lbproc.h"
+#include "cipher/Lbstring.h"
 #include "cipher/Lbutils.h"
 #include "cli/ExitStatus.h"
-#include "cli/PathNames.h"
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
@@ -24,34 +24,58 @@ const std::vector<CipherMethod> kMethods = {
     {"Blowfish", "bf", 16, ".vb",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          BFEncryptFile(in, out, keys.key128, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return BFEncryptStringEx(in, keys.key128, encrypt);
      }},
     {"Blowfish (CBC)", "bf-cbc", 16, ".vbc",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          BFEncryptFileCBC(in, out, keys.key128, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return BFEncryptStringCBCEx(in, keys.key128, encrypt);
      }},
     {"DES", "des", 8, ".vd",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          DESEncryptFile(in, out, keys.key64, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return DESEncryptStringEx(in, keys.key64, encrypt);
      }},
     {"DES (CBC)", "des-cbc", 8, ".vdc",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          DESEncryptFileCBC(in, out, keys.key64, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return DESEncryptStringCBCEx(in, keys.key64, encrypt);
      }},
     {"Triple DES", "3des", 16, ".vtd",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          TripleDESEncryptFile(in, out, keys.key128, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return TripleDESEncryptStringEx(in, keys.key128, encrypt);
      }},
     {"Triple DES (CBC)", "3des-cbc", 16, ".vtdc",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          TripleDESEncryptFileCBC(in, out, keys.key128, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return TripleDESEncryptStringCBCEx(in, keys.key128, encrypt);
      }},
     {"Rijndael", "aes", 16, ".vri",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          RDLEncryptFile(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return RDLEncryptStringEx(in, keys.key128.data(), kRijndaelKeySize, encrypt);
      }},
     {"Rijndael (CBC)", "aes-cbc", 16, ".vric",
      [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
          RDLEncryptFileCBC(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
+     },
+     [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
+         return RDLEncryptStringCBCEx(in, keys.key128.data(), kRijndaelKeySize, encrypt);
      }},
 };
 
@@ -94,10 +118,6 @@ void SetRawKey(SymmetricKeys& keys, const CipherMethod& method, const std::strin
 
 std::string EncryptedFileName(const std::string& inputName, const CipherMethod& method) {
     return inputName + method.extension;
-}
-
-std::string DecryptedFileName(const std::string& inputName) {
-    return NameLessLastExtension(inputName);
 }
 
 } // namespace velcli

@@ -23,6 +23,9 @@ struct SymmetricKeys {
 
 using FileRoutine = void (*)(const std::string& inputName, const std::string& outputName,
                              const SymmetricKeys& keys, bool encrypt);
+// Text to Base64 cipher text and back, as the Symmetric page's text jobs do it.
+using TextRoutine = std::string (*)(const std::string& input, const SymmetricKeys& keys,
+                                    bool encrypt);
 
 // One entry of the workbench's cipher method list, with what its jobs do for it.
 struct CipherMethod {
@@ -31,6 +34,7 @@ struct CipherMethod {
     int32_t keySize;       // the bytes of key the method takes: 8 or 16
     const char* extension; // appended to an encrypted file's name: ".vtdc"
     FileRoutine file;
+    TextRoutine text;
 };
 
 const std::vector<CipherMethod>& CipherMethods();
@@ -43,8 +47,8 @@ void DeriveKeys(SymmetricKeys& keys, const std::string& passphrase);
 // anything else.
 void SetRawKey(SymmetricKeys& keys, const CipherMethod& method, const std::string& hex);
 
-// The output names of the workbench's file jobs.
+// The output name of the workbench's encrypting file job; the decrypting one takes the name
+// less its last extension (NameLessLastExtension).
 std::string EncryptedFileName(const std::string& inputName, const CipherMethod& method);
-std::string DecryptedFileName(const std::string& inputName);
 
 } // namespace velcli

@@ -2,9 +2,11 @@
 
 #include "cli/CipherMethods.h"
 #include "cli/FileLoop.h"
+#include "cli/PathNames.h"
 #include "cli/Progress.h"
 
 #include <filesystem>
+#include <iterator>
 
 namespace velcli {
 
@@ -33,7 +35,7 @@ std::string OutputName(const SymmetricOptions& options, const CipherMethod& meth
                        const std::string& input, bool encrypt) {
     if (!options.output.empty())
         return options.output;
-    return encrypt ? EncryptedFileName(input, method) : DecryptedFileName(input);
+    return encrypt ? EncryptedFileName(input, method) : NameLessLastExtension(input);
 }
 
 int64_t SizeOrZero(const std::string& name) {
@@ -64,6 +66,20 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
         console.out << output << std::endl;
         return true;
     });
+}
+
+ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, bool encrypt) {
+    const CipherMethod method = ChosenMethod(options);
+    SymmetricKeys keys;
+    ObtainKeys(options, method, console, encrypt, keys);
+    const std::string input(std::istreambuf_iterator<char>(console.in), {});
+    try {
+        console.out << method.text(input, keys, encrypt) << std::flush;
+    } catch (const std::exception& error) {
+        ReportFailure(console, "standard input", error.what());
+        return kFileFailed;
+    }
+    return kSuccess;
 }
 
 } // namespace velcli

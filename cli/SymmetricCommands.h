@@ -19,5 +19,8 @@ struct SymmetricOptions {
 
 // encrypt and decrypt: each file to the name the workbench's file jobs give it.
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt);
+// encrypt-text and decrypt-text: standard input to standard output, the Base64 cipher text of
+// the Symmetric page without a line break.
+ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, bool encrypt);
 
 } // namespace velcli

@@ -94,6 +94,18 @@ std::vector<CLI::Option*> AddPassphraseOptions(CLI::App* command, PassphraseOpti
     return {file, variable, empty};
 }
 
+// The method and key options shared by the four symmetric commands.
+void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
+    AddMethodOption(command, options.method);
+    auto* key = command->add_option(
+        "--key", options.rawKey,
+        "Use this raw key, in hex digits, instead of a passphrase: 16 digits for DES, 32 for "
+        "the others (Rijndael is AES-128)");
+    for (auto* passphraseOption :
+         AddPassphraseOptions(command, options.passphrase, "", "passphrase"))
+        key->excludes(passphraseOption);
+}
+
 void AddSymmetricFileCommand(CLI::App& app, Commands& commands, bool encrypt) {
     auto options = std::make_shared<SymmetricOptions>();
     auto* command = app.add_subcommand(
@@ -103,14 +115,7 @@ void AddSymmetricFileCommand(CLI::App& app, Commands& commands, bool encrypt) {
                 : "Decrypt files as the workbench's Symmetric page does: each FILE to its name "
                   "less the last extension, whatever that extension is. A wrong passphrase is "
                   "not detected: it gives other bytes.");
-    AddMethodOption(command, options->method);
-    auto* key = command->add_option(
-        "--key", options->rawKey,
-        "Use this raw key, in hex digits, instead of a passphrase: 16 digits for DES, 32 for "
-        "the others (Rijndael is AES-128)");
-    for (auto* passphraseOption :
-         AddPassphraseOptions(command, options->passphrase, "", "passphrase"))
-        key->excludes(passphraseOption);
+    AddMethodAndKeyOptions(command, *options);
     command->add_option("-o,--output", options->output, "The output's name (one FILE only)");
     command->add_option("FILE", options->files, "The files")->required();
     command->footer(encrypt ? "Example:\n"
@@ -120,6 +125,24 @@ void AddSymmetricFileCommand(CLI::App& app, Commands& commands, bool encrypt) {
                               "  veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc");
     commands.Add(command, [options, encrypt](Console& console) {
         return RunSymmetricFiles(*options, console, encrypt);
+    });
+}
+
+void AddSymmetricTextCommand(CLI::App& app, Commands& commands, bool encrypt) {
+    auto options = std::make_shared<SymmetricOptions>();
+    auto* command = app.add_subcommand(
+        encrypt ? "encrypt-text" : "decrypt-text",
+        encrypt ? "Encrypt standard input to the Symmetric page's Base64 cipher text on standard "
+                  "output, without a line break (the page's cipher-text files, .vb64 to .vric64)."
+                : "Decrypt the Symmetric page's Base64 cipher text from standard input to "
+                  "standard output. As on the page, the cipher text must not hold a line break.");
+    AddMethodAndKeyOptions(command, *options);
+    command->footer(encrypt ? "Example:\n"
+                              "  veltool encrypt-text -m aes < note.txt > note.vri64"
+                            : "Example:\n"
+                              "  veltool decrypt-text -m aes < note.vri64 > note.txt");
+    commands.Add(command, [options, encrypt](Console& console) {
+        return RunSymmetricText(*options, console, encrypt);
     });
 }
 
@@ -152,6 +175,8 @@ int RunVeltool(int argc, const char* const* argv, Console& console) {
     AddHashCommand(app, commands);
     AddSymmetricFileCommand(app, commands, true);
     AddSymmetricFileCommand(app, commands, false);
+    AddSymmetricTextCommand(app, commands, true);
+    AddSymmetricTextCommand(app, commands, false);
 
     try {
         RejectUnknownCommand(app, argc, argv);

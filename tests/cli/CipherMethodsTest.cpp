@@ -38,9 +38,6 @@ TEST(CipherMethods, OutputNamesOfTheFileJobs) {
     EXPECT_EQ(EncryptedFileName("/data/report.doc", *FindCipherMethod("DES")),
               "/data/report.doc.vd");
     EXPECT_EQ(EncryptedFileName("x.vb", *FindCipherMethod("Blowfish")), "x.vb.vb");
-    EXPECT_EQ(DecryptedFileName("/data/report.doc.vdc"), "/data/report.doc");
-    EXPECT_EQ(DecryptedFileName("a.txt.vb"), "a.txt");
-    EXPECT_EQ(DecryptedFileName("/data.d/plain"), "/data.d/plain");
 }
 
 TEST(CipherMethods, PassphraseKeysArePrefixesOfOneLMD) {

@@ -29,6 +29,9 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
         {{"decrypt", "-m", "des", "-o", "out", "--empty-passphrase", "a", "b"},
          "-o names the output of one file; 2 are given"},
         {{"encrypt", "-m", "des", "x"}, "no terminal to ask the passphrase on"},
+        {{"encrypt-text", "-m", "des"}, "no terminal to ask the passphrase on"},
+        {{"decrypt-text", "--empty-passphrase"}, "--method is required"},
+        {{"encrypt-text", "-m", "des", "--empty-passphrase", "file"}, "file"},
         {{"decrypt", "-m", "des", "--pass-env", "VELTOOL_UNSET_VARIABLE", "x"},
          "the environment variable VELTOOL_UNSET_VARIABLE is not set"},
         {{"encrypt", "-m", "des", "--pass-file", "/nonexistent/pass", "x"},
@@ -44,7 +47,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
 }
 
 TEST(CommandLine, EveryCommandsHelpShowsAnExample) {
-    for (const std::string command : {"hash", "encrypt", "decrypt"}) {
+    for (const std::string command :
+         {"hash", "encrypt", "decrypt", "encrypt-text", "decrypt-text"}) {
         const auto result = RunVeltool({command, "--help"});
         EXPECT_EQ(result.status, 0) << command;
         EXPECT_NE(result.out.find("Example"), std::string::npos) << command << result.out;

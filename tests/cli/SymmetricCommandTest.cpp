@@ -3,6 +3,7 @@
 #include "cipher/LbKeys.h"
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
+#include "cipher/Lbstring.h"
 #include "cipher/Lbutils.h"
 #include "cipher/OpenSSLReference.h"
 #include "platform/Exceptions.h"
@@ -344,4 +345,75 @@ TEST_F(SymmetricCommand, ProgressMovesWithinALargeFileOnATerminal) {
     EXPECT_EQ(session.status, 0) << session.screen;
     EXPECT_NE(session.screen.find(" 40% big"), std::string::npos) << session.screen;
     EXPECT_NE(session.screen.find("100% big"), std::string::npos) << session.screen;
+}
+
+namespace {
+
+using TextCall = std::function<std::string(const std::string&, bool)>;
+
+// The library's string function of each method, in the workbench's order, with its keys.
+TextCall LibraryText(const std::string& alias, const std::string& passphrase) {
+    const TKey64 k64 = Key64(passphrase);
+    const TKey128 k128 = Key128(passphrase);
+    const std::vector<std::pair<std::string, TextCall>> table = {
+        {"bf", [=](auto& t, bool e) { return BFEncryptStringEx(t, k128, e); }},
+        {"bf-cbc", [=](auto& t, bool e) { return BFEncryptStringCBCEx(t, k128, e); }},
+        {"des", [=](auto& t, bool e) { return DESEncryptStringEx(t, k64, e); }},
+        {"des-cbc", [=](auto& t, bool e) { return DESEncryptStringCBCEx(t, k64, e); }},
+        {"3des", [=](auto& t, bool e) { return TripleDESEncryptStringEx(t, k128, e); }},
+        {"3des-cbc", [=](auto& t, bool e) { return TripleDESEncryptStringCBCEx(t, k128, e); }},
+        {"aes", [=](auto& t, bool e) { return RDLEncryptStringEx(t, k128.data(), 16, e); }},
+        {"aes-cbc", [=](auto& t, bool e) { return RDLEncryptStringCBCEx(t, k128.data(), 16, e); }},
+    };
+    for (const auto& [name, call] : table)
+        if (name == alias)
+            return call;
+    throw std::runtime_error("no method " + alias);
+}
+
+} // namespace
+
+TEST_F(SymmetricCommand, TextCommandsWriteThePagesCipherTextAndReadItBack) {
+    SCOPED_TRACE(random_.Trace());
+    const auto random = random_.Bytes(300);
+    const std::string texts[] = {"", "eight by", "line one\r\nline two\n",
+                                 std::string(random.begin(), random.end())};
+    const ProcessSetting setting{.environment = {{"VT_PASS", "Pass phrase 1"}}};
+    for (const Method& method : Methods()) {
+        const TextCall library = LibraryText(method.alias, "Pass phrase 1");
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(method.alias + " " + testing::PrintToString(text.substr(0, 20)));
+            const auto cipher = RunVeltool(
+                {"encrypt-text", "-m", method.alias, "--pass-env", "VT_PASS"}, text, setting);
+            ASSERT_EQ(cipher.status, 0) << cipher.err;
+            const std::size_t bytes =
+                (text.size() / method.blockSize + (method.cbc ? 2 : 1)) * method.blockSize;
+            EXPECT_EQ(cipher.out.size(), 4 * ((bytes + 2) / 3));
+            if (method.cbc)
+                EXPECT_EQ(library(cipher.out, false), text);
+            else
+                EXPECT_EQ(cipher.out, library(text, true));
+            const auto plain = RunVeltool(
+                {"decrypt-text", "-m", method.alias, "--pass-env", "VT_PASS"}, cipher.out, setting);
+            EXPECT_EQ(plain.status, 0) << plain.err;
+            EXPECT_EQ(plain.out, text);
+        }
+    }
+}
+
+TEST_F(SymmetricCommand, CipherTextThatDoesNotDecodeFailsWithTheLibrarysMessage) {
+    const ProcessSetting setting{.environment = {{"VT_PASS", "Pass phrase 1"}}};
+    const std::string cipher = LibraryText("aes", "Pass phrase 1")("text", true);
+    const std::pair<std::string, std::string> cases[] = {
+        {cipher + "\n", "Invalid Base64 Character"},
+        {"", "Invalid file format"},
+        {cipher.substr(0, 20), "Invalid file format"},
+    };
+    for (const auto& [input, message] : cases) {
+        const auto result =
+            RunVeltool({"decrypt-text", "-m", "aes", "--pass-env", "VT_PASS"}, input, setting);
+        EXPECT_EQ(result.status, 1) << input;
+        EXPECT_EQ(result.err, "veltool: standard input: " + message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
 }
