@@ -8,6 +8,14 @@ void ReportFailure(Console& console, const std::string& fileName, const std::str
     console.err << "veltool: " << fileName << ": " << message << std::endl;
 }
 
+void CheckFilesAndOutput(const std::vector<std::string>& files, const std::string& output) {
+    if (files.empty())
+        throw UsageError("no file given");
+    if (!output.empty() && files.size() != 1)
+        throw UsageError("-o names the output of one file; " + std::to_string(files.size()) +
+                         " are given");
+}
+
 ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std::string>& files,
                        const std::function<bool(const std::string&)>& work) {
     ExitStatus status = kSuccess;

@@ -13,6 +13,9 @@ namespace velcli {
 // One line on standard error for a failed file: the program, the file and the message.
 void ReportFailure(Console& console, const std::string& fileName, const std::string& message);
 
+// Raises UsageError unless there are files, and only one when an output name is given.
+void CheckFilesAndOutput(const std::vector<std::string>& files, const std::string& output);
+
 // Runs the work on every file in turn with the progress bar on the current file. A file whose
 // work raises, or returns false, makes the result kFileFailed; a raised error is reported on its
 // own line and the next file is processed all the same.

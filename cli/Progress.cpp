@@ -64,6 +64,17 @@ void ProgressBar::Draw(int percent) {
     shownPercent_ = percent;
 }
 
+StatusLine::StatusLine(std::ostream& out, bool enabled, const std::string& text)
+    : out_(out), enabled_(enabled) {
+    if (enabled_)
+        out_ << text << std::flush;
+}
+
+StatusLine::~StatusLine() {
+    if (enabled_)
+        out_ << '\r' << kEraseLine << std::flush;
+}
+
 namespace {
 
 // The library's hook is a plain function, so what it moves lives here.

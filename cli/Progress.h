@@ -38,6 +38,19 @@ private:
     int shownPercent_ = -1;
 };
 
+// A line of text on a terminal while a step without measurable progress runs.
+class StatusLine {
+public:
+    StatusLine(std::ostream& out, bool enabled, const std::string& text);
+    ~StatusLine();
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+private:
+    std::ostream& out_;
+    bool enabled_;
+};
+
 // While it lives, the library's stream routines move the bar (when the bar is enabled; else
 // the routines run without a hook). The library reports positions in 32 bits; counting the
 // steps between its reports keeps inputs beyond 2 GiB right.

@@ -48,11 +48,7 @@ int64_t SizeOrZero(const std::string& name) {
 
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt) {
     const CipherMethod method = ChosenMethod(options);
-    if (options.files.empty())
-        throw UsageError("no file given");
-    if (!options.output.empty() && options.files.size() != 1)
-        throw UsageError("-o names the output of one file; " +
-                         std::to_string(options.files.size()) + " are given");
+    CheckFilesAndOutput(options.files, options.output);
     SymmetricKeys keys;
     ObtainKeys(options, method, console, encrypt, keys);
 

@@ -32,6 +32,27 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
         {{"encrypt-text", "-m", "des"}, "no terminal to ask the passphrase on"},
         {{"decrypt-text", "--empty-passphrase"}, "--method is required"},
         {{"encrypt-text", "-m", "des", "--empty-passphrase", "file"}, "file"},
+        {{"rsa-encrypt", "--size", "512", "--empty-passphrase", "x"}, "--key is required"},
+        {{"rsa-decrypt", "--key", "k", "--empty-passphrase", "x"}, "--size is required"},
+        {{"rsa-encrypt", "--key", "k", "--size", "1000", "x"},
+         "1000 not in {128,256,512,768,1024}"},
+        {{"rsa-encrypt-text", "--key", "k", "--size", "512"},
+         "no terminal to ask the public key passphrase on"},
+        {{"rsa-decrypt", "--key", "k", "--size", "512", "--empty-passphrase", "-o", "o", "a", "b"},
+         "-o names the output of one file; 2 are given"},
+        {{"genkey", "--size", "512", "--public", "k", "--private", "k"},
+         "the public and the private key need files of their own"},
+        {{"genkey", "--size", "512", "--public", "a", "--private", "b", "--iterations", "0"},
+         "--iterations"},
+        {{"genkey", "--size", "512", "--public", "a", "--private", "b", "--iterations", "300"},
+         "--iterations"},
+        {{"genkey", "--size", "512", "--public", "a", "--private", "b",
+          "--public-empty-passphrase"},
+         "no terminal to ask the private key passphrase on; give it with --private-pass-file or "
+         "--private-pass-env"},
+        {{"genkey", "--public", "a", "--private", "b"}, "--size is required"},
+        {{"keyinfo"}, "KEYFILE is required"},
+        {{"keyinfo", "k"}, "no terminal to ask the key file passphrase on"},
         {{"decrypt", "-m", "des", "--pass-env", "VELTOOL_UNSET_VARIABLE", "x"},
          "the environment variable VELTOOL_UNSET_VARIABLE is not set"},
         {{"encrypt", "-m", "des", "--pass-file", "/nonexistent/pass", "x"},
@@ -48,7 +69,8 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndSayWhy) {
 
 TEST(CommandLine, EveryCommandsHelpShowsAnExample) {
     for (const std::string command :
-         {"hash", "encrypt", "decrypt", "encrypt-text", "decrypt-text"}) {
+         {"hash", "encrypt", "decrypt", "encrypt-text", "decrypt-text", "rsa-encrypt",
+          "rsa-decrypt", "rsa-encrypt-text", "rsa-decrypt-text", "genkey", "keyinfo"}) {
         const auto result = RunVeltool({command, "--help"});
         EXPECT_EQ(result.status, 0) << command;
         EXPECT_NE(result.out.find("Example"), std::string::npos) << command << result.out;
