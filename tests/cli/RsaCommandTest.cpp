@@ -279,3 +279,14 @@ TEST_F(RsaCommand, GenkeyAsksEachPassphraseTwiceOnTheTerminal) {
     EXPECT_EQ(LibraryLoadError(dir_.File("t.rp1"), "pub one"), "");
     EXPECT_EQ(LibraryLoadError(dir_.File("t.rpr1"), "priv two"), "");
 }
+
+TEST_F(RsaCommand, ProgressFollowsTheReadingOfALargeFileOnATerminal) {
+    GenerateKeys(kSizes[2], "k");
+    WriteAllBytes(dir_.File("big"), std::vector<uint8_t>(200000, 0x17));
+    auto arguments = KeyArguments("rsa-encrypt", kSizes[2], "k.pub");
+    arguments.push_back("big");
+    const auto session = RunVeltoolOnTerminal(arguments, {}, Setting());
+    EXPECT_EQ(session.status, 0) << session.screen;
+    EXPECT_NE(session.screen.find(" 50% big"), std::string::npos) << session.screen;
+    EXPECT_NE(session.screen.find("100% big"), std::string::npos) << session.screen;
+}
