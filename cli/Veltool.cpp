@@ -133,7 +133,8 @@ void AddSymmetricCommands(Commands& commands) {
                       "plus the method's extension (.vb .vbc .vd .vdc .vtd .vtdc .vri .vric)."
                     : "Decrypt files as the workbench's Symmetric page does: each FILE to its "
                       "name less the last extension, whatever that extension is. A wrong "
-                      "passphrase is not detected: it gives other bytes.",
+                      "passphrase is not detected as such: it mostly fails with \"Invalid "
+                      "file format\", otherwise it gives other bytes.",
             encrypt ? "veltool encrypt -m \"DES (CBC)\" report.doc   # writes report.doc.vdc, "
                       "asking for the passphrase twice"
                     : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc",
