@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process timings of veltool beside the standard tools on one large file, in one run:
+#   <name>: ours <x> s, reference <y> s, ratio <y/x>
+# A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
+# VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
+# bytes, read once beforehand so that every command finds it in the page cache.
+# Usage: bench/veltool-vs-references.sh [path/to/veltool]
+set -euo pipefail
+
+veltool=$(realpath "${1:-build-bench/bin/veltool}")
+mib=${VELTOOL_BENCH_MIB:-512}
+runs=${VELTOOL_BENCH_RUNS:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints the seconds and the peak resident size in KiB of one run of a command. GNU time starts
+# the command from a fresh small process, so the peak is the command's own.
+measure() {
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+    cat "$work/time"
+}
+
+# The best time and the largest peak of several runs.
+best_of_runs() {
+    local best="" peak=0 seconds kib
+    for _ in $(seq "$runs"); do
+        read -r seconds kib < <(measure "$@")
+        if [ -z "$best" ] || python3 -c "import sys; sys.exit(not $seconds < $best)"; then
+            best=$seconds
+        fi
+        [ "$kib" -gt "$peak" ] && peak=$kib
+    done
+    echo "$best $peak"
+}
+
+compare() {
+    local name=$1 ours=$2 reference=$3 ours_s ours_kib ref_s ref_kib
+    read -r ours_s ours_kib < <(eval "best_of_runs $ours")
+    read -r ref_s ref_kib < <(eval "best_of_runs $reference")
+    python3 -c "print(f'$name: ours $ours_s s, reference $ref_s s, ratio {$ref_s / $ours_s:.2f}')"
+    echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
+}
+
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
+cat "$work/data" >/dev/null
+aes_key=000102030405060708090A0B0C0D0E0F
+des_key=133457799BBCDFF1
+
+echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
+compare "hash md5" "$veltool hash -a md5 $work/data" "md5sum $work/data"
+compare "hash sha1" "$veltool hash -a sha1 $work/data" "sha1sum $work/data"
+compare "encrypt aes (ECB, raw key)" \
+    "$veltool encrypt -m aes --key $aes_key -o $work/ours.vri $work/data" \
+    "openssl enc -aes-128-ecb -K $aes_key -in $work/data -out $work/reference.aes"
+compare "encrypt des (ECB, raw key)" \
+    "$veltool encrypt -m des --key $des_key -o $work/ours.vd $work/data" \
+    "openssl enc -des-ecb -provider legacy -provider default -K $des_key -in $work/data -out $work/reference.des"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <optional>
+#include <string>
+
+namespace velcli {
+
+// The workbench's four digests. LMD is taken with 4 bytes and ELF as its 32-bit value's 4 bytes,
+// least significant first, as the Hash page shows them.
+enum class HashAlgorithm { MD5, SHA1, LMD, ELF };
+
+// By option name: "md5", "sha1", "lmd", "elf".
+std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name);
+// ".md5", ".sha1", ".lmd", ".elf".
+std::string DigestFileExtension(HashAlgorithm algorithm);
+// From a digest file's extension; nothing for another extension.
+std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digestFileName);
+
+// The digest text the Hash page shows for a message: capital hex digits, no separators.
+std::string MessageDigestText(HashAlgorithm algorithm, const std::string& message);
+// The same digest text for the rest of a stream, read in constant memory.
+std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream);
+
+// Writes the digest file beside the source as the file-hashing job does (the source name plus the
+// algorithm's extension, the digest text alone, no line break) and returns its name. An existing
+// file is replaced only once the new one is complete.
+std::string WriteDigestFile(const std::string& sourceName, HashAlgorithm algorithm,
+                            const std::string& digestText);
+
+// The source that a digest file belongs to: its name less its last extension.
+std::string SourceOfDigestFile(const std::string& digestFileName);
+// What a digest file holds, for an exact comparison with a digest text as the Hash page makes
+// it (case, blanks and line breaks all count). Of a file longer than any digest text only the
+// start is read, which is enough to tell it matches none.
+std::string StoredDigestText(const std::string& digestFileName);
+
+} // namespace velcli

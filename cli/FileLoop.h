@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/Progress.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velcli {
+
+// One line on standard error for a failed file: the program, the file and the message.
+void ReportFailure(Console& console, const std::string& fileName, const std::string& message);
+
+// Raises UsageError unless there are files, and only one when an output name is given.
+void CheckFilesAndOutput(const std::vector<std::string>& files, const std::string& output);
+
+// Runs the work on every file in turn with the progress bar on the current file. A file whose
+// work raises, or returns false, makes the result kFileFailed; a raised error is reported on its
+// own line and the next file is processed all the same.
+ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std::string>& files,
+                       const std::function<bool(const std::string&)>& work);
+
+} // namespace velcli

@@ -1,0 +1,26 @@
+#include "cli/PathNames.h"
+
+namespace velcli {
+
+namespace {
+
+std::string::size_type LastExtensionStart(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    const auto slash = name.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string::npos;
+    return dot;
+}
+
+} // namespace
+
+std::string NameLessLastExtension(const std::string& name) {
+    return name.substr(0, LastExtensionStart(name));
+}
+
+std::string LastExtension(const std::string& name) {
+    const auto start = LastExtensionStart(name);
+    return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+} // namespace velcli

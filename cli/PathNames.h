@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace velcli {
+
+// The name less its last extension, as the workbench's decrypting jobs name their output:
+// everything from the last full stop after the last "/" is dropped; a name without such a full
+// stop comes back unchanged.
+std::string NameLessLastExtension(const std::string& name);
+
+// The last extension with its full stop ("a.txt.md5" gives ".md5"), empty when there is none.
+std::string LastExtension(const std::string& name);
+
+} // namespace velcli

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace velcli {
+
+// One line on a terminal showing how far a command has got over its files and within the
+// current file. Disabled, it draws nothing.
+class ProgressBar {
+public:
+    ProgressBar(std::ostream& out, bool enabled, int columns);
+    ~ProgressBar();
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // File `index` of `count` begins.
+    void StartFile(std::size_t index, std::size_t count, const std::string& name);
+    // `done` of `total` bytes of the current file are through.
+    void Advance(int64_t done, int64_t total);
+    // Takes the bar off the line so that other output can be written; the next step redraws it.
+    void Clear();
+    bool Enabled() const { return enabled_; }
+
+private:
+    void Draw(int percent);
+
+    std::ostream& out_;
+    bool enabled_;
+    int columns_;
+    std::size_t index_ = 0;
+    std::size_t count_ = 1;
+    std::string name_;
+    int shownPercent_ = -1;
+};
+
+// A line of text on a terminal while a step without measurable progress runs.
+class StatusLine {
+public:
+    StatusLine(std::ostream& out, bool enabled, const std::string& text);
+    ~StatusLine();
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+private:
+    std::ostream& out_;
+    bool enabled_;
+};
+
+// While it lives, the library's stream routines move the bar (when the bar is enabled; else
+// the routines run without a hook). The library reports positions in 32 bits; counting the
+// steps between its reports keeps inputs beyond 2 GiB right.
+class LibraryProgressHook {
+public:
+    explicit LibraryProgressHook(ProgressBar& bar);
+    ~LibraryProgressHook();
+    LibraryProgressHook(const LibraryProgressHook&) = delete;
+    LibraryProgressHook& operator=(const LibraryProgressHook&) = delete;
+
+    // The next routine reads an input of this many bytes from its start.
+    void StartInput(int64_t size);
+};
+
+// Reads through another stream and moves the bar as the reading goes.
+class ProgressStream : public TStream {
+public:
+    ProgressStream(TStream& source, ProgressBar& bar);
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return size_; }
+    void SetSize(int64_t size) override;
+
+private:
+    TStream& source_;
+    ProgressBar& bar_;
+    int64_t size_;
+    int64_t position_;
+};
+
+} // namespace velcli

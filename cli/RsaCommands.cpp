@@ -1,0 +1,140 @@
+#include "cli/RsaCommands.h"
+
+#include "cli/FileLoop.h"
+#include "cli/PathNames.h"
+#include "cli/Progress.h"
+#include "cli/RsaKeys.h"
+
+#include <iterator>
+
+namespace velcli {
+
+namespace {
+
+TLbAsymKeySize ChosenSize(int bits) {
+    const auto size = KeySizeOfBits(bits);
+    if (!size)
+        throw UsageError("no key size of " + std::to_string(bits) +
+                         " bits: 128, 256, 512, 768 or 1024");
+    return *size;
+}
+
+// A key file that does not load (a wrong passphrase, mostly) stops the command: one line with
+// the key file's name and the library's message, and no key.
+std::unique_ptr<TLbRSAKey> LoadReported(Console& console, const std::string& keyFile,
+                                        TLbAsymKeySize size, const Passphrase& passphrase) {
+    try {
+        return LoadKeyFile(keyFile, size, passphrase.Text());
+    } catch (const std::exception& error) {
+        ReportFailure(console, keyFile, error.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TLbRSAKey> LoadKey(const RsaOptions& options, Console& console, bool encrypt) {
+    const TLbAsymKeySize size = ChosenSize(options.bits);
+    const Passphrase passphrase =
+        ObtainPassphrase(options.passphrase, console.terminal,
+                         encrypt ? "public key passphrase" : "private key passphrase", false);
+    auto key = LoadReported(console, options.keyFile, size, passphrase);
+    if (!key)
+        return nullptr;
+    // The workbench uses a key with whatever size is chosen; a size that is not the key's own
+    // gives cipher text that does not decrypt, which deserves a word.
+    if (key->Modulus().GetSize() != cLbAsymKeyBytes[size])
+        console.err << "veltool: warning: " << options.keyFile << " holds a "
+                    << 8 * key->Modulus().GetSize() << "-bit modulus, used as " << options.bits
+                    << " bits as --size says" << std::endl;
+    return key;
+}
+
+// The stream routine over the files, rather than the file routine, so that the bar can follow
+// the reading of a large file; the output replaces its file only when complete.
+void RsaFile(const std::string& inputName, const std::string& outputName, const TLbRSAKey& key,
+             bool encrypt, ProgressBar& bar) {
+    TFileStream input(inputName, fmOpenRead | fmShareDenyWrite);
+    TSafeFileStream output(outputName, &input);
+    ProgressStream watched(input, bar);
+    RSAEncryptStream(watched, output, key, encrypt);
+    output.Commit();
+}
+
+} // namespace
+
+ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt) {
+    CheckFilesAndOutput(options.files, options.output);
+    const auto key = LoadKey(options, console, encrypt);
+    if (!key)
+        return kFileFailed;
+    ProgressBar bar(console.err, console.showProgress, console.columns);
+    return ForEachFile(console, bar, options.files, [&](const std::string& input) {
+        const std::string output = !options.output.empty() ? options.output
+                                   : encrypt               ? RsaEncryptedFileName(input)
+                                                           : NameLessLastExtension(input);
+        RsaFile(input, output, *key, encrypt, bar);
+        bar.Clear();
+        console.out << output << std::endl;
+        return true;
+    });
+}
+
+ExitStatus RunRsaText(const RsaOptions& options, Console& console, bool encrypt) {
+    const auto key = LoadKey(options, console, encrypt);
+    if (!key)
+        return kFileFailed;
+    const std::string input(std::istreambuf_iterator<char>(console.in), {});
+    try {
+        console.out << RSAEncryptString(input, *key, encrypt) << std::flush;
+    } catch (const std::exception& error) {
+        ReportFailure(console, "standard input", error.what());
+        return kFileFailed;
+    }
+    return kSuccess;
+}
+
+ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
+    const TLbAsymKeySize size = ChosenSize(options.bits);
+    if (options.publicFile == options.privateFile)
+        throw UsageError("the public and the private key need files of their own");
+    const Passphrase publicPassphrase =
+        ObtainPassphrase(options.publicPassphrase, console.terminal, "public key passphrase", true);
+    const Passphrase privatePassphrase = ObtainPassphrase(
+        options.privatePassphrase, console.terminal, "private key passphrase", true);
+
+    // The key manager's component, as it generates a pair.
+    TLbRSA rsa;
+    rsa.SetKeySize(size);
+    rsa.SetPrimeTestIterations(static_cast<uint8_t>(options.iterations));
+    {
+        const StatusLine status(console.err, console.showProgress,
+                                "Generating key pair, this may take a while");
+        rsa.GenerateKeyPair();
+    }
+
+    ProgressBar noBar(console.err, false, console.columns);
+    return ForEachFile(
+        console, noBar, {options.publicFile, options.privateFile}, [&](const std::string& name) {
+            const bool isPublic = name == options.publicFile;
+            TLbRSAKey& key = isPublic ? rsa.PublicKey() : rsa.PrivateKey();
+            key.SetPassphrase((isPublic ? publicPassphrase : privatePassphrase).Text());
+            key.StoreToFile(name);
+            console.out << name << std::endl;
+            return true;
+        });
+}
+
+ExitStatus RunKeyinfo(const KeyinfoOptions& options, Console& console) {
+    const Passphrase passphrase =
+        ObtainPassphrase(options.passphrase, console.terminal, "key file passphrase", false);
+    // The size does not matter for reading a key file, only for using the key.
+    const auto key = LoadReported(console, options.keyFile, aks1024, passphrase);
+    if (!key)
+        return kFileFailed;
+    console.out << "Exponent: " << key->GetExponentAsString() << '\n'
+                << "Modulus: " << key->GetModulusAsString() << '\n'
+                << "Exponent length: " << key->Exponent().GetSize() << " bytes\n"
+                << "Modulus length: " << key->Modulus().GetSize() << " bytes" << std::endl;
+    return kSuccess;
+}
+
+} // namespace velcli

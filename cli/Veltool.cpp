@@ -1,0 +1,307 @@
+#include "cli/Veltool.h"
+
+#include "cli/CipherMethods.h"
+#include "cli/ExitStatus.h"
+#include "cli/HashCommand.h"
+#include "cli/RsaCommands.h"
+#include "cli/SymmetricCommands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace velcli {
+
+namespace {
+
+using Command = std::function<ExitStatus(Console&)>;
+
+// The subcommands, each with what it runs once the command line is parsed.
+class Commands {
+public:
+    explicit Commands(CLI::App& app) : app_(app) {}
+
+    // A subcommand with its description and its example; its options are added to the result.
+    CLI::App* Add(const std::string& name, const std::string& description,
+                  const std::string& example, Command run) {
+        auto* command = app_.add_subcommand(name, description);
+        command->footer("Example:\n  " + example);
+        entries_.emplace_back(command, std::move(run));
+        return command;
+    }
+
+    ExitStatus RunParsed(Console& console) const {
+        for (const auto& [command, run] : entries_)
+            if (command->parsed())
+                return run(console);
+        return kUsageError;
+    }
+
+private:
+    CLI::App& app_;
+    std::vector<std::pair<CLI::App*, Command>> entries_;
+};
+
+void AddHashCommand(Commands& commands) {
+    auto options = std::make_shared<HashOptions>();
+    auto* hash = commands.Add(
+        "hash",
+        "Print the digests of files, write them as the workbench's digest files, check digest "
+        "files, or hash a message as the Hash page does.",
+        "veltool hash -a sha1 --write report.pdf   # prints and writes report.pdf.sha1\n"
+        "  veltool hash --check report.pdf.sha1      # report.pdf: OK\n"
+        "  veltool hash -a lmd --text abc            # 2AA17BAA",
+        [options](Console& console) { return RunHash(*options, console); });
+    auto* algorithm =
+        hash->add_option("-a,--algorithm", options->algorithm, "md5, sha1, lmd (4 bytes) or elf")
+            ->check(CLI::IsMember({"md5", "sha1", "lmd", "elf"}, CLI::ignore_case))
+            ->capture_default_str();
+    auto* write = hash->add_flag("--write", options->write,
+                                 "Also write each digest beside its file: FILE.md5, FILE.sha1, "
+                                 "FILE.lmd or FILE.elf, the digest's hex digits only");
+    auto* check = hash->add_flag(
+        "--check", options->check,
+        "The arguments are digest files; verify each against the file it is named after (its "
+        "name less the extension, which also names the algorithm) and print OK or FAILED");
+    auto* text = hash->add_flag("--text", options->text,
+                                "Hash the argument, or standard input, as a message; line "
+                                "breaks count as CR LF, as in the workbench's message pane");
+    hash->add_option("FILE", options->arguments,
+                     "Files, digest files with --check, or the message");
+    write->excludes(check)->excludes(text);
+    check->excludes(text)->excludes(algorithm);
+}
+
+std::string MethodList() {
+    std::string names, aliases;
+    for (const auto& method : CipherMethods()) {
+        names += std::string(names.empty() ? "" : ", ") + "\"" + method.name + "\"";
+        aliases += std::string(aliases.empty() ? "" : ", ") + method.alias;
+    }
+    return names + ", or by alias " + aliases;
+}
+
+// The options of one passphrase; `prefix` tells apart those of several ("public-").
+std::vector<CLI::Option*> AddPassphraseOptions(CLI::App* command, PassphraseOptions& options,
+                                               const std::string& prefix, const std::string& what) {
+    options.optionPrefix = prefix;
+    auto* file = command->add_option("--" + prefix + "pass-file", options.file,
+                                     "Read the " + what + " from the first line of this file");
+    auto* variable = command->add_option("--" + prefix + "pass-env", options.variable,
+                                         "Take the " + what + " from this environment variable");
+    auto* empty =
+        command->add_flag("--" + prefix + "empty-passphrase", options.allowEmpty,
+                          "Accept an empty " + what + " (alone: use the empty one without asking)");
+    file->excludes(variable);
+    return {file, variable, empty};
+}
+
+// The cipher method and the key options of the four symmetric commands.
+void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
+    command
+        ->add_option("-m,--method", options.method,
+                     "The cipher method of the workbench: " + MethodList())
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return FindCipherMethod(value) ? std::string() : "unknown cipher method " + value;
+            },
+            "METHOD"));
+    auto* key = command->add_option(
+        "--key", options.rawKey,
+        "Use this raw key, in hex digits, instead of a passphrase: 16 digits for DES, 32 for "
+        "the others (Rijndael is AES-128)");
+    for (auto* passphraseOption :
+         AddPassphraseOptions(command, options.passphrase, "", "passphrase"))
+        key->excludes(passphraseOption);
+}
+
+// The output name and the files of the file commands.
+void AddOutputAndFiles(CLI::App* command, std::string& output, std::vector<std::string>& files) {
+    command->add_option("-o,--output", output, "The output's name (one FILE only)");
+    command->add_option("FILE", files, "The files")->required();
+}
+
+void AddSymmetricCommands(Commands& commands) {
+    for (const bool encrypt : {true, false}) {
+        auto files = std::make_shared<SymmetricOptions>();
+        auto* fileCommand = commands.Add(
+            encrypt ? "encrypt" : "decrypt",
+            encrypt ? "Encrypt files as the workbench's Symmetric page does: each FILE to FILE "
+                      "plus the method's extension (.vb .vbc .vd .vdc .vtd .vtdc .vri .vric)."
+                    : "Decrypt files as the workbench's Symmetric page does: each FILE to its "
+                      "name less the last extension, whatever that extension is. A wrong "
+                      "passphrase is not detected as such: it mostly fails with \"Invalid "
+                      "file format\", otherwise it gives other bytes.",
+            encrypt ? "veltool encrypt -m \"DES (CBC)\" report.doc   # writes report.doc.vdc, "
+                      "asking for the passphrase twice"
+                    : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc",
+            [files, encrypt](Console& console) {
+                return RunSymmetricFiles(*files, console, encrypt);
+            });
+        AddMethodAndKeyOptions(fileCommand, *files);
+        AddOutputAndFiles(fileCommand, files->output, files->files);
+
+        auto text = std::make_shared<SymmetricOptions>();
+        auto* textCommand = commands.Add(
+            encrypt ? "encrypt-text" : "decrypt-text",
+            encrypt ? "Encrypt standard input to the Symmetric page's Base64 cipher text on "
+                      "standard output, without a line break (the page's cipher-text files, "
+                      ".vb64 to .vric64)."
+                    : "Decrypt the Symmetric page's Base64 cipher text from standard input to "
+                      "standard output. As on the page, the cipher text must not hold a line "
+                      "break.",
+            encrypt ? "veltool encrypt-text -m aes < note.txt > note.vri64"
+                    : "veltool decrypt-text -m aes < note.vri64 > note.txt",
+            [text, encrypt](Console& console) {
+                return RunSymmetricText(*text, console, encrypt);
+            });
+        AddMethodAndKeyOptions(textCommand, *text);
+    }
+}
+
+CLI::Option* AddKeySizeOption(CLI::App* command, int& bits, const std::string& what) {
+    return command->add_option("--size", bits, what)
+        ->check(CLI::IsMember({128, 256, 512, 768, 1024}))
+        ->required();
+}
+
+// The key file and its size, shared by the four RSA commands.
+void AddKeyFileOptions(CLI::App* command, RsaOptions& options, bool encrypt) {
+    command
+        ->add_option("--key", options.keyFile,
+                     encrypt ? "The public key file (.rp1 .rp2 .rp5 .rp7 .rp10)"
+                             : "The private key file (.rpr1 .rpr2 .rpr5 .rpr7 .rpr10)")
+        ->required();
+    AddKeySizeOption(command, options.bits,
+                     "The key size in bits the key is used with, as picked in the workbench's "
+                     "key dialog: 128, 256, 512, 768 or 1024");
+    AddPassphraseOptions(command, options.passphrase, "", "key file's passphrase");
+}
+
+void AddRsaCommands(Commands& commands) {
+    for (const bool encrypt : {true, false}) {
+        auto files = std::make_shared<RsaOptions>();
+        auto* fileCommand = commands.Add(
+            encrypt ? "rsa-encrypt" : "rsa-decrypt",
+            encrypt ? "Encrypt files with an RSA public key file as the workbench's Asymmetric "
+                      "page does: each FILE to FILE.rsa."
+                    : "Decrypt files with an RSA private key file as the workbench's Asymmetric "
+                      "page does: each FILE to its name less the last extension.",
+            encrypt ? "veltool rsa-encrypt --key alice.rp5 --size 512 report.doc   # writes "
+                      "report.doc.rsa"
+                    : "veltool rsa-decrypt --key alice.rpr5 --size 512 report.doc.rsa   # "
+                      "writes report.doc",
+            [files, encrypt](Console& console) { return RunRsaFiles(*files, console, encrypt); });
+        AddKeyFileOptions(fileCommand, *files, encrypt);
+        AddOutputAndFiles(fileCommand, files->output, files->files);
+
+        auto text = std::make_shared<RsaOptions>();
+        auto* textCommand = commands.Add(
+            encrypt ? "rsa-encrypt-text" : "rsa-decrypt-text",
+            encrypt ? "Encrypt standard input with an RSA public key file to the Asymmetric "
+                      "page's Base64 cipher text on standard output, without a line break."
+                    : "Decrypt the Asymmetric page's Base64 cipher text from standard input "
+                      "with an RSA private key file to standard output. The cipher text must "
+                      "not hold a line break.",
+            encrypt ? "veltool rsa-encrypt-text --key alice.rp5 --size 512 < note.txt > "
+                      "note.rsa"
+                    : "veltool rsa-decrypt-text --key alice.rpr5 --size 512 < note.rsa",
+            [text, encrypt](Console& console) { return RunRsaText(*text, console, encrypt); });
+        AddKeyFileOptions(textCommand, *text, encrypt);
+    }
+}
+
+void AddGenkeyCommand(Commands& commands) {
+    auto options = std::make_shared<GenkeyOptions>();
+    auto* command = commands.Add(
+        "genkey",
+        "Generate an RSA key pair and save each key as the key manager saves it, protected by a "
+        "passphrase of its own (asked twice each).",
+        "veltool genkey --size 512 --public alice.rp5 --private alice.rpr5",
+        [options](Console& console) { return RunGenkey(*options, console); });
+    AddKeySizeOption(command, options->bits, "The key size in bits: 128, 256, 512, 768 or 1024");
+    command
+        ->add_option("--public", options->publicFile,
+                     "The public key file; the key manager names them .rp1 .rp2 .rp5 .rp7 .rp10 "
+                     "by size")
+        ->required();
+    command
+        ->add_option("--private", options->privateFile,
+                     "The private key file; .rpr1 .rpr2 .rpr5 .rpr7 .rpr10 by size")
+        ->required();
+    command
+        ->add_option("--iterations", options->iterations,
+                     "Rabin-Miller rounds per prime, as the key manager's \"Prime test "
+                     "iterations\"")
+        ->check(CLI::Range(1, 255))
+        ->capture_default_str();
+    AddPassphraseOptions(command, options->publicPassphrase, "public-", "public key passphrase");
+    AddPassphraseOptions(command, options->privatePassphrase, "private-", "private key passphrase");
+}
+
+void AddKeyinfoCommand(Commands& commands) {
+    auto options = std::make_shared<KeyinfoOptions>();
+    auto* command = commands.Add(
+        "keyinfo",
+        "Show a key file's exponent and modulus as the key manager shows them (capital hex, "
+        "least significant byte first) and their lengths in bytes.",
+        "veltool keyinfo alice.rp5   # Exponent: 1100 ...",
+        [options](Console& console) { return RunKeyinfo(*options, console); });
+    command->add_option("KEYFILE", options->keyFile, "The key file")->required();
+    AddPassphraseOptions(command, options->passphrase, "", "key file's passphrase");
+}
+
+// Left to itself the parser only says that a command is missing when the first word is none.
+void RejectUnknownCommand(CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2 || argv[1][0] == '-')
+        return;
+    const std::string word = argv[1];
+    if (app.get_subcommands([&](const CLI::App* command) { return command->get_name() == word; })
+            .empty())
+        throw UsageError("unknown command " + word + "; veltool --help lists the commands");
+}
+
+int Failure(Console& console, const std::exception& error, ExitStatus status) {
+    console.err << "veltool: " << error.what() << std::endl;
+    return status;
+}
+
+} // namespace
+
+int RunVeltool(int argc, const char* const* argv, Console& console) {
+    CLI::App app("veltool: the Velkora workbench's and key manager's work on the command line, "
+                 "reading and writing the same files.",
+                 "veltool");
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
+               "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
+               "example.");
+    Commands commands(app);
+    AddHashCommand(commands);
+    AddSymmetricCommands(commands);
+    AddRsaCommands(commands);
+    AddGenkeyCommand(commands);
+    AddKeyinfoCommand(commands);
+
+    try {
+        RejectUnknownCommand(app, argc, argv);
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error, console.out, console.err) == 0 ? kSuccess : kUsageError;
+    } catch (const UsageError& error) {
+        return Failure(console, error, kUsageError);
+    }
+
+    try {
+        return commands.RunParsed(console);
+    } catch (const UsageError& error) {
+        return Failure(console, error, kUsageError);
+    } catch (const std::exception& error) {
+        return Failure(console, error, kFileFailed);
+    }
+}
+
+} // namespace velcli

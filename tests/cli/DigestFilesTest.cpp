@@ -1,0 +1,94 @@
+#include "cli/DigestFiles.h"
+#include "cipher/LbDigests.h"
+#include "cipher/Lbutils.h"
+#include "platform/Exceptions.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <random>
+
+using namespace velcli;
+
+namespace {
+
+std::string OpenSSLHex(const EVP_MD* md, const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr);
+    return BufferToHex(digest, size);
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t count) {
+    std::string bytes(count, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+std::string StreamText(HashAlgorithm algorithm, const std::string& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    return StreamDigestText(algorithm, stream);
+}
+
+} // namespace
+
+TEST(DigestFiles, MessagesHashAsTheHashPageShowsThem) {
+    // LMD of "abc" and ELF of "abc" as published for the library's own digests.
+    EXPECT_EQ(MessageDigestText(HashAlgorithm::LMD, "abc"), "2AA17BAA");
+    EXPECT_EQ(MessageDigestText(HashAlgorithm::ELF, "abc"), "83670000");
+    EXPECT_EQ(MessageDigestText(HashAlgorithm::ELF, ""), "00000000");
+    EXPECT_EQ(MessageDigestText(HashAlgorithm::MD5, ""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(MessageDigestText(HashAlgorithm::SHA1, "abc"),
+              "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
+TEST(DigestFiles, StreamsHashLikeOpenSSLAndLikeTheWholeMessage) {
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    // Sizes around the 64 KiB chunks in which streams are read.
+    for (const std::size_t size : {0u, 1u, 7u, 65535u, 65536u, 65537u, 200000u}) {
+        const std::string bytes = RandomBytes(random, size);
+        SCOPED_TRACE("size " + std::to_string(size));
+        EXPECT_EQ(StreamText(HashAlgorithm::MD5, bytes), OpenSSLHex(EVP_md5(), bytes));
+        EXPECT_EQ(StreamText(HashAlgorithm::SHA1, bytes), OpenSSLHex(EVP_sha1(), bytes));
+        EXPECT_EQ(StreamText(HashAlgorithm::LMD, bytes),
+                  MessageDigestText(HashAlgorithm::LMD, bytes));
+        EXPECT_EQ(StreamText(HashAlgorithm::ELF, bytes),
+                  MessageDigestText(HashAlgorithm::ELF, bytes));
+    }
+}
+
+TEST(DigestFiles, ELFCarriesAcrossChunksWhateverTheRunningValue) {
+    // Bytes of 0xFF keep the running value's top nibbles busy at every chunk boundary.
+    const std::string ones(3 * 65536 + 5, '\xFF');
+    EXPECT_EQ(StreamText(HashAlgorithm::ELF, ones), MessageDigestText(HashAlgorithm::ELF, ones));
+}
+
+TEST(DigestFiles, DigestFileHoldsTheDigestTextAloneAndReplacesAnOldOne) {
+    TempDir dir;
+    const std::string source = dir.File("a.txt");
+    WriteAllBytes(source + ".sha1", {'o', 'l', 'd', '\n'});
+    const std::string text = MessageDigestText(HashAlgorithm::SHA1, "abc");
+    EXPECT_EQ(WriteDigestFile(source, HashAlgorithm::SHA1, text), source + ".sha1");
+    EXPECT_EQ(ReadAllBytes(source + ".sha1"), std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(WriteDigestFile(source, HashAlgorithm::ELF, "83670000"), source + ".elf");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt.elf", "a.txt.sha1"}));
+}
+
+TEST(DigestFiles, StoredTextIsReadExactlyAndLongFilesNeverMatch) {
+    TempDir dir;
+    const std::string digest = MessageDigestText(HashAlgorithm::SHA1, "abc");
+    WriteAllBytes(dir.File("exact"), {digest.begin(), digest.end()});
+    EXPECT_EQ(StoredDigestText(dir.File("exact")), digest);
+    const std::string withBreak = digest + "\n";
+    WriteAllBytes(dir.File("break"), {withBreak.begin(), withBreak.end()});
+    EXPECT_NE(StoredDigestText(dir.File("break")), digest);
+    WriteAllBytes(dir.File("empty"), {});
+    EXPECT_EQ(StoredDigestText(dir.File("empty")), "");
+    EXPECT_THROW(StoredDigestText(dir.File("missing")), EFOpenError);
+}

@@ -1,0 +1,199 @@
+#include "Processes.h"
+#include "cipher/LbDigests.h"
+#include "cipher/Lbutils.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <random>
+
+namespace {
+
+std::string OpenSSLHex(const EVP_MD* md, const std::vector<uint8_t>& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr);
+    return BufferToHex(digest, size);
+}
+
+std::string LibraryLMDHex(const std::vector<uint8_t>& bytes) {
+    uint8_t digest[4];
+    HashLMD(digest, 4, bytes.data(), static_cast<int32_t>(bytes.size()));
+    return BufferToHex(digest, 4);
+}
+
+std::string LibraryELFHex(const std::vector<uint8_t>& bytes) {
+    int32_t hash = 0;
+    HashELF(hash, bytes.data(), static_cast<int32_t>(bytes.size()));
+    const auto value = static_cast<uint32_t>(hash);
+    const uint8_t littleEndian[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                                     uint8_t(value >> 24)};
+    return BufferToHex(littleEndian, 4);
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// Two files of random content in a fresh folder.
+class HashCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        const unsigned seed = std::random_device()();
+        RecordProperty("seed", std::to_string(seed));
+        std::mt19937 random(seed);
+        small_.resize(3);
+        large_.resize(300000);
+        for (auto& b : small_)
+            b = static_cast<uint8_t>(random());
+        for (auto& b : large_)
+            b = static_cast<uint8_t>(random());
+        WriteAllBytes(dir_.File("small.bin"), small_);
+        WriteAllBytes(dir_.File("large file.bin"), large_);
+    }
+
+    ProcessSetting InDir() const { return {.directory = dir_.Path().string()}; }
+
+    TempDir dir_;
+    std::vector<uint8_t> small_, large_;
+};
+
+} // namespace
+
+TEST_F(HashCommand, PrintsOneLinePerFileInTheLayoutOfMd5sum) {
+    struct Case {
+        std::string algorithm;
+        std::function<std::string(const std::vector<uint8_t>&)> reference;
+    };
+    const Case cases[] = {
+        {"md5", [](const auto& b) { return OpenSSLHex(EVP_md5(), b); }},
+        {"sha1", [](const auto& b) { return OpenSSLHex(EVP_sha1(), b); }},
+        {"lmd", LibraryLMDHex},
+        {"elf", LibraryELFHex},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            RunVeltool({"hash", "-a", c.algorithm, "small.bin", "large file.bin"}, "", InDir());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.reference(small_) + "  small.bin\n" + c.reference(large_) +
+                                  "  large file.bin\n")
+            << c.algorithm;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(RunVeltool({"hash", "small.bin"}, "", InDir()).out,
+              OpenSSLHex(EVP_md5(), small_) + "  small.bin\n"); // MD5 unless told
+}
+
+TEST_F(HashCommand, WriteMakesTheWorkbenchsDigestFilesAndReplacesOldOnes) {
+    WriteAllBytes(dir_.File("small.bin.md5"), Bytes("stale digest\r\n"));
+    struct Case {
+        std::string algorithm, extension, digest;
+    };
+    const Case cases[] = {
+        {"md5", ".md5", OpenSSLHex(EVP_md5(), small_)},
+        {"sha1", ".sha1", OpenSSLHex(EVP_sha1(), small_)},
+        {"lmd", ".lmd", LibraryLMDHex(small_)},
+        {"elf", ".elf", LibraryELFHex(small_)},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            RunVeltool({"hash", "--write", "-a", c.algorithm, "small.bin"}, "", InDir());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(Text(ReadAllBytes(dir_.File("small.bin" + c.extension))), c.digest);
+    }
+    EXPECT_EQ(dir_.Entries(),
+              (std::vector<std::string>{"large file.bin", "small.bin", "small.bin.elf",
+                                        "small.bin.lmd", "small.bin.md5", "small.bin.sha1"}));
+}
+
+TEST_F(HashCommand, CheckPassesAndFailsWithTheRightStatus) {
+    ASSERT_EQ(
+        RunVeltool({"hash", "--write", "-a", "sha1", "small.bin", "large file.bin"}, "", InDir())
+            .status,
+        0);
+    ASSERT_EQ(RunVeltool({"hash", "--write", "-a", "elf", "small.bin"}, "", InDir()).status, 0);
+
+    auto result = RunVeltool(
+        {"hash", "--check", "small.bin.sha1", "large file.bin.sha1", "small.bin.elf"}, "", InDir());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "small.bin: OK\nlarge file.bin: OK\nsmall.bin: OK\n");
+
+    // The source changed: that file fails, the others still pass.
+    large_[123456] ^= 1;
+    WriteAllBytes(dir_.File("large file.bin"), large_);
+    result = RunVeltool({"hash", "--check", "large file.bin.sha1", "small.bin.sha1"}, "", InDir());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "large file.bin: FAILED\nsmall.bin: OK\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
+    const std::string digest = OpenSSLHex(EVP_md5(), small_);
+    std::string lower = digest;
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::pair<std::string, std::string> stored[] = {
+        {"lower case", lower},
+        {"line break", digest + "\n"},
+        {"empty", ""},
+        {"other algorithm", OpenSSLHex(EVP_sha1(), small_)}};
+    for (const auto& [what, text] : stored) {
+        WriteAllBytes(dir_.File("small.bin.md5"), Bytes(text));
+        const auto result = RunVeltool({"hash", "--check", "small.bin.md5"}, "", InDir());
+        EXPECT_EQ(result.status, 1) << what;
+        EXPECT_EQ(result.out, "small.bin: FAILED\n") << what;
+    }
+}
+
+TEST_F(HashCommand, CheckReportsDigestFilesItCannotUse) {
+    WriteAllBytes(dir_.File("orphan.txt.md5"), Bytes("00"));
+    WriteAllBytes(dir_.File("small.bin.sum"), Bytes("00"));
+    ASSERT_EQ(RunVeltool({"hash", "--write", "small.bin"}, "", InDir()).status, 0);
+    const auto result = RunVeltool(
+        {"hash", "--check", "orphan.txt.md5", "missing.md5", "small.bin.sum", "small.bin.md5"}, "",
+        InDir());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "small.bin: OK\n");
+    EXPECT_EQ(result.err,
+              "veltool: orphan.txt.md5: Cannot open file orphan.txt\n"
+              "veltool: missing.md5: Cannot open file missing.md5\n"
+              "veltool: small.bin.sum: not a digest file: the extension must be .md5, .sha1, "
+              ".lmd or .elf\n");
+}
+
+TEST_F(HashCommand, FilesThatFailAreReportedAndTheOthersHashed) {
+    std::filesystem::create_directory(dir_.Path() / "folder");
+    const auto result =
+        RunVeltool({"hash", "--write", "missing", "small.bin", "folder"}, "", InDir());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, OpenSSLHex(EVP_md5(), small_) + "  small.bin\n");
+    EXPECT_EQ(result.err, "veltool: missing: Cannot open file missing\n"
+                          "veltool: folder: Cannot open file folder\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.md5")));
+}
+
+TEST_F(HashCommand, TextHashesTheMessageAsThePaneHoldsIt) {
+    EXPECT_EQ(RunVeltool({"hash", "-a", "lmd", "--text", "abc"}).out, "2AA17BAA\n");
+    EXPECT_EQ(RunVeltool({"hash", "-a", "elf", "--text", "abc"}).out, "83670000\n");
+    EXPECT_EQ(RunVeltool({"hash", "--text"}, "").out, OpenSSLHex(EVP_md5(), {}) + "\n");
+    // Lines of standard input are joined with CR LF, as in the message pane.
+    const auto piped = RunVeltool({"hash", "-a", "sha1", "--text"}, "first\nsecond\n");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, OpenSSLHex(EVP_sha1(), Bytes("first\r\nsecond\r\n")) + "\n");
+}
+
+TEST_F(HashCommand, ProgressShowsOnATerminalOnly) {
+    const auto quiet = RunVeltool({"hash", "large file.bin"}, "", InDir());
+    EXPECT_EQ(quiet.err, "");
+    const auto shown = RunVeltoolOnTerminal({"hash", "large file.bin"}, {}, InDir());
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.screen.find("] 100% large file.bin"), std::string::npos) << shown.screen;
+    EXPECT_NE(shown.screen.find(OpenSSLHex(EVP_md5(), large_) + "  large file.bin"),
+              std::string::npos)
+        << shown.screen;
+}

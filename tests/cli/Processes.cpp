@@ -1,0 +1,143 @@
+#include "Processes.h"
+
+#include "support/TempDir.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string FileText(const std::string& name) {
+    const auto bytes = ReadAllBytes(name);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+    static std::string program = VELTOOL_PATH;
+    std::vector<char*> argv{program.data()};
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In the child, before veltool starts.
+void EnterSetting(const ProcessSetting& setting) {
+    if (!setting.directory.empty() && ::chdir(setting.directory.c_str()) != 0)
+        ::_exit(126);
+    for (const auto& [name, value] : setting.environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+int StatusOf(pid_t pid) {
+    int raw = 0;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+void Redirect(const std::string& name, int flags, int target) {
+    const int fd = ::open(name.c_str(), flags, 0600);
+    if (fd < 0 || ::dup2(fd, target) < 0)
+        ::_exit(126);
+    ::close(fd);
+}
+
+bool EndsWithPrompt(const std::string& screen, std::size_t from) {
+    return screen.size() >= from + 2 && screen.compare(screen.size() - 2, 2, ": ") == 0;
+}
+
+// Reads the terminal until the child closes it, typing the answers at the prompts.
+std::string Converse(int master, const std::vector<std::string>& answers) {
+    std::string screen;
+    std::size_t answered = 0;
+    std::size_t seenUpTo = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (answered < answers.size() && EndsWithPrompt(screen, seenUpTo)) {
+            const std::string line = answers[answered++] + "\n";
+            if (::write(master, line.data(), line.size()) < 0)
+                break;
+            seenUpTo = screen.size();
+        }
+        pollfd ready{master, POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline || ::poll(&ready, 1, 1000) < 0)
+            break;
+        if (ready.revents == 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = ::read(master, chunk, sizeof chunk);
+        if (got <= 0)
+            break; // EIO once the child has closed the terminal
+        screen.append(chunk, static_cast<std::size_t>(got));
+    }
+    return screen;
+}
+
+TerminalSession RunChildOnTerminal(const std::function<void()>& child,
+                                   const std::vector<std::string>& answers) {
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        throw std::runtime_error("forkpty failed");
+    if (pid == 0) {
+        child();
+        ::_exit(127);
+    }
+    TerminalSession session;
+    session.screen = Converse(master, answers);
+    ::close(master);
+    session.status = StatusOf(pid);
+    return session;
+}
+
+} // namespace
+
+ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input,
+                         const ProcessSetting& setting) {
+    TempDir scratch;
+    const std::string in = scratch.File("in"), out = scratch.File("out"), err = scratch.File("err");
+    WriteAllBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
+    auto argv = ArgumentVector(arguments);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::setsid();
+        Redirect(in, O_RDONLY, STDIN_FILENO);
+        Redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        Redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        EnterSetting(setting);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ProcessResult result;
+    result.status = StatusOf(pid);
+    result.out = FileText(out);
+    result.err = FileText(err);
+    return result;
+}
+
+TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& answers,
+                                     const ProcessSetting& setting) {
+    auto argv = ArgumentVector(arguments);
+    return RunChildOnTerminal(
+        [&] {
+            EnterSetting(setting);
+            ::execv(argv[0], argv.data());
+        },
+        answers);
+}
+
+TerminalSession RunFunctionOnTerminal(const std::function<int()>& body,
+                                      const std::vector<std::string>& answers) {
+    return RunChildOnTerminal([&] { ::_exit(body()); }, answers);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs the built veltool as a user would and collects what it did.
+struct ProcessResult {
+    int status = -1; // exit status, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+struct ProcessSetting {
+    std::string directory = {}; // working directory; empty keeps ours
+    std::vector<std::pair<std::string, std::string>> environment = {}; // added variables
+};
+
+// Standard input from `input`. The process runs in a session of its own without a controlling
+// terminal, so nothing can be asked on one.
+ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input = "",
+                         const ProcessSetting& setting = {});
+
+// What a user would see on a terminal.
+struct TerminalSession {
+    int status = -1;
+    std::string screen; // everything written to the terminal, answers echoed or not
+};
+
+// Runs veltool on a new pseudo-terminal (its controlling terminal and all three standard
+// streams). Each time the screen ends in a prompt (": "), the next answer is typed, then Enter.
+TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& answers,
+                                     const ProcessSetting& setting = {});
+
+// The same for a function run in a child process in place of veltool.
+template <typename Function>
+TerminalSession RunOnTerminal(Function body, const std::vector<std::string>& answers);
+
+// ---- implementation details ----
+
+#include <functional>
+
+TerminalSession RunFunctionOnTerminal(const std::function<int()>& body,
+                                      const std::vector<std::string>& answers);
+
+template <typename Function>
+TerminalSession RunOnTerminal(Function body, const std::vector<std::string>& answers) {
+    return RunFunctionOnTerminal(std::function<int()>(body), answers);
+}
