@@ -42,12 +42,14 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD) 120
 
-# Library benchmarks in a release build, then the workbench's file-hashing job (a Qt program).
+# Library benchmarks in a release build, veltool beside the standard tools, then the
+# workbench's file-hashing job (a Qt program).
 bench: build
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON \
 		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+	bench/veltool-vs-references.sh $(BENCH_BUILD)/bin/veltool
 	cmake --build $(BUILD) -j $(JOBS) --target bench_file_hash_job
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_file_hash_job
 
