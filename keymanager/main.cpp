@@ -1,20 +1,6 @@
 #include "keymanager/Vkdeekg1.h"
-#include "ui/Controls.h"
-#include "ui/ErrorGuard.h"
-#include "ui/Prompts.h"
-
-#include <QApplication>
+#include "ui/Application.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    SetApplicationTitle(QStringLiteral("Velkora RSA key manager"));
-    QApplication::setWindowIcon(ToolIcon(QStringLiteral("velkora")));
-    TQtPrompts prompts;
-    int result = 0;
-    RunGuarded(prompts, [&] {
-        TRSAKM window(prompts);
-        window.show();
-        result = QApplication::exec();
-    });
-    return result;
+    return RunApplication<TRSAKM>(argc, argv, QStringLiteral("Velkora RSA key manager"));
 }
