@@ -2,6 +2,7 @@
 
 #include "cipher/LbDigests.h"
 #include "cipher/LbKeys.h"
+#include "cipher/LbStreamHash.h"
 #include "platform/Streams.h"
 
 #include <string>
@@ -45,30 +46,45 @@ protected:
     uint8_t buffer_[1024] = {};
 };
 
-class TLbMD5 : public TLbHash {
+// The digest components differ only in their algorithm: how to hash bytes and how to hash the
+// rest of a stream through the component's buffer.
+template <typename Digest, void (*HashBytes)(Digest&, const void*, int32_t),
+          void (*HashRest)(Digest&, TStream&, uint8_t*, int32_t)>
+class TLbDigestHash : public TLbHash {
 public:
     using TLbHash::TLbHash;
-    void HashBuffer(const void* bytes, uint32_t count) override;
-    void HashFile(const std::string& fileName) override;
-    void HashStream(TStream& stream) override;
-    void HashString(const std::string& text) override;
-    void GetDigest(TMD5Digest& digest) const { digest = digest_; }
+    void HashBuffer(const void* bytes, uint32_t count) override {
+        HashBytes(digest_, bytes, static_cast<int32_t>(count));
+    }
+    // Opens the file shared with other readers and writers and hashes it through the (virtual)
+    // stream hashing.
+    void HashFile(const std::string& fileName) override {
+        TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+        HashStream(file);
+    }
+    // The kept digest changes only when the whole stream was read.
+    void HashStream(TStream& stream) override {
+        Digest digest;
+        HashRest(digest, stream, buffer_, sizeof buffer_);
+        digest_ = digest;
+    }
+    void HashString(const std::string& text) override {
+        HashBytes(digest_, text.data(), static_cast<int32_t>(text.size()));
+    }
+    void GetDigest(Digest& digest) const { digest = digest_; }
 
 private:
-    TMD5Digest digest_ = {};
+    Digest digest_ = {};
 };
 
-class TLbSHA1 : public TLbHash {
+class TLbMD5 : public TLbDigestHash<TMD5Digest, HashMD5, HashStreamMD5> {
 public:
-    using TLbHash::TLbHash;
-    void HashBuffer(const void* bytes, uint32_t count) override;
-    void HashFile(const std::string& fileName) override;
-    void HashStream(TStream& stream) override;
-    void HashString(const std::string& text) override;
-    void GetDigest(TSHA1Digest& digest) const { digest = digest_; }
+    using TLbDigestHash::TLbDigestHash;
+};
 
-private:
-    TSHA1Digest digest_ = {};
+class TLbSHA1 : public TLbDigestHash<TSHA1Digest, HashSHA1, HashStreamSHA1> {
+public:
+    using TLbDigestHash::TLbDigestHash;
 };
 
 // ---- Cipher components ----
