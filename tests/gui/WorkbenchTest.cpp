@@ -2,6 +2,7 @@
 // the empty-passphrase confirmation, the about box, exit.
 #include "ScriptedPrompts.h"
 
+#include "support/MenuExpectations.h"
 #include "ui/Controls.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
@@ -232,28 +233,12 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    const struct {
-        const char* menu;
-        const char* menuCaption;
-        const char* item;
-        const char* caption;
-        const char* shortcut;
-    } items[] = {
-        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-        {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-    };
-    for (const auto& expected : items) {
-        SCOPED_TRACE(expected.item);
-        auto* menu = Find<QMenu>(expected.menu);
-        auto* action = window.findChild<QAction*>(expected.item);
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(menu->title(), expected.menuCaption);
-        EXPECT_TRUE(menu->actions().contains(action));
-        EXPECT_EQ(action->text(), expected.caption);
-        EXPECT_EQ(action->shortcut(), QKeySequence(expected.shortcut));
-    }
+    ExpectMenuItems(window, {
+                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+                            });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
 }
 

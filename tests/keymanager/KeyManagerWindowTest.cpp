@@ -3,6 +3,7 @@
 // About, Tutorial and Exit.
 #include "KeyManager.h"
 
+#include "support/MenuExpectations.h"
 #include "ui/FileDialog.h"
 #include "ui/ProgramStart.h"
 #include "workbench/Vkabt.h"
@@ -110,27 +111,11 @@ TEST_F(KeyManager, CommandButtonsShowTheirHintsAndAboutAndExitSitOnTheRight) {
 }
 
 TEST_F(KeyManager, MenuItemsAndTheirShortcuts) {
-    const struct {
-        const char* menu;
-        const char* menuCaption;
-        const char* item;
-        const char* caption;
-        const char* shortcut;
-    } items[] = {
-        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-    };
-    for (const auto& expected : items) {
-        SCOPED_TRACE(expected.item);
-        auto* menu = Find<QMenu>(expected.menu);
-        auto* action = window.findChild<QAction*>(expected.item);
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(menu->title(), expected.menuCaption);
-        EXPECT_TRUE(menu->actions().contains(action));
-        EXPECT_EQ(action->text(), expected.caption);
-        EXPECT_EQ(action->shortcut(), QKeySequence(expected.shortcut));
-    }
+    ExpectMenuItems(window, {
+                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+                            });
     EXPECT_EQ(window.menuBar()->objectName(), "RMM");
     EXPECT_EQ(window.menuBar()->actions().size(), 2);
 }
