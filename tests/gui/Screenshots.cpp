@@ -2,6 +2,7 @@
 // the designed size and with some work done, to look at them as a person would. Run it under
 // xvfb-run with the folder to write to.
 #include "cipher/Lbrsa.h"
+#include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
@@ -33,22 +34,6 @@ public:
         return TFileDialogAnswer{files, filterIndex};
     }
 };
-
-void Save(QWidget& widget, const QDir& folder, const QString& name) {
-    QTest::qWait(100);
-    widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
-}
-
-// Takes a picture of the modal box the action opens, then closes it.
-void SaveModal(const QDir& folder, const QString& name, const std::function<void()>& open) {
-    QTimer::singleShot(200, [folder, name] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            Save(*box, folder, name);
-            box->close();
-        }
-    });
-    open();
-}
 
 // The whole screen, for what lies outside the window (an opened drop-down list).
 void SaveScreen(const QDir& folder, const QString& name) {

@@ -4,6 +4,7 @@
 // folder to write to.
 #include "help/Vkdehelp1.h"
 #include "help/WebBrowser.h"
+#include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Prompts.h"
@@ -17,14 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-void Save(QWidget& widget, const QDir& folder, const QString& name) {
-    QTest::qWait(100);
-    widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

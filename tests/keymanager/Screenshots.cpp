@@ -3,6 +3,7 @@
 // would. Run it under xvfb-run with the folder to write to.
 #include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
+#include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
@@ -27,22 +28,6 @@ public:
         return TFileDialogAnswer{{file}, 3};
     }
 };
-
-void Save(QWidget& widget, const QDir& folder, const QString& name) {
-    QTest::qWait(100);
-    widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
-}
-
-// Takes a picture of the modal box the action opens, then closes it.
-void SaveModal(const QDir& folder, const QString& name, const std::function<void()>& open) {
-    QTimer::singleShot(200, [folder, name] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            Save(*box, folder, name);
-            box->close();
-        }
-    });
-    open();
-}
 
 } // namespace
 
