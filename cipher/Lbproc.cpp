@@ -2,22 +2,50 @@
 
 #include "cipher/LbStreamHash.h"
 
-void StreamHashMD5(TMD5Digest& digest, TStream& stream) {
+namespace {
+
+template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
+void HashRest(Digest& digest, TStream& stream) {
     uint8_t buffer[1024];
-    HashStreamMD5(digest, stream, buffer, sizeof buffer);
+    HashStream(digest, stream, buffer, sizeof buffer);
+}
+
+template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
+void HashFile(Digest& digest, const std::string& fileName) {
+    TFileStream file(fileName, fmOpenRead);
+    HashRest<Digest, HashStream>(digest, file);
+}
+
+} // namespace
+
+void StreamHashMD5(TMD5Digest& digest, TStream& stream) {
+    HashRest<TMD5Digest, HashStreamMD5>(digest, stream);
 }
 
 void FileHashMD5(TMD5Digest& digest, const std::string& fileName) {
-    TFileStream file(fileName, fmOpenRead);
-    StreamHashMD5(digest, file);
+    HashFile<TMD5Digest, HashStreamMD5>(digest, fileName);
 }
 
 void StreamHashSHA1(TSHA1Digest& digest, TStream& stream) {
-    uint8_t buffer[1024];
-    HashStreamSHA1(digest, stream, buffer, sizeof buffer);
+    HashRest<TSHA1Digest, HashStreamSHA1>(digest, stream);
 }
 
 void FileHashSHA1(TSHA1Digest& digest, const std::string& fileName) {
-    TFileStream file(fileName, fmOpenRead);
-    StreamHashSHA1(digest, file);
+    HashFile<TSHA1Digest, HashStreamSHA1>(digest, fileName);
+}
+
+void StreamHashSHA256(TSHA256Digest& digest, TStream& stream) {
+    HashRest<TSHA256Digest, HashStreamSHA256>(digest, stream);
+}
+
+void FileHashSHA256(TSHA256Digest& digest, const std::string& fileName) {
+    HashFile<TSHA256Digest, HashStreamSHA256>(digest, fileName);
+}
+
+void StreamHashSHA512(TSHA512Digest& digest, TStream& stream) {
+    HashRest<TSHA512Digest, HashStreamSHA512>(digest, stream);
+}
+
+void FileHashSHA512(TSHA512Digest& digest, const std::string& fileName) {
+    HashFile<TSHA512Digest, HashStreamSHA512>(digest, fileName);
 }
