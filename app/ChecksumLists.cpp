@@ -15,9 +15,9 @@ namespace velapp {
 
 namespace {
 
-constexpr HashAlgorithm kListAlgorithms[] = {HashAlgorithm::MD5, HashAlgorithm::SHA1,
+constexpr HashAlgorithm kListAlgorithms[] = {HashAlgorithm::MD5,    HashAlgorithm::SHA1,
                                              HashAlgorithm::SHA256, HashAlgorithm::SHA512,
-                                             HashAlgorithm::LMD, HashAlgorithm::ELF};
+                                             HashAlgorithm::LMD,    HashAlgorithm::ELF};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';

@@ -51,8 +51,8 @@ public:
 private:
     bool ReadLine(std::string line, std::optional<HashAlgorithm> algorithm, bool fromStandardInput,
                   ChecksumEntry& entry);
-    bool ReadCoreutilsLine(std::string& line, std::size_t at, bool escaped,
-                           HashAlgorithm algorithm, ChecksumEntry& entry);
+    bool ReadCoreutilsLine(std::string& line, std::size_t at, bool escaped, HashAlgorithm algorithm,
+                           ChecksumEntry& entry);
 
     std::optional<HashAlgorithm> algorithm_;
     enum class OneSpaceLayout { Undecided, Refused, Used } oneSpace_ = OneSpaceLayout::Undecided;
@@ -73,8 +73,7 @@ using StreamDigest = std::function<std::string(HashAlgorithm, TStream&)>;
 
 // Reads the entry's file and compares its digest with the expected one. A file that does not
 // exist is MISSING; one that cannot be opened or read (a folder, no permission) is UNREADABLE.
-CheckResult CheckEntry(const ChecksumEntry& entry,
-                       const StreamDigest& digestOf = StreamDigestText);
+CheckResult CheckEntry(const ChecksumEntry& entry, const StreamDigest& digestOf = StreamDigestText);
 
 // The counts of a verification by status.
 struct CheckCounts {

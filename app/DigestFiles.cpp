@@ -1,9 +1,9 @@
 #include "app/DigestFiles.h"
 
+#include "app/PathNames.h"
 #include "cipher/LbDigests.h"
 #include "cipher/LbStreamHash.h"
 #include "cipher/Lbutils.h"
-#include "app/PathNames.h"
 
 #include <array>
 #include <vector>

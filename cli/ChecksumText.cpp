@@ -38,7 +38,8 @@ bool NeedsQuotes(const std::string& name) {
     if (name[0] == '#' || name[0] == '~')
         return true;
     for (const char c : name)
-        if (IsControl(c) || std::string_view(" !\"$&'()*;<=>?[\\]^`|:").find(c) != std::string::npos)
+        if (IsControl(c) ||
+            std::string_view(" !\"$&'()*;<=>?[\\]^`|:").find(c) != std::string::npos)
             return true;
     return false;
 }
@@ -59,9 +60,9 @@ std::string ChecksumLine(velapp::HashAlgorithm algorithm, const std::string& dig
                          const std::string& name, bool tag) {
     const bool escape = name.find_first_of("\\\n\r") != std::string::npos;
     const std::string shown = escape ? Escaped(name) : name;
-    const std::string line = tag ? velapp::HashAlgorithmTag(algorithm) + " (" + shown + ") = " +
-                                       digestText
-                                 : digestText + "  " + shown;
+    const std::string line =
+        tag ? velapp::HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
+            : digestText + "  " + shown;
     return escape ? "\\" + line : line;
 }
 

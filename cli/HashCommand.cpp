@@ -107,9 +107,9 @@ ExitStatus HashFiles(const HashOptions& options, Console& console) {
             if (oneAtATime)
                 bar.StartFile(i, files.size(), files[i]);
             try {
-                return {FileDigestText(algorithm, files[i], console.in,
-                                       oneAtATime ? &bar : nullptr),
-                        {}};
+                return {
+                    FileDigestText(algorithm, files[i], console.in, oneAtATime ? &bar : nullptr),
+                    {}};
             } catch (const std::exception& error) {
                 return {{}, error.what()};
             }
@@ -249,7 +249,8 @@ private:
         const std::size_t improper = parsed.improperLines.size();
         const std::size_t unread = counts_.missing + counts_.unreadable;
         if (!properLines) {
-            Complain(console_, QuotedName(listName_) + ": no properly formatted checksum lines found");
+            Complain(console_,
+                     QuotedName(listName_) + ": no properly formatted checksum lines found");
             return false;
         }
         if (!options_.status) {
@@ -257,13 +258,14 @@ private:
                 Complain(console_, "WARNING: " + Plural(improper, "line is", "lines are") +
                                        " improperly formatted");
             if (unread != 0)
-                Complain(console_, "WARNING: " +
-                                       Plural(unread, "listed file could", "listed files could") +
-                                       " not be read");
+                Complain(console_,
+                         "WARNING: " + Plural(unread, "listed file could", "listed files could") +
+                             " not be read");
             if (counts_.failed != 0)
-                Complain(console_, "WARNING: " +
-                                       Plural(counts_.failed, "computed checksum", "computed checksums") +
-                                       " did NOT match");
+                Complain(console_,
+                         "WARNING: " +
+                             Plural(counts_.failed, "computed checksum", "computed checksums") +
+                             " did NOT match");
             if (options_.ignoreMissing && counts_.ok == 0)
                 Complain(console_, QuotedName(listName_) + ": no file was verified");
         }

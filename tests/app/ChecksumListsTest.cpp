@@ -44,7 +44,7 @@ TEST(ChecksumLists, EachLineFormAndItsAlgorithm) {
         {"\\" + kSHA256 + "  bad\\q", std::nullopt, "", ""},   // only \\, \n and \r escape
         {"\\" + kSHA256 + "  ends\\", std::nullopt, "", ""},   // a lone backslash at the end
         {kSHA256.substr(1) + "  short", std::nullopt, "", ""}, // 63 digits: no algorithm
-        {"2aa17baa  lmd", std::nullopt, "", ""},              // 8 digits: LMD or ELF?
+        {"2aa17baa  lmd", std::nullopt, "", ""},               // 8 digits: LMD or ELF?
         {kSHA256 + "0  long", std::nullopt, "", ""},
         {"SHA256 (a) = " + kMD5, std::nullopt, "", ""},
         {"sha256 (a) = " + kSHA256, std::nullopt, "", ""},
@@ -76,7 +76,7 @@ TEST(ChecksumLists, TheListsNameOrTheUserFixesTheAlgorithm) {
         std::optional<HashAlgorithm> algorithm;
     };
     const Case cases[] = {
-        {"SHA256SUMS", HashAlgorithm::SHA256},  {"/d/sha1sums.txt", HashAlgorithm::SHA1},
+        {"SHA256SUMS", HashAlgorithm::SHA256},   {"/d/sha1sums.txt", HashAlgorithm::SHA1},
         {"x.iso.sha512", HashAlgorithm::SHA512}, {"x.iso.sha256sum", HashAlgorithm::SHA256},
         {"MD5SUMS", HashAlgorithm::MD5},         {"a.MD5", HashAlgorithm::MD5},
         {"a.lmd", HashAlgorithm::LMD},           {"notes.txt", std::nullopt},
@@ -147,8 +147,7 @@ TEST(ChecksumLists, AWorkbenchDigestFileNamesItsSourceAndComparesExactly) {
     EXPECT_TRUE(list.entries[0].exactText);
     // With a name or a line break it is a list.
     EXPECT_FALSE(reader.Read("/d/a.txt.md5", kMD5 + "  a.txt\n").entries[0].exactText);
-    EXPECT_EQ(reader.Read("/d/a.txt.md5", kMD5 + "\n").improperLines,
-              std::vector<std::size_t>{1});
+    EXPECT_EQ(reader.Read("/d/a.txt.md5", kMD5 + "\n").improperLines, std::vector<std::size_t>{1});
 }
 
 TEST(ChecksumLists, CheckingGivesEachFilesStatus) {
@@ -158,10 +157,9 @@ TEST(ChecksumLists, CheckingGivesEachFilesStatus) {
     std::filesystem::create_directory(dir.Path() / "folder");
     WriteAllBytes(dir.File("abc.md5"), {});
     ChecksumListReader reader;
-    const auto list = reader.Read(dir.File("SHA256SUMS"), kSHA256 + "  abc\n" + Upper(kSHA256) +
-                                                              "  abc\n" + kSHA256 + "  changed\n" +
-                                                              kSHA256 + "  gone\n" + kSHA256 +
-                                                              "  folder\n");
+    const auto list = reader.Read(
+        dir.File("SHA256SUMS"), kSHA256 + "  abc\n" + Upper(kSHA256) + "  abc\n" + kSHA256 +
+                                    "  changed\n" + kSHA256 + "  gone\n" + kSHA256 + "  folder\n");
     const CheckStatus expected[] = {CheckStatus::OK, CheckStatus::OK, CheckStatus::FAILED,
                                     CheckStatus::MISSING, CheckStatus::UNREADABLE};
     ASSERT_EQ(list.entries.size(), std::size(expected));

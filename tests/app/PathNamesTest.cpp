@@ -1,5 +1,5 @@
-#include "app/DigestFiles.h"
 #include "app/PathNames.h"
+#include "app/DigestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -89,8 +89,7 @@ TEST(Digests, MatchOpenSSLOnRandomMessagesAndSplits) {
     }
 }
 
-template <typename Context, typename Digest, auto Init, auto Update, auto Finalize,
-          auto HashOnce>
+template <typename Context, typename Digest, auto Init, auto Update, auto Finalize, auto HashOnce>
 std::string HashSHA2Vector(const VectorRecord& v) {
     const std::vector<uint8_t> message =
         v.Has("Msg") ? FromHex(v["Msg"]) : std::vector<uint8_t>(v["Text"].begin(), v["Text"].end());
@@ -113,12 +112,11 @@ std::string HashSHA2Vector(const VectorRecord& v) {
 TEST(Digests, SHA2PublishedVectors) {
     int checked = 0;
     for (const auto& v : ReadVectorFile(DataFile("sha2.vec"))) {
-        const std::string got =
-            v.section == "SHA256"
-                ? HashSHA2Vector<TSHA256Context, TSHA256Digest, InitSHA256, UpdateSHA256,
-                                 FinalizeSHA256, HashSHA256>(v)
-                : HashSHA2Vector<TSHA512Context, TSHA512Digest, InitSHA512, UpdateSHA512,
-                                 FinalizeSHA512, HashSHA512>(v);
+        const std::string got = v.section == "SHA256"
+                                    ? HashSHA2Vector<TSHA256Context, TSHA256Digest, InitSHA256,
+                                                     UpdateSHA256, FinalizeSHA256, HashSHA256>(v)
+                                    : HashSHA2Vector<TSHA512Context, TSHA512Digest, InitSHA512,
+                                                     UpdateSHA512, FinalizeSHA512, HashSHA512>(v);
         EXPECT_EQ(got, v["Out"]) << v.section << " vector at line " << v.line;
         ++checked;
     }

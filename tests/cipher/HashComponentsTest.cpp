@@ -99,10 +99,10 @@ TEST(HashComponents, SHA2FormsAgree) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 13);
     WriteAllBytes(name, bytes);
-    ExpectFormsAgree<TLbSHA256, TSHA256Digest, FileHashSHA256, StreamHashSHA256, HashSHA256>(
-        name, bytes);
-    ExpectFormsAgree<TLbSHA512, TSHA512Digest, FileHashSHA512, StreamHashSHA512, HashSHA512>(
-        name, bytes);
+    ExpectFormsAgree<TLbSHA256, TSHA256Digest, FileHashSHA256, StreamHashSHA256, HashSHA256>(name,
+                                                                                             bytes);
+    ExpectFormsAgree<TLbSHA512, TSHA512Digest, FileHashSHA512, StreamHashSHA512, HashSHA512>(name,
+                                                                                             bytes);
     TLbSHA256 sha256;
     EXPECT_THROW(sha256.HashFile(dir.File("missing")), EFOpenError);
 }

@@ -36,14 +36,14 @@ protected:
         const unsigned seed = std::random_device()();
         RecordProperty("seed", std::to_string(seed));
         std::mt19937 random(seed);
-        for (const auto& [name, size] : std::vector<std::pair<std::string, std::size_t>>{
-                 {"plain.txt", 1000},
-                 {"with blank", 1},
-                 {"back\\slash", 70},
-                 {"line\nfeed", 64},
-                 {"carriage\rreturn", 3},
-                 {"empty", 0},
-                 {"big.bin", 3 * 65536 + 17}}) {
+        for (const auto& [name, size] :
+             std::vector<std::pair<std::string, std::size_t>>{{"plain.txt", 1000},
+                                                              {"with blank", 1},
+                                                              {"back\\slash", 70},
+                                                              {"line\nfeed", 64},
+                                                              {"carriage\rreturn", 3},
+                                                              {"empty", 0},
+                                                              {"big.bin", 3 * 65536 + 17}}) {
             std::vector<uint8_t> bytes(size);
             for (auto& b : bytes)
                 b = static_cast<uint8_t>(random());
@@ -65,8 +65,8 @@ const std::string kAlgorithms[] = {"md5", "sha1", "sha256", "sha512"};
 TEST_F(Coreutils, HashLinesAreTheirsExactlyAndTheyCheckThem) {
     for (const auto& algorithm : kAlgorithms) {
         const std::string tool = algorithm + "sum";
-        for (const std::vector<std::string> layout : {std::vector<std::string>{},
-                                                      std::vector<std::string>{"--tag"}}) {
+        for (const std::vector<std::string> layout :
+             {std::vector<std::string>{}, std::vector<std::string>{"--tag"}}) {
             std::vector<std::string> ours = {"hash", "-a", algorithm, "-j", "3"};
             ours.insert(ours.end(), layout.begin(), layout.end());
             ours.insert(ours.end(), files_.begin(), files_.end());
@@ -110,9 +110,8 @@ TEST_F(Coreutils, TheirListsCheckAsTheyCheckThem) {
 TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
     std::filesystem::create_directory(dir_.Path() / "folder");
     const std::string good = RunProgram("sha256sum", files_, "", InDir()).out;
-    const std::string tagged = RunProgram("sha256sum", {"--tag", "plain.txt", "back\\slash"}, "",
-                                          InDir())
-                                   .out;
+    const std::string tagged =
+        RunProgram("sha256sum", {"--tag", "plain.txt", "back\\slash"}, "", InDir()).out;
     const std::string plain = good.substr(0, good.find('\n') + 1); // "HEX  plain.txt\n"
     const std::string digest = plain.substr(0, 64);
     std::string upper = plain;
@@ -133,10 +132,10 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
         {"SHA256SUMS-malformed", "# comment\n\nnot a line\n" + digest.substr(1) + "  short\n" +
                                      plain + digest + "0  long\nSHA256 (x) = 00\n   \n" +
                                      "MD5 (plain.txt) = " + digest.substr(0, 32) + "\n"},
-        {"SHA256SUMS-missing", digest + "  gone\n" + digest + "  missing file\n" + plain +
-                                   digest + "  it's\n" + digest + "  a:b\n"},
-        {"SHA256SUMS-changed", std::string(64, '0') + "  plain.txt\n" + plain +
-                                   std::string(64, 'f') + "  line\\nfeed\n"},
+        {"SHA256SUMS-missing", digest + "  gone\n" + digest + "  missing file\n" + plain + digest +
+                                   "  it's\n" + digest + "  a:b\n"},
+        {"SHA256SUMS-changed",
+         std::string(64, '0') + "  plain.txt\n" + plain + std::string(64, 'f') + "  line\\nfeed\n"},
         {"SHA256SUMS-folder", digest + "  folder\n" + plain},
         {"SHA256SUMS-onespace", digest + " plain.txt\n" + digest + "  plain.txt\n"},
         {"SHA256SUMS-empty", ""},
@@ -153,7 +152,7 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
         std::vector<std::vector<std::string>> runs;
         for (const auto& name : names)
             runs.push_back({name});
-        runs.push_back(names);                  // every list in one run
+        runs.push_back(names);                      // every list in one run
         runs.push_back({"no-such-list", "folder"}); // lists that cannot be read
         for (const auto& lists : runs) {
             std::vector<std::string> theirs = {"-c"};
@@ -162,8 +161,9 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
             std::vector<std::string> ours = {"hash", "--check"};
             ours.insert(ours.end(), options.begin(), options.end());
             ours.insert(ours.end(), lists.begin(), lists.end());
-            ExpectSameRun(RunVeltool(ours, "", InDir()), RunProgram("sha256sum", theirs, "", InDir()),
-                          "sha256sum", testing::PrintToString(theirs));
+            ExpectSameRun(RunVeltool(ours, "", InDir()),
+                          RunProgram("sha256sum", theirs, "", InDir()), "sha256sum",
+                          testing::PrintToString(theirs));
         }
     }
     // A list on standard input.

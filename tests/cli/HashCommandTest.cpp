@@ -86,8 +86,8 @@ TEST_F(HashCommand, PrintsOneLinePerFileInTheLayoutOfMd5sum) {
         {"sha512", [](const auto& b) { return OpenSSLHex(EVP_sha512(), b); }},
     };
     for (const auto& c : cases) {
-        const std::string expected = c.reference(small_) + "  small.bin\n" +
-                                     c.reference(large_) + "  large file.bin\n";
+        const std::string expected =
+            c.reference(small_) + "  small.bin\n" + c.reference(large_) + "  large file.bin\n";
         const auto result =
             RunVeltool({"hash", "-a", c.algorithm, "small.bin", "large file.bin"}, "", InDir());
         EXPECT_EQ(result.status, 0) << result.err;
@@ -168,7 +168,8 @@ TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
         const auto result = RunVeltool({"hash", "--check", "small.bin.md5"}, "", InDir());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "veltool: small.bin.md5: no properly formatted checksum lines found\n");
+        EXPECT_EQ(result.err,
+                  "veltool: small.bin.md5: no properly formatted checksum lines found\n");
     }
 }
 

@@ -19,8 +19,7 @@ std::string FileText(const std::string& name) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments,
-                                  std::string& program) {
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments, std::string& program) {
     std::vector<char*> argv{program.data()};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
