@@ -65,7 +65,7 @@ const std::string kAlgorithms[] = {"md5", "sha1", "sha256", "sha512"};
 TEST_F(Coreutils, HashLinesAreTheirsExactlyAndTheyCheckThem) {
     for (const auto& algorithm : kAlgorithms) {
         const std::string tool = algorithm + "sum";
-        for (const std::vector<std::string> layout :
+        for (const std::vector<std::string>& layout :
              {std::vector<std::string>{}, std::vector<std::string>{"--tag"}}) {
             std::vector<std::string> ours = {"hash", "-a", algorithm, "-j", "3"};
             ours.insert(ours.end(), layout.begin(), layout.end());
@@ -92,7 +92,7 @@ TEST_F(Coreutils, HashLinesAreTheirsExactlyAndTheyCheckThem) {
 TEST_F(Coreutils, TheirListsCheckAsTheyCheckThem) {
     for (const auto& algorithm : kAlgorithms) {
         const std::string tool = algorithm + "sum";
-        for (const std::string layout : {"", "--tag"}) {
+        for (const std::string& layout : {std::string(), std::string("--tag")}) {
             std::vector<std::string> arguments = files_;
             if (!layout.empty())
                 arguments.insert(arguments.begin(), layout);

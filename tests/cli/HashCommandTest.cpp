@@ -146,7 +146,8 @@ TEST_F(HashCommand, CheckPassesAndFailsWithTheRightStatus) {
     result = RunVeltool({"hash", "--check", "large file.bin.sha1", "small.bin.sha1"}, "", InDir());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "large file.bin: FAILED\nsmall.bin: OK\n");
-    EXPECT_EQ(result.err, "");
+    // Each digest file is a list of its own, with the summary of sha256sum -c.
+    EXPECT_EQ(result.err, "veltool: WARNING: 1 computed checksum did NOT match\n");
 }
 
 TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
@@ -163,7 +164,7 @@ TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
         EXPECT_EQ(result.out, "small.bin: FAILED\n") << what;
     }
     // With a line break, or empty, it reads as a checksum list, which holds no checksum line.
-    for (const std::string text : {digest + "\n", std::string()}) {
+    for (const std::string& text : {digest + "\n", std::string()}) {
         WriteAllBytes(dir_.File("small.bin.md5"), Bytes(text));
         const auto result = RunVeltool({"hash", "--check", "small.bin.md5"}, "", InDir());
         EXPECT_EQ(result.status, 1);
