@@ -319,9 +319,14 @@ CheckResult CheckEntry(const ChecksumEntry& entry, const StreamDigest& digestOf)
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
         return {CheckStatus::UNREADABLE, SystemMessage(EISDIR)};
+    return CheckEntryStream(entry, file, digestOf);
+}
+
+CheckResult CheckEntryStream(const ChecksumEntry& entry, TStream& stream,
+                             const StreamDigest& digestOf) {
     std::string digest;
     try {
-        digest = digestOf(entry.algorithm, file);
+        digest = digestOf(entry.algorithm, stream);
     } catch (const EReadError&) {
         return {CheckStatus::UNREADABLE, SystemMessage(errno)};
     }

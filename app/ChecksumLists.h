@@ -74,6 +74,9 @@ using StreamDigest = std::function<std::string(HashAlgorithm, TStream&)>;
 // Reads the entry's file and compares its digest with the expected one. A file that does not
 // exist is MISSING; one that cannot be opened or read (a folder, no permission) is UNREADABLE.
 CheckResult CheckEntry(const ChecksumEntry& entry, const StreamDigest& digestOf = StreamDigestText);
+// The same for an entry read from a stream that is already open (standard input for "-").
+CheckResult CheckEntryStream(const ChecksumEntry& entry, TStream& stream,
+                             const StreamDigest& digestOf = StreamDigestText);
 
 // The counts of a verification by status.
 struct CheckCounts {

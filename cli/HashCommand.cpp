@@ -201,12 +201,20 @@ public:
                                            ": improperly formatted " + kind_ + "checksum line");
         };
         ProgressBar bar(console_.err, console_.showProgress, console_.columns);
-        const unsigned jobs = Jobs(options_);
+        // Entries naming "-" read standard input in their order, one after the other.
+        const bool namesInput =
+            std::any_of(parsed.entries.begin(), parsed.entries.end(),
+                        [](const velapp::ChecksumEntry& entry) { return entry.name == "-"; });
+        const unsigned jobs = namesInput ? 1 : Jobs(options_);
         const bool oneAtATime = jobs == 1 || parsed.entries.size() == 1;
         DoInOrder<velapp::CheckResult>(
             parsed.entries.size(), jobs,
             [&](std::size_t i) {
                 const auto& entry = parsed.entries[i];
+                if (entry.name == "-") {
+                    InputStream in(console_.in);
+                    return velapp::CheckEntryStream(entry, in);
+                }
                 if (!oneAtATime)
                     return velapp::CheckEntry(entry);
                 bar.StartFile(i, parsed.entries.size(), entry.name);

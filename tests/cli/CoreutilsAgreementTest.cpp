@@ -166,6 +166,13 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
                           testing::PrintToString(theirs));
         }
     }
+    // "-" in a list is standard input, read once.
+    WriteAllBytes(dir_.File("SHA256SUMS-input"),
+                  Bytes(RunProgram("sha256sum", {"-"}, "piped\n").out + good +
+                        RunProgram("sha256sum", {"-"}, "").out));
+    ExpectSameRun(RunVeltool({"hash", "--check", "SHA256SUMS-input"}, "piped\n", InDir()),
+                  RunProgram("sha256sum", {"-c", "SHA256SUMS-input"}, "piped\n", InDir()),
+                  "sha256sum", "a list naming standard input");
     // A list on standard input.
     ExpectSameRun(RunVeltool({"hash", "-a", "sha256", "--check"}, good + "junk\n", InDir()),
                   RunProgram("sha256sum", {"-c"}, good + "junk\n", InDir()), "sha256sum",
