@@ -96,7 +96,8 @@ ExitStatus HashFiles(const HashOptions& options, Console& console) {
     const HashAlgorithm algorithm = GivenAlgorithm(options).value_or(HashAlgorithm::MD5);
     const std::vector<std::string> files =
         options.arguments.empty() ? std::vector<std::string>{"-"} : options.arguments;
-    const unsigned jobs = Jobs(options);
+    // Standard input, named more than once, is read in the order given.
+    const unsigned jobs = std::count(files.begin(), files.end(), "-") > 1 ? 1 : Jobs(options);
     // One file at a time, the bar follows each file; files side by side only count.
     const bool oneAtATime = jobs == 1 || files.size() == 1;
     ProgressBar bar(console.err, console.showProgress, console.columns);
@@ -290,8 +291,6 @@ private:
 };
 
 ExitStatus CheckLists(const HashOptions& options, Console& console) {
-    if (options.write || options.tag || options.upper)
-        throw UsageError("--write, --tag and --upper have no meaning when checking");
     velapp::ChecksumListReader reader(GivenAlgorithm(options));
     const std::vector<std::string> lists =
         options.arguments.empty() ? std::vector<std::string>{"-"} : options.arguments;
@@ -304,10 +303,6 @@ ExitStatus CheckLists(const HashOptions& options, Console& console) {
 } // namespace
 
 ExitStatus RunHash(const HashOptions& options, Console& console) {
-    if (!options.check && (options.quiet || options.status || options.ignoreMissing ||
-                           options.strict || options.warn))
-        throw UsageError("--quiet, --status, --ignore-missing, --strict and --warn are for "
-                         "--check only");
     if (options.text)
         return HashMessage(options, console);
     return options.check ? CheckLists(options, console) : HashFiles(options, console);

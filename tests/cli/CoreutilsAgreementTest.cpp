@@ -83,9 +83,11 @@ TEST_F(Coreutils, HashLinesAreTheirsExactlyAndTheyCheckThem) {
             EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
             EXPECT_EQ(checked.err, "");
         }
-        // Standard input as "-".
-        ExpectSameRun(RunVeltool({"hash", "-a", algorithm, "-"}, "piped\n", InDir()),
-                      RunProgram(tool, {"-"}, "piped\n", InDir()), tool, tool + " of input");
+        // Standard input as "-"; named twice, the second time it is empty.
+        ExpectSameRun(
+            RunVeltool({"hash", "-a", algorithm, "-", "plain.txt", "-"}, "piped\n", InDir()),
+            RunProgram(tool, {"-", "plain.txt", "-"}, "piped\n", InDir()), tool,
+            tool + " of input");
     }
 }
 
