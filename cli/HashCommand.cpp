@@ -128,8 +128,8 @@ ExitStatus HashFiles(const HashOptions& options, Console& console) {
                 ReportFailure(console, files[i], error.what());
                 status = kFileFailed;
             }
-            if (!oneAtATime)
-                bar.StartFile(i + 1, files.size(), i + 1 < files.size() ? files[i + 1] : "");
+            if (!oneAtATime && i + 1 < files.size())
+                bar.StartFile(i + 1, files.size(), files[i + 1]);
         });
     bar.Clear();
     return status;
@@ -228,6 +228,8 @@ public:
                 bar.Clear();
                 warnUpTo(parsed.entries[i].line);
                 Report(parsed.entries[i], result);
+                if (!oneAtATime && i + 1 < parsed.entries.size())
+                    bar.StartFile(i + 1, parsed.entries.size(), parsed.entries[i + 1].name);
             });
         bar.Clear();
         warnUpTo(std::numeric_limits<std::size_t>::max());
