@@ -179,18 +179,21 @@ std::string FirstSentence(const std::string& text) {
     return sentence;
 }
 
+// Word lists are one word a line, so method names keep their spaces.
 void WriteBash(const CLI::App& app) {
     std::vector<std::string> names;
     for (const Command& command : Commands(app))
         names.push_back(command.name);
+    names.push_back("--help");
     std::cout << "# bash completion for veltool, written from its command line.\n"
+              << "_veltool_words() {\n    local IFS=$'\\n'\n"
+              << "    COMPREPLY=($(compgen -W \"$1\" -- \"$2\"))\n}\n"
+              << "_veltool_files() {\n    local IFS=$'\\n'\n"
+              << "    COMPREPLY=($(compgen -f -- \"$1\"))\n}\n"
               << "_veltool() {\n"
               << "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-              << "    local IFS=$'\\n' words=\n"
               << "    if (( COMP_CWORD == 1 )); then\n"
-              << "        COMPREPLY=($(compgen -W '" << Joined(names, " ")
-              << " --help' -- \"$cur\"))\n"
-              << "        IFS=' ' COMPREPLY=($(compgen -W \"${COMPREPLY[*]}\" -- \"$cur\"))\n"
+              << "        _veltool_words " << Quoted(Joined(names, "\n")) << " \"$cur\"\n"
               << "        return\n    fi\n"
               << "    case ${COMP_WORDS[1]} in\n";
     for (const Command& command : Commands(app)) {
@@ -200,21 +203,19 @@ void WriteBash(const CLI::App& app) {
             optionNames.insert(optionNames.end(), option.names.begin(), option.names.end());
             if (option.value.empty())
                 continue;
-            std::cout << "        " << Joined(option.names, "|") << ")\n";
+            std::cout << "        " << Joined(option.names, "|") << ")\n            ";
             if (!option.choices.empty())
-                std::cout << "            words=" << Quoted(Joined(option.choices, "\n"))
-                          << "\n            COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
-                          << "            COMPREPLY=(\"${COMPREPLY[@]// /\\\\ }\")\n";
+                std::cout << "_veltool_words " << Quoted(Joined(option.choices, "\n"))
+                          << " \"$cur\"\n            ";
             else if (option.takesFiles)
-                std::cout << "            COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-            std::cout << "            return ;;\n";
+                std::cout << "_veltool_files \"$cur\"\n            ";
+            std::cout << "return ;;\n";
         }
         std::cout << "        esac\n"
                   << "        if [[ $cur == -* ]]; then\n"
-                  << "            IFS=' ' COMPREPLY=($(compgen -W '" << Joined(optionNames, " ")
-                  << "' -- \"$cur\"))\n"
-                  << "        else\n            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-                  << "        fi ;;\n";
+                  << "            _veltool_words " << Quoted(Joined(optionNames, "\n"))
+                  << " \"$cur\"\n"
+                  << "        else\n            _veltool_files \"$cur\"\n        fi ;;\n";
     }
     std::cout << "    esac\n}\ncomplete -o filenames -F _veltool veltool\n";
 }
