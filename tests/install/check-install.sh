@@ -58,6 +58,11 @@ echo "== appstreamcli validate --no-net"
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.xml || fail "appstreamcli"
 appstreamcli validate --no-net "$prefix"/share/metainfo/*.xml 2>&1 | grep -E "^ *[EW]:" &&
     fail "appstreamcli reports errors or warnings"
+echo "== update-mime-database"
+update-mime-database "$prefix/share/mime"
+grep -q "application/x-velkora-encrypted:\*\.vdc$" "$prefix/share/mime/globs2" &&
+    grep -q "application/x-velkora-private-key:\*\.rpr10$" "$prefix/share/mime/globs2" ||
+    fail "file types not registered"
 echo "== groff -ww -z"
 for page in "$prefix"/share/man/man1/*.1.gz; do
     warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
@@ -98,14 +103,17 @@ resolved=$(dirname "$(readlink -f "$prefix/bin/veldesk")")
 [ -x "$resolved/velkeys" ] && [ -x "$resolved/Help" ] || fail "velkeys and Help are not beside veldesk"
 
 echo "== a prefix that is not writable"
-mkdir "$root/locked"
-chmod 555 "$root/locked"
-if [ "$(id -u)" -ne 0 ]; then
-    if cmake --install "$build" --prefix "$root/locked/usr" >"$root/locked.log" 2>&1; then
-        fail "installing into a read-only prefix succeeded"
-    fi
-    grep -q "file INSTALL cannot" "$root/locked.log" || fail "no install tool message"
+# Root may write anywhere but /proc.
+locked="$root/locked"
+mkdir "$locked" && chmod 555 "$locked"
+[ "$(id -u)" -ne 0 ] || locked=/proc/velkora-install
+touch "$root/before"
+if cmake --install "$build" --prefix "$locked/usr" >"$root/locked.log" 2>&1; then
+    fail "installing into $locked succeeded"
 fi
+grep -q "file INSTALL cannot" "$root/locked.log" || fail "no install tool message: $(cat "$root/locked.log")"
+changed=$(find "$build" -maxdepth 1 -newer "$root/before" -type f)
+[ -z "$changed" ] || fail "a failed install changed the build tree: $changed"
 
 [ "$failures" -eq 0 ] && echo "installed tree OK"
 exit "$failures"
