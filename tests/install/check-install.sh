@@ -111,7 +111,7 @@ touch "$root/before"
 if cmake --install "$build" --prefix "$locked/usr" >"$root/locked.log" 2>&1; then
     fail "installing into $locked succeeded"
 fi
-grep -q "file INSTALL cannot" "$root/locked.log" || fail "no install tool message: $(cat "$root/locked.log")"
+grep -Eq "file (INSTALL )?cannot" "$root/locked.log" || fail "no install tool message: $(cat "$root/locked.log")"
 changed=$(find "$build" -maxdepth 1 -newer "$root/before" -type f)
 [ -z "$changed" ] || fail "a failed install changed the build tree: $changed"
 
