@@ -94,9 +94,9 @@ TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOp
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     using K = TCommandLineFileKind;
     const std::vector<std::pair<QString, K>> cases = {
-        {"a.vb", K::SymmetricFile},   {"a.VTDC", K::SymmetricFile}, {"a.pdf", K::SymmetricFile},
-        {"a.vric64", K::SymmetricText}, {"a.v64", K::SymmetricFile}, {"a.rsa", K::RsaFile},
-        {"a.md5", K::Digest},          {"a.ELF", K::Digest},         {"a", K::SymmetricFile},
+        {"a.vb", K::SymmetricFile},     {"a.VTDC", K::SymmetricFile}, {"a.pdf", K::SymmetricFile},
+        {"a.vric64", K::SymmetricText}, {"a.v64", K::SymmetricFile},  {"a.rsa", K::RsaFile},
+        {"a.md5", K::Digest},           {"a.ELF", K::Digest},         {"a", K::SymmetricFile},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(CommandLineFileKind(name), kind) << name.toStdString();
@@ -105,8 +105,8 @@ TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     EXPECT_EQ(CipherMethodOfFile("x.txt"), -1);
 }
 
-const TProgramInfo kProgram{"veldesk", "Title", "org.velkora.Veldesk", "veldesk", "FILE...",
-                            "Summary."};
+const TProgramInfo kProgram{"veldesk", "Title",   "org.velkora.Veldesk",
+                            "veldesk", "FILE...", "Summary."};
 
 struct TParse {
     TProgramArguments arguments;
@@ -124,8 +124,7 @@ TParse Parse(const std::vector<std::string>& arguments, const TProgramInfo& prog
 TEST(ProgramArguments, FilesOptionsAndTheirEnd) {
     const TParse files = Parse({"a.vd", "-", "--", "--help", "-x"});
     EXPECT_FALSE(files.arguments.exitStatus);
-    EXPECT_EQ(files.arguments.files,
-              (std::vector<std::string>{"a.vd", "-", "--help", "-x"}));
+    EXPECT_EQ(files.arguments.files, (std::vector<std::string>{"a.vd", "-", "--help", "-x"}));
     EXPECT_EQ(files.out + files.err, "");
 
     const TParse help = Parse({"a.vd", "--help"});

@@ -64,7 +64,8 @@ TEST_F(CommandLineKey, MissingFilesAndFilesThatAreNoKeyFilesGetTheErrorBox) {
     EXPECT_EQ(questions, 0);
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
-    EXPECT_EQ(prompts.Shown()[0].message, QString::fromStdString("Cannot open file " + File("gone.rp5")));
+    EXPECT_EQ(prompts.Shown()[0].message,
+              QString::fromStdString("Cannot open file " + File("gone.rp5")));
     EXPECT_TRUE(prompts.Shown()[1].message.contains("is not a key file"));
     EXPECT_EQ(Numbers(), QStringList(4, ""));
 }
