@@ -31,14 +31,15 @@ bool NeedsPassphrase(const QString& fileName, int keySize) {
 }
 
 std::optional<QString> AskInDialog(QWidget* parent, const QString& fileName) {
-    bool accepted = false;
-    const QString passphrase = QInputDialog::getText(
-        parent, QStringLiteral("Passphrase"),
-        QStringLiteral("Passphrase of %1:").arg(QFileInfo(fileName).fileName()),
-        QLineEdit::Password, QString(), &accepted);
-    if (!accepted)
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PassphraseDialog"));
+    dialog.setAccessibleName(QStringLiteral("Passphrase"));
+    dialog.setWindowTitle(QStringLiteral("Passphrase"));
+    dialog.setLabelText(QStringLiteral("Passphrase of %1:").arg(QFileInfo(fileName).fileName()));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return passphrase;
+    return dialog.textValue();
 }
 
 } // namespace
