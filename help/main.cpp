@@ -3,6 +3,6 @@
 
 int main(int argc, char* argv[]) {
     const TProgramInfo program{"Help",    "Help",  "org.velkora.Help",
-                               "velkora", nullptr, "The Velkora tutorial."};
+                               "veldesk", nullptr, "The Velkora tutorial."};
     return RunApplication<TVkH>(argc, argv, program);
 }

@@ -68,7 +68,20 @@ for page in "$prefix"/share/man/man1/*.1.gz; do
     warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
-zcat "$prefix/share/man/man1/veltool.1.gz" | grep -q "^\.SS keyinfo" || fail "veltool.1 lacks keyinfo"
+# Every command veltool lists has its section in the manual and completes in every shell.
+commands=$("$prefix/bin/veltool" --help | sed -n '/^Subcommands:/,$p' | awk '/^  [a-z]/ {print $1}')
+[ -n "$commands" ] || fail "veltool --help lists no commands"
+manual=$(zcat "$prefix/share/man/man1/veltool.1.gz" | sed 's/\\-/-/g')
+for command in $commands; do
+    grep -q "^\.SS $command\b" <<<"$manual" || fail "veltool.1 lacks $command"
+    completed=$(bash -c "source '$prefix/share/bash-completion/completions/veltool'
+        COMP_WORDS=(veltool $command); COMP_CWORD=1; _veltool; printf '%s\n' \"\${COMPREPLY[@]}\"")
+    grep -qx -- "$command" <<<"$completed" || fail "bash completion lacks $command"
+    grep -q "'$command:" "$prefix/share/zsh/vendor-completions/_veltool" ||
+        fail "zsh completion lacks $command"
+    grep -q "__fish_use_subcommand -a $command " "$prefix/share/fish/vendor_completions.d/veltool.fish" ||
+        fail "fish completion lacks $command"
+done
 
 echo "== completions"
 bash -c "source '$prefix/share/bash-completion/completions/veltool'
