@@ -92,8 +92,10 @@ grep -qx "DES" "$root/bash-methods" && grep -qx 'DES (CBC)' "$root/bash-methods"
 bash -c "source '$prefix/share/bash-completion/completions/veltool'
     COMP_WORDS=(veltool gen); COMP_CWORD=1; _veltool; echo \${COMPREPLY[*]}" |
     grep -qx genkey || fail "bash completion of commands"
-if command -v zsh >/dev/null; then zsh -n "$prefix/share/zsh/vendor-completions/_veltool" || fail zsh; fi
-if command -v fish >/dev/null; then fish -n "$prefix/share/fish/vendor_completions.d/veltool.fish" || fail fish; fi
+fish_sizes=$(fish -c "source '$prefix/share/fish/vendor_completions.d/veltool.fish'
+    complete -C 'veltool genkey --size '" | cut -f1 | tr '\n' ' ')
+[ "$fish_sizes" = "128 256 512 768 1024 " ] || fail "fish completion of key sizes: $fish_sizes"
+zsh -n "$prefix/share/zsh/vendor-completions/_veltool" || fail "zsh completion"
 
 echo "== the installed windows"
 for window in veldesk velkeys; do
