@@ -113,6 +113,15 @@ QT_QPA_PLATFORM=offscreen timeout 8 strace -f -e trace=openat -o "$root/help.tra
     "$root/Help-link" >/dev/null 2>&1 || true
 grep -q "openat(.*\"$prefix/share/velkora/tutorial/index.htm\"" "$root/help.trace" ||
     fail "Help did not open the installed tutorial"
+# veldesk, started through its link, starts velkeys and Help from lib/velkora/ by its menus.
+env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a "$(dirname "$0")/start-from-menu.sh" "$prefix" \
+    "$root/menu.trace" || fail "veldesk under xvfb-run"
+for program in velkeys Help; do
+    grep -q "execve(\"$prefix/lib/velkora/$program\"" "$root/menu.trace" ||
+        fail "veldesk did not start the installed $program"
+done
+grep -q "openat(.*\"$prefix/share/velkora/tutorial/index.htm\"" "$root/menu.trace" ||
+    fail "Help started by veldesk did not open the installed tutorial"
 resolved=$(dirname "$(readlink -f "$prefix/bin/veldesk")")
 [ "$resolved" = "$prefix/lib/velkora" ] || fail "bin/veldesk resolves to $resolved"
 [ -x "$resolved/velkeys" ] && [ -x "$resolved/Help" ] || fail "velkeys and Help are not beside veldesk"
