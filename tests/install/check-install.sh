@@ -99,9 +99,14 @@ zsh -n "$prefix/share/zsh/vendor-completions/_veltool" || fail "zsh completion"
 
 echo "== the installed windows"
 for window in veldesk velkeys; do
-    "$prefix/bin/$window" --version | grep -q "^$window " || fail "$window --version"
+    # No display to be had: Qt would abort if the program started it.
+    headless=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+    "${headless[@]}" "$prefix/bin/$window" --version >"$root/version" || fail "$window --version"
+    grep -q "^$window [0-9]" "$root/version" || fail "$window --version: $(cat "$root/version")"
+    "${headless[@]}" "$prefix/bin/$window" --help >"$root/help" || fail "$window --help"
+    grep -q "^Usage: $window " "$root/help" || fail "$window --help: $(cat "$root/help")"
     status=0
-    env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$window" --no-such-option 2>"$root/usage" || status=$?
+    "${headless[@]}" "$prefix/bin/$window" --no-such-option 2>"$root/usage" || status=$?
     [ "$status" = 2 ] && grep -q "^Usage: $window" "$root/usage" || fail "$window usage error: $status"
 done
 # Started offscreen from an empty folder through a link, as veldesk and velkeys are started from
