@@ -6,7 +6,7 @@ BENCH_BUILD:= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 4
 
-.PHONY: deps build run test test-main test-asan fuzz-build fuzz-smoke fuzz bench format clean
+.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,6 +17,15 @@ build: deps
 
 run: build
 	@scripts/run-newest.sh $(BUILD)
+
+# `make install PREFIX=/usr/local DESTDIR=/tmp/stage`: the installed layout, stripped.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the same tree, in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
 
 test: test-main test-asan fuzz-smoke
 

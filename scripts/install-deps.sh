@@ -10,6 +10,8 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth imagemagick
     time
+    desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
+    lintian strace shared-mime-info zsh fish xdotool
 )
 
 missing=()
