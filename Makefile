@@ -16,7 +16,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@scripts/run-newest.sh $(BUILD)
+	@scripts/start-workbench.sh $(BUILD)
 
 # `make install PREFIX=/usr/local DESTDIR=/tmp/stage`: the installed layout, stripped.
 PREFIX ?= /usr/local
