@@ -57,8 +57,9 @@ void AddHashCommand(Commands& commands) {
         "  veltool hash -a lmd --text abc            # 2AA17BAA",
         [options](Console& console) { return RunHash(*options, console); });
     hash->add_option("-a,--algorithm", options->algorithm,
-                     "md5 (unless told), sha1, lmd (4 bytes), elf, sha256 or sha512; with "
-                     "--check, what the lists hold when their names do not tell")
+                     "The digest algorithm, md5 unless told; also sha1, lmd (4 bytes), elf, "
+                     "sha256 or sha512. With --check, what the lists hold when their names do "
+                     "not tell")
         ->check(CLI::IsMember({"md5", "sha1", "lmd", "elf", "sha256", "sha512"}, CLI::ignore_case));
     auto* write = hash->add_flag("--write", options->write,
                                  "Also write each digest beside its file: FILE.md5, FILE.sha1, "
@@ -76,15 +77,15 @@ void AddHashCommand(Commands& commands) {
                                 "Hash the argument, or standard input, as a message; line "
                                 "breaks count as CR LF, as in the workbench's message pane");
     const std::vector<CLI::Option*> checkOnly = {
-        hash->add_flag("--quiet", options->quiet, "With --check: print no OK lines"),
+        hash->add_flag("--quiet", options->quiet, "Print no OK lines, with --check"),
         hash->add_flag("--status", options->status,
-                       "With --check: print nothing; the exit status tells"),
+                       "Print nothing, with --check: the exit status tells"),
         hash->add_flag("--ignore-missing", options->ignoreMissing,
-                       "With --check: say nothing of listed files that do not exist"),
+                       "Say nothing of listed files that do not exist, with --check"),
         hash->add_flag("--strict", options->strict,
-                       "With --check: fail when a line is improperly formatted"),
+                       "Fail when a line is improperly formatted, with --check"),
         hash->add_flag("-w,--warn", options->warn,
-                       "With --check: name each improperly formatted line")};
+                       "Name each improperly formatted line, with --check")};
     hash->add_option("-j,--jobs", options->jobs,
                      "Hash this many files at once, printing them in the order given "
                      "(default: one per processor)")
