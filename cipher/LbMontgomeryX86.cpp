@@ -1,0 +1,150 @@
+#include "cipher/LbMontgomeryX86.h"
+
+#if defined(__x86_64__)
+
+#include <algorithm>
+#include <utility>
+
+namespace limbs::x86 {
+
+namespace {
+
+// One step of a row: the product x * b[j] (x in rdx) into t[j]. The low half joins t[j] on
+// the CF chain (adcx) and the previous step's high half on the OF chain (adox), so the two
+// additions of every step run side by side; high halves alternate between two registers.
+#define VK_STEP(offset, high, previousHigh)                                                        \
+    "mulx " #offset "(%[b]), %[low], %[" #high "]\n\t"                                             \
+    "adcx " #offset "(%[t]), %[low]\n\t"                                                           \
+    "adox %[" #previousHigh "], %[low]\n\t"                                                        \
+    "mov %[low], " #offset "(%[t])\n\t"
+
+#define VK_ROW1 VK_STEP(0, h0, h1)
+#define VK_ROW2 VK_ROW1 VK_STEP(8, h1, h0)
+#define VK_ROW3 VK_ROW2 VK_STEP(16, h0, h1)
+#define VK_ROW4 VK_ROW3 VK_STEP(24, h1, h0)
+#define VK_ROW5 VK_ROW4 VK_STEP(32, h0, h1)
+#define VK_ROW6 VK_ROW5 VK_STEP(40, h1, h0)
+#define VK_ROW7 VK_ROW6 VK_STEP(48, h0, h1)
+#define VK_ROW8 VK_ROW7 VK_STEP(56, h1, h0)
+#define VK_ROW9 VK_ROW8 VK_STEP(64, h0, h1)
+#define VK_ROW10 VK_ROW9 VK_STEP(72, h1, h0)
+#define VK_ROW11 VK_ROW10 VK_STEP(80, h0, h1)
+#define VK_ROW12 VK_ROW11 VK_STEP(88, h1, h0)
+#define VK_ROW13 VK_ROW12 VK_STEP(96, h0, h1)
+#define VK_ROW14 VK_ROW13 VK_STEP(104, h1, h0)
+#define VK_ROW15 VK_ROW14 VK_STEP(112, h0, h1)
+#define VK_ROW16 VK_ROW15 VK_STEP(120, h1, h0)
+
+// The last high half, in `high`, takes both chains' carries; it cannot overflow, as the row's
+// sum t + x * b fits in one more limb.
+#define VK_FINISH(high, spare)                                                                     \
+    "mov $0, %[" #spare "]\n\t"                                                                    \
+    "adcx %[" #spare "], %[" #high "]\n\t"                                                         \
+    "adox %[" #spare "], %[" #high "]\n\t"
+
+// t[0, L) += x * b[0, L); returns the limb that carries out of t[L - 1]. The xor clears both
+// carry flags and the first step's previous high half.
+template <std::size_t L> Limb AddMultipleRow(Limb* t, const Limb* b, Limb x);
+
+#define VK_DEFINE_ROW(length, high, spare)                                                         \
+    template <> Limb AddMultipleRow<length>(Limb * t, const Limb* b, Limb x) {                     \
+        Limb low, h0, h1;                                                                          \
+        asm("xor %k[h1], %k[h1]\n\t" VK_ROW##length VK_FINISH(high, spare)                         \
+            : [low] "=&r"(low), [h0] "=&r"(h0), [h1] "=&r"(h1),                                    \
+              "+m"(*reinterpret_cast<Limb(*)[length]>(t))                                          \
+            : [t] "r"(t), [b] "r"(b), "d"(x), "m"(*reinterpret_cast<const Limb(*)[length]>(b))     \
+            : "cc");                                                                               \
+        return high;                                                                               \
+    }
+
+VK_DEFINE_ROW(1, h0, h1)
+VK_DEFINE_ROW(2, h1, h0)
+VK_DEFINE_ROW(3, h0, h1)
+VK_DEFINE_ROW(4, h1, h0)
+VK_DEFINE_ROW(5, h0, h1)
+VK_DEFINE_ROW(6, h1, h0)
+VK_DEFINE_ROW(7, h0, h1)
+VK_DEFINE_ROW(8, h1, h0)
+VK_DEFINE_ROW(9, h0, h1)
+VK_DEFINE_ROW(10, h1, h0)
+VK_DEFINE_ROW(11, h0, h1)
+VK_DEFINE_ROW(12, h1, h0)
+VK_DEFINE_ROW(13, h0, h1)
+VK_DEFINE_ROW(14, h1, h0)
+VK_DEFINE_ROW(15, h0, h1)
+VK_DEFINE_ROW(16, h1, h0)
+
+// a + b + carry; carry (0 or 1) in, and out.
+Limb AddCarrying(Limb a, Limb b, Limb& carry) {
+    const unsigned __int128 sum = static_cast<unsigned __int128>(a) + b + carry;
+    carry = static_cast<Limb>(sum >> 64);
+    return static_cast<Limb>(sum);
+}
+
+// Montgomery reduction of the 2N limbs in t, one limb a step: each step adds the multiple of m
+// that clears t[i]; `top` carries what overflows t[i + N] into the next step.
+template <std::size_t N> Limb Reduce(Limb* t, const Limb* m, Limb inverse, Limb top) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const Limb carry = AddMultipleRow<N>(t + i, m, t[i] * inverse);
+        t[i + N] = AddCarrying(t[i + N], carry, top);
+    }
+    return top;
+}
+
+} // namespace
+
+bool HasMulxAdx() {
+    static const bool available = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    return available;
+}
+
+// Operand scanning interleaved with the reduction, in a window that slides up one limb a step
+// (t[i] is zero after step i), so no limb is ever shifted. The window's value stays below
+// 2^(64N + 1) after each step; `top` is its top bit.
+template <std::size_t N>
+Limb MultiplyUnreduced(const Limb* a, const Limb* b, const Limb* m, Limb inverse, Limb* t) {
+    std::fill(t, t + 2 * N, Limb{0});
+    Limb top = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const Limb productCarry = AddMultipleRow<N>(t + i, b, a[i]);
+        const Limb reductionCarry = AddMultipleRow<N>(t + i, m, t[i] * inverse);
+        t[i + N] = AddCarrying(productCarry, reductionCarry, top);
+    }
+    return top;
+}
+
+// Row i of the cross products: a[i] * a[i + 1, N) into t[2i + 1, i + N), its carry into
+// t[i + N], which no earlier row reached.
+template <std::size_t N, std::size_t... I>
+void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
+    ((t[I + N] = AddMultipleRow<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I])), ...);
+}
+
+// The full square from its cross products, each once, doubled, plus the diagonal; then the
+// reduction.
+template <std::size_t N> Limb SquareUnreduced(const Limb* a, const Limb* m, Limb inverse, Limb* t) {
+    std::fill(t, t + 2 * N, Limb{0});
+    CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
+    Limb shifted = 0;
+    for (std::size_t k = 0; k < 2 * N; ++k) {
+        const Limb next = t[k] >> 63;
+        t[k] = (t[k] << 1) | shifted;
+        shifted = next;
+    }
+    Limb carry = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const unsigned __int128 square = static_cast<unsigned __int128>(a[i]) * a[i];
+        t[2 * i] = AddCarrying(t[2 * i], static_cast<Limb>(square), carry);
+        t[2 * i + 1] = AddCarrying(t[2 * i + 1], static_cast<Limb>(square >> 64), carry);
+    }
+    return Reduce<N>(t, m, inverse, 0);
+}
+
+template Limb MultiplyUnreduced<8>(const Limb*, const Limb*, const Limb*, Limb, Limb*);
+template Limb MultiplyUnreduced<16>(const Limb*, const Limb*, const Limb*, Limb, Limb*);
+template Limb SquareUnreduced<8>(const Limb*, const Limb*, Limb, Limb*);
+template Limb SquareUnreduced<16>(const Limb*, const Limb*, Limb, Limb*);
+
+} // namespace limbs::x86
+
+#endif
