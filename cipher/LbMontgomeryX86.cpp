@@ -18,8 +18,8 @@ namespace {
     "adox %[" #previousHigh "], %[low]\n\t"                                                        \
     "mov %[low], " #offset "(%[t])\n\t"
 
-#define VK_ROW1 VK_STEP(0, h0, h1)
-#define VK_ROW2 VK_ROW1 VK_STEP(8, h1, h0)
+#define VK_ROW1 VK_STEP(0, h0, h1) "mov %[low], %[first]\n\t"
+#define VK_ROW2 VK_ROW1 VK_STEP(8, h1, h0) "mov %[low], %[second]\n\t"
 #define VK_ROW3 VK_ROW2 VK_STEP(16, h0, h1)
 #define VK_ROW4 VK_ROW3 VK_STEP(24, h1, h0)
 #define VK_ROW5 VK_ROW4 VK_STEP(32, h0, h1)
@@ -42,19 +42,29 @@ namespace {
     "adcx %[" #spare "], %[" #high "]\n\t"                                                         \
     "adox %[" #spare "], %[" #high "]\n\t"
 
-// t[0, L) += x * b[0, L); returns the limb that carries out of t[L - 1]. The xor clears both
-// carry flags and the first step's previous high half.
-template <std::size_t L> Limb AddMultipleRow(Limb* t, const Limb* b, Limb x);
+// What a row leaves: the limb that carries out of t[L - 1], and the new t[0] and t[1] (the
+// latter for L >= 2), handed over in registers so the next quotient digit need not wait for
+// them to pass through memory.
+struct RowResult {
+    Limb carry, first, second;
+};
+
+// t[0, L) += x * b[0, L). The xor clears both carry flags and the first step's previous high
+// half.
+template <std::size_t L>
+[[gnu::always_inline]] inline RowResult AddMultipleRow(Limb* t, const Limb* b, Limb x);
 
 #define VK_DEFINE_ROW(length, high, spare)                                                         \
-    template <> Limb AddMultipleRow<length>(Limb * t, const Limb* b, Limb x) {                     \
-        Limb low, h0, h1;                                                                          \
+    template <>                                                                                    \
+    [[gnu::always_inline]] inline RowResult AddMultipleRow<length>(Limb * t, const Limb* b,        \
+                                                                   Limb x) {                       \
+        Limb low, h0, h1, first, second = 0;                                                       \
         asm("xor %k[h1], %k[h1]\n\t" VK_ROW##length VK_FINISH(high, spare)                         \
-            : [low] "=&r"(low), [h0] "=&r"(h0), [h1] "=&r"(h1),                                    \
-              "+m"(*reinterpret_cast<Limb(*)[length]>(t))                                          \
+            : [low] "=&r"(low), [h0] "=&r"(h0), [h1] "=&r"(h1), [first] "=&r"(first),              \
+              [second] "+&r"(second), "+m"(*reinterpret_cast<Limb(*)[length]>(t))                  \
             : [t] "r"(t), [b] "r"(b), "d"(x), "m"(*reinterpret_cast<const Limb(*)[length]>(b))     \
             : "cc");                                                                               \
-        return high;                                                                               \
+        return {high, first, second};                                                              \
     }
 
 VK_DEFINE_ROW(1, h0, h1)
@@ -82,11 +92,15 @@ Limb AddCarrying(Limb a, Limb b, Limb& carry) {
 }
 
 // Montgomery reduction of the 2N limbs in t, one limb a step: each step adds the multiple of m
-// that clears t[i]; `top` carries what overflows t[i + N] into the next step.
-template <std::size_t N> Limb Reduce(Limb* t, const Limb* m, Limb inverse, Limb top) {
+// that clears t[i]; `top` carries what overflows t[i + N] into the next step, and the next
+// quotient digit comes from the row's new t[i + 1].
+template <std::size_t N> Limb Reduce(Limb* t, const Limb* m, Limb inverse) {
+    Limb top = 0;
+    Limb next = t[0];
     for (std::size_t i = 0; i < N; ++i) {
-        const Limb carry = AddMultipleRow<N>(t + i, m, t[i] * inverse);
-        t[i + N] = AddCarrying(t[i + N], carry, top);
+        const RowResult row = AddMultipleRow<N>(t + i, m, next * inverse);
+        t[i + N] = AddCarrying(t[i + N], row.carry, top);
+        next = row.second;
     }
     return top;
 }
@@ -106,9 +120,9 @@ Limb MultiplyUnreduced(const Limb* a, const Limb* b, const Limb* m, Limb inverse
     std::fill(t, t + 2 * N, Limb{0});
     Limb top = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        const Limb productCarry = AddMultipleRow<N>(t + i, b, a[i]);
-        const Limb reductionCarry = AddMultipleRow<N>(t + i, m, t[i] * inverse);
-        t[i + N] = AddCarrying(productCarry, reductionCarry, top);
+        const RowResult product = AddMultipleRow<N>(t + i, b, a[i]);
+        const RowResult reduction = AddMultipleRow<N>(t + i, m, product.first * inverse);
+        t[i + N] = AddCarrying(product.carry, reduction.carry, top);
     }
     return top;
 }
@@ -117,7 +131,7 @@ Limb MultiplyUnreduced(const Limb* a, const Limb* b, const Limb* m, Limb inverse
 // t[i + N], which no earlier row reached.
 template <std::size_t N, std::size_t... I>
 void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
-    ((t[I + N] = AddMultipleRow<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I])), ...);
+    ((t[I + N] = AddMultipleRow<N - 1 - I>(t + 2 * I + 1, a + I + 1, a[I]).carry), ...);
 }
 
 // The full square from its cross products, each once, doubled, plus the diagonal; then the
@@ -125,19 +139,17 @@ void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
 template <std::size_t N> Limb SquareUnreduced(const Limb* a, const Limb* m, Limb inverse, Limb* t) {
     std::fill(t, t + 2 * N, Limb{0});
     CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
-    Limb shifted = 0;
-    for (std::size_t k = 0; k < 2 * N; ++k) {
-        const Limb next = t[k] >> 63;
-        t[k] = (t[k] << 1) | shifted;
-        shifted = next;
-    }
+    Limb shifted = 0; // the top bit of the limb below, doubled into the next
     Limb carry = 0;
     for (std::size_t i = 0; i < N; ++i) {
         const unsigned __int128 square = static_cast<unsigned __int128>(a[i]) * a[i];
-        t[2 * i] = AddCarrying(t[2 * i], static_cast<Limb>(square), carry);
-        t[2 * i + 1] = AddCarrying(t[2 * i + 1], static_cast<Limb>(square >> 64), carry);
+        const Limb low = t[2 * i], high = t[2 * i + 1];
+        t[2 * i] = AddCarrying((low << 1) | shifted, static_cast<Limb>(square), carry);
+        t[2 * i + 1] =
+            AddCarrying((high << 1) | (low >> 63), static_cast<Limb>(square >> 64), carry);
+        shifted = high >> 63;
     }
-    return Reduce<N>(t, m, inverse, 0);
+    return Reduce<N>(t, m, inverse);
 }
 
 template Limb MultiplyUnreduced<8>(const Limb*, const Limb*, const Limb*, Limb, Limb*);
