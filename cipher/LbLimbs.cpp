@@ -161,14 +161,12 @@ constexpr auto kSqrKernels = MakeSqrKernels(std::make_index_sequence<kUnrolledLi
 template <std::size_t N>
 void MulxMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse, std::size_t,
                   Limb* scratch) {
-    const Limb top = x86::MultiplyUnreduced<N>(a, b, m, inverse, scratch);
-    FinalSubtract(out, scratch + N, top, m, N);
+    x86::MontgomeryMultiply<N>(out, a, b, m, inverse, scratch);
 }
 
 template <std::size_t N>
 void MulxSquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std::size_t, Limb* scratch) {
-    const Limb top = x86::SquareUnreduced<N>(a, m, inverse, scratch);
-    FinalSubtract(out, scratch + N, top, m, N);
+    x86::MontgomerySquare<N>(out, a, m, inverse, scratch);
 }
 #endif
 

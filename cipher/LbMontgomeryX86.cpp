@@ -105,6 +105,22 @@ template <std::size_t N> Limb Reduce(Limb* t, const Limb* m, Limb inverse) {
     return top;
 }
 
+// out = the value of t[N, 2N) with its top bit, less m when that is not below m; the value is
+// below 2m. Without branches, so that the time does not depend on the values.
+template <std::size_t N>
+[[gnu::always_inline]] inline void SubtractModulusOnce(Limb* out, const Limb* t, Limb top,
+                                                       const Limb* m) {
+    unsigned long long difference[N];
+    unsigned char borrow = 0;
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < N; ++j)
+        borrow = __builtin_ia32_sbb_u64(borrow, t[N + j], m[j], &difference[j]);
+    const Limb keep = 0 - (borrow & ~top & 1); // all ones when the value was below m
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < N; ++j)
+        out[j] = (t[N + j] & keep) | (difference[j] & ~keep);
+}
+
 } // namespace
 
 bool HasMulxAdx() {
@@ -116,7 +132,8 @@ bool HasMulxAdx() {
 // (t[i] is zero after step i), so no limb is ever shifted. The window's value stays below
 // 2^(64N + 1) after each step; `top` is its top bit.
 template <std::size_t N>
-Limb MultiplyUnreduced(const Limb* a, const Limb* b, const Limb* m, Limb inverse, Limb* t) {
+void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
+                        Limb* t) {
     std::fill(t, t + 2 * N, Limb{0});
     Limb top = 0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -124,7 +141,7 @@ Limb MultiplyUnreduced(const Limb* a, const Limb* b, const Limb* m, Limb inverse
         const RowResult reduction = AddMultipleRow<N>(t + i, m, product.first * inverse);
         t[i + N] = AddCarrying(product.carry, reduction.carry, top);
     }
-    return top;
+    SubtractModulusOnce<N>(out, t, top, m);
 }
 
 // Row i of the cross products: a[i] * a[i + 1, N) into t[2i + 1, i + N), its carry into
@@ -136,7 +153,8 @@ void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
 
 // The full square from its cross products, each once, doubled, plus the diagonal; then the
 // reduction.
-template <std::size_t N> Limb SquareUnreduced(const Limb* a, const Limb* m, Limb inverse, Limb* t) {
+template <std::size_t N>
+void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, Limb* t) {
     std::fill(t, t + 2 * N, Limb{0});
     CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
     Limb shifted = 0; // the top bit of the limb below, doubled into the next
@@ -149,13 +167,13 @@ template <std::size_t N> Limb SquareUnreduced(const Limb* a, const Limb* m, Limb
             AddCarrying((high << 1) | (low >> 63), static_cast<Limb>(square >> 64), carry);
         shifted = high >> 63;
     }
-    return Reduce<N>(t, m, inverse);
+    SubtractModulusOnce<N>(out, t, Reduce<N>(t, m, inverse), m);
 }
 
-template Limb MultiplyUnreduced<8>(const Limb*, const Limb*, const Limb*, Limb, Limb*);
-template Limb MultiplyUnreduced<16>(const Limb*, const Limb*, const Limb*, Limb, Limb*);
-template Limb SquareUnreduced<8>(const Limb*, const Limb*, Limb, Limb*);
-template Limb SquareUnreduced<16>(const Limb*, const Limb*, Limb, Limb*);
+template void MontgomeryMultiply<8>(Limb*, const Limb*, const Limb*, const Limb*, Limb, Limb*);
+template void MontgomeryMultiply<16>(Limb*, const Limb*, const Limb*, const Limb*, Limb, Limb*);
+template void MontgomerySquare<8>(Limb*, const Limb*, const Limb*, Limb, Limb*);
+template void MontgomerySquare<16>(Limb*, const Limb*, const Limb*, Limb, Limb*);
 
 } // namespace limbs::x86
 
