@@ -97,6 +97,7 @@ Limb AddCarrying(Limb a, Limb b, Limb& carry) {
 template <std::size_t N> Limb Reduce(Limb* t, const Limb* m, Limb inverse) {
     Limb top = 0;
     Limb next = t[0];
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
         const RowResult row = AddMultipleRow<N>(t + i, m, next * inverse);
         t[i + N] = AddCarrying(t[i + N], row.carry, top);
@@ -136,6 +137,7 @@ void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, 
                         Limb* t) {
     std::fill(t, t + 2 * N, Limb{0});
     Limb top = 0;
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
         const RowResult product = AddMultipleRow<N>(t + i, b, a[i]);
         const RowResult reduction = AddMultipleRow<N>(t + i, m, product.first * inverse);
