@@ -8,8 +8,11 @@
 // loop: 64 KiB reads through OpenSSL, written to a new file, fsync, rename. Both take turns on
 // the same input and the same output file, so each finds the page cache and the free memory the
 // other left; each figure is the best of the rounds, which keeps out the moments when other
-// programs hold the processors. The lines run in memory (/dev/shm, tmpfs) and again on disk
-// (/var/tmp, lines ending in "-disk"): 256 MiB files for AES, 64 MiB for the slower DES and
+// programs hold the processors. On a busy machine the real times still wander, so each line
+// also gives the ratio of the best processor times (user and system, of this process): the
+// work each side made the machine do, without the waiting. The lines run in memory (/dev/shm,
+// tmpfs) and again on disk
+// (/var/tmp, lines ending in "-disk"): 256 MiB files for AES, 32 MiB for the slower DES and
 // Triple DES. Each file line also gives the peak resident size of a process running our routine.
 #include "PairReporter.h"
 #include "cipher/Lbcipher.h"
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -37,8 +41,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64u << 20;
 constexpr std::size_t kFileSize = 256u << 20;
-constexpr std::size_t kSlowFileSize = 64u << 20; // DES and Triple DES: the cipher dominates
-constexpr int kFileRounds = 4;
+constexpr std::size_t kSlowFileSize = 32u << 20; // DES and Triple DES: the cipher dominates
+constexpr int kFileRounds = 6;
 constexpr std::size_t kChunk = 64u << 10;
 
 const TKey128 kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
@@ -228,11 +232,32 @@ TFileRoutine ReferenceFileRoutine(const char* name, const uint8_t* key, bool enc
     };
 }
 
-double SecondsOf(const TFileRoutine& routine, const std::string& input, const std::string& output) {
-    const auto start = std::chrono::steady_clock::now();
-    routine(input, output);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The real time and the processor time (this process's, user and system) of one run.
+struct TTimes {
+    double real, processor;
+};
+
+double ProcessorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+TTimes TimesOf(const TFileRoutine& routine, const std::string& input, const std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessorSeconds();
+    routine(input, output);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            ProcessorSeconds() - processorStart};
+}
+
+struct TBestTimes {
+    double real = 1e9, processor = 1e9;
+    void Add(const TTimes& times) {
+        real = std::min(real, times.real);
+        processor = std::min(processor, times.processor);
+    }
+};
 
 struct TFileLine {
     std::string name;
@@ -249,17 +274,19 @@ void RunFileLine(const TFileLine& line, const TBenchFolder& folder, const std::s
     if (line.makeInput)
         line.makeInput(folder.Plain(), input);
     const std::string output = folder.Named(line.name + ".output");
-    double ours = 1e9, reference = 1e9;
+    TBestTimes ours, reference;
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0)
-            ours = std::min(ours, SecondsOf(line.ours, input, output));
-        reference = std::min(reference, SecondsOf(line.reference, input, output));
+            ours.Add(TimesOf(line.ours, input, output));
+        reference.Add(TimesOf(line.reference, input, output));
         if (round % 2 == 1)
-            ours = std::min(ours, SecondsOf(line.ours, input, output));
+            ours.Add(TimesOf(line.ours, input, output));
     }
     const std::string name = line.name + "-file" + suffix;
     const double megabytes = static_cast<double>(size) / 1e6;
-    PrintPairLine(name, megabytes / ours, megabytes / reference, "MB/s");
+    PrintPairLine(name, megabytes / ours.real, megabytes / reference.real, "MB/s");
+    std::printf("%s: processor_time_ratio %.2f\n", name.c_str(),
+                reference.processor / ours.processor);
     std::printf("%s: peak_rss_MiB %.1f\n", name.c_str(),
                 PeakResidentMiBOf(line.ours, input, output));
     std::fflush(stdout);
