@@ -266,8 +266,8 @@ struct TFileLine {
 };
 
 // Our routine and the reference take turns, starting alternately, on the same input and the
-// same output file, so each meets the page cache and free memory the other left. Each figure
-// is the best round in real time.
+// same output file, so each meets the page cache and free memory the other left. Each side's
+// figures are its best round, in real time and in processor time.
 void RunFileLine(const TFileLine& line, const TBenchFolder& folder, const std::string& suffix,
                  std::size_t size, int rounds) {
     const std::string input = line.makeInput ? folder.Named(line.name + ".input") : folder.Plain();
