@@ -3,7 +3,9 @@
 #if defined(__x86_64__)
 
 #include <algorithm>
+#include <cpuid.h>
 #include <utility>
+#include <x86intrin.h>
 
 namespace limbs::x86 {
 
@@ -115,7 +117,7 @@ template <std::size_t N>
     unsigned char borrow = 0;
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < N; ++j)
-        borrow = __builtin_ia32_sbb_u64(borrow, t[N + j], m[j], &difference[j]);
+        borrow = _subborrow_u64(borrow, t[N + j], m[j], &difference[j]);
     const Limb keep = 0 - (borrow & ~top & 1); // all ones when the value was below m
 #pragma GCC unroll 16
     for (std::size_t j = 0; j < N; ++j)
@@ -125,7 +127,12 @@ template <std::size_t N>
 } // namespace
 
 bool HasMulxAdx() {
-    static const bool available = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+    static const bool available = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        constexpr unsigned kBMI2 = 1u << 8, kADX = 1u << 19; // leaf 7, EBX
+        return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 &&
+               (ebx & (kBMI2 | kADX)) == (kBMI2 | kADX);
+    }();
     return available;
 }
 
