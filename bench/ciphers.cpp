@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -310,6 +311,15 @@ TFileRoutine AESFile(bool cbc, bool encrypt) {
     };
 }
 
+// The file lines obey --benchmark_filter=REGEX too (Google Benchmark takes it out of argv).
+std::string FileLineFilter(int argc, char** argv) {
+    const std::string flag = "--benchmark_filter=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with(flag))
+            return std::string(argv[i]).substr(flag.size());
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +334,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("bf-ecb-encrypt/ours", BufferBenchmark, OursBlowfish())
         ->Unit(benchmark::kMillisecond);
 
+    const std::regex fileFilter(FileLineFilter(argc, argv));
     RunPairedBenchmarks(argc, argv);
 
     const std::vector<TFileLine> aes = {
@@ -378,7 +389,8 @@ int main(int argc, char** argv) {
              {std::pair{&aes, kFileSize}, std::pair{&des, kSlowFileSize}}) {
             const TBenchFolder folder(parent, size);
             for (const TFileLine& line : *lines)
-                RunFileLine(line, folder, suffix, size, kFileRounds);
+                if (std::regex_search(line.name + "-file" + suffix, fileFilter))
+                    RunFileLine(line, folder, suffix, size, kFileRounds);
         }
     }
     return 0;
