@@ -2,6 +2,8 @@
 
 #include "cipher/LbStreamHash.h"
 
+#include <vector>
+
 namespace {
 
 template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
@@ -10,10 +12,15 @@ void HashRest(Digest& digest, TStream& stream) {
     HashStream(digest, stream, buffer, sizeof buffer);
 }
 
+// A whole file is read in pieces as large as the file stream's own buffer, which go straight
+// from the file into ours rather than 1024 bytes at a time through the stream's buffer; the
+// digest is the same, and nobody else sees the private stream's reads.
 template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
 void HashFile(Digest& digest, const std::string& fileName) {
+    constexpr int32_t kPiece = 64 * 1024;
     TFileStream file(fileName, fmOpenRead);
-    HashRest<Digest, HashStream>(digest, file);
+    std::vector<uint8_t> buffer(kPiece);
+    HashStream(digest, file, buffer.data(), kPiece);
 }
 
 } // namespace
