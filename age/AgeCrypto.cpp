@@ -102,6 +102,27 @@ std::array<uint8_t, 32> Sha256(std::string_view data) {
     return digest;
 }
 
+Sha256Hasher::Sha256Hasher() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) <= 0) {
+        EVP_MD_CTX_free(context_);
+        Fail("SHA-256");
+    }
+}
+
+Sha256Hasher::~Sha256Hasher() {
+    EVP_MD_CTX_free(context_);
+}
+
+void Sha256Hasher::Update(const void* data, std::size_t size) {
+    Check(EVP_DigestUpdate(context_, data, size), "SHA-256");
+}
+
+std::array<uint8_t, 32> Sha256Hasher::Final() {
+    std::array<uint8_t, 32> digest{};
+    Check(EVP_DigestFinal_ex(context_, digest.data(), nullptr), "SHA-256");
+    return digest;
+}
+
 Bytes ScryptRaw(std::string_view passphrase, std::string_view salt, uint64_t n, uint32_t r,
                 uint32_t p, std::size_t length) {
     KdfContext kdf(OSSL_KDF_NAME_SCRYPT);

@@ -11,6 +11,7 @@
 #include <vector>
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace age {
 
@@ -45,6 +46,19 @@ Secret<32> HkdfSha256(const uint8_t* ikm, std::size_t ikmSize, std::string_view 
                       std::string_view info);
 std::array<uint8_t, 32> HmacSha256(const uint8_t* key, std::size_t keySize, std::string_view data);
 std::array<uint8_t, 32> Sha256(std::string_view data);
+// SHA-256 of data that arrives in pieces.
+class Sha256Hasher {
+public:
+    Sha256Hasher();
+    ~Sha256Hasher();
+    Sha256Hasher(const Sha256Hasher&) = delete;
+    Sha256Hasher& operator=(const Sha256Hasher&) = delete;
+    void Update(const void* data, std::size_t size);
+    std::array<uint8_t, 32> Final();
+
+private:
+    EVP_MD_CTX* context_;
+};
 // scrypt (RFC 7914) with r = 8, p = 1 and N = 2^logN.
 Secret<32> Scrypt(std::string_view passphrase, std::string_view salt, int logN);
 // The general form, for the standard's vectors.
