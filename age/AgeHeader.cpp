@@ -46,7 +46,7 @@ public:
         if (!source_.ReadLine(line, kMaxLine, complete))
             Malformed(number_, "the file ends inside the header");
         if (!complete)
-            Malformed(number_, "line too long or not ended by a line feed");
+            Malformed(number_, "the file ends inside the header, or a line is too long");
         consumed_ += line;
         consumed_ += '\n';
         return line;
