@@ -219,10 +219,12 @@ bool IsAgeMethod(const std::string& method) {
 
 void AddAgeEncryptOptions(CLI::App* command, AgeOptions& options, bool armorOption) {
     command->add_option("-r,--recipient", options.recipients,
-                        "With -m age: encrypt to this public key (age1...); repeatable");
+                        "With -m age: encrypt to this public key (age1...); repeatable")
+        ->allow_extra_args(false);
     command->add_option("-R,--recipients-file", options.recipientFiles,
                         "With -m age: encrypt to every recipient listed in this file, one a "
-                        "line; repeatable");
+                        "line; repeatable")
+        ->allow_extra_args(false);
     if (armorOption)
         command->add_flag("-a,--armor", options.armor,
                           "With -m age: write the ASCII armor (PEM text) instead of binary");
@@ -237,7 +239,8 @@ void AddAgeEncryptOptions(CLI::App* command, AgeOptions& options, bool armorOpti
 void AddAgeDecryptOptions(CLI::App* command, AgeOptions& options) {
     command->add_option("-i,--identity", options.identityFiles,
                         "With -m age: an identity file as age-keygen writes it; repeatable. "
-                        "Without one the passphrase is asked");
+                        "Without one the passphrase is asked")
+        ->allow_extra_args(false);
 }
 
 ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, Console& console,
