@@ -9,7 +9,7 @@ packages=(
     libssl-dev libgmp-dev libcli11-dev
     clang libclang-rt-14-dev
     xvfb xauth imagemagick
-    time
+    time age
 )
 
 missing=()
