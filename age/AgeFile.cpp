@@ -4,6 +4,7 @@
 #include "cipher/Lbproc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace age {
@@ -121,8 +122,12 @@ void AgeWriter::SetSize(int64_t) {
 AgeReader::AgeReader(TStream& input)
     : raw_(std::make_unique<BufferedSource>(input)), source_(raw_.get()), sealed_(kSealedChunkSize),
       plain_(kChunkSize) {
-    // A binary file starts with its version line; anything else must be the armor.
-    if (raw_->Peek() != 'a') {
+    // A binary file starts with its version line, an armored one with "-----BEGIN" after
+    // whitespace; anything else is not an age file at all.
+    const int first = raw_->Peek();
+    if (first == -1 || (first != 'a' && first != '-' && !std::isspace(first)))
+        throw EAgeError("not an age file");
+    if (first != 'a') {
         armor_ = std::make_unique<ArmorReader>(*raw_);
         decoded_ = std::make_unique<BufferedSource>(*armor_);
         source_ = decoded_.get();

@@ -42,7 +42,6 @@ private:
     TStream& sink_;
     FileKey fileKey_;
     std::unique_ptr<ChaChaPoly> cipher_;
-    Nonce12 nonce_{};
     std::vector<uint8_t> plain_;
     std::vector<uint8_t> sealed_;
     std::size_t plainSize_ = 0;

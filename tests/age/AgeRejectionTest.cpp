@@ -258,7 +258,9 @@ TEST(AgeArmorRejection, NonStrictArmorIsRefused) {
     const std::size_t lastLine = armored.rfind('\n', armored.rfind("-----END") - 2) + 1;
     const std::string last = armored.substr(lastLine, armored.rfind("-----END") - 1 - lastLine);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"text" + armored, "does not start with"},
+        {"", "not an age file"},
+        {"text" + armored, "not an age file"},
+        {" -" + armored, "does not start with"},
         {armored + "x", "data after the end line"},
         {Replaced(armored, "AGE ENCRYPTED FILE-----\n", "AGE ENCRYPTED FILES-----\n"),
          "does not start with"},
