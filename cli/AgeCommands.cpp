@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -155,7 +156,11 @@ std::string CreatedLine() {
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S%z", &local);
     std::string text = stamp;
-    text.insert(text.size() - 2, ":"); // RFC 3339 writes the offset as +hh:mm
+    // RFC 3339 writes the offset as +hh:mm, and UTC as Z, as age-keygen does.
+    if (text.ends_with("+0000"))
+        text.replace(text.size() - 5, 5, "Z");
+    else
+        text.insert(text.size() - 2, ":");
     return "# created: " + text + "\n";
 }
 
@@ -214,16 +219,28 @@ StreamDecryptor LegacyDecryptor(const CipherMethod& method) {
 } // namespace
 
 bool IsAgeMethod(const std::string& method) {
-    return method == "age" || method == "AGE";
+    return method.size() == 3 && std::tolower(static_cast<unsigned char>(method[0])) == 'a' &&
+           std::tolower(static_cast<unsigned char>(method[1])) == 'g' &&
+           std::tolower(static_cast<unsigned char>(method[2])) == 'e';
 }
 
-void AddAgeEncryptOptions(CLI::App* command, AgeOptions& options, bool armorOption) {
-    command->add_option("-r,--recipient", options.recipients,
-                        "With -m age: encrypt to this public key (age1...); repeatable")
+void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool armorOption) {
+    if (!encrypt) {
+        command
+            ->add_option("-i,--identity", options.identityFiles,
+                         "With -m age: an identity file as age-keygen writes it; repeatable. "
+                         "Without one the passphrase is asked")
+            ->allow_extra_args(false);
+        return;
+    }
+    command
+        ->add_option("-r,--recipient", options.recipients,
+                     "With -m age: encrypt to this public key (age1...); repeatable")
         ->allow_extra_args(false);
-    command->add_option("-R,--recipients-file", options.recipientFiles,
-                        "With -m age: encrypt to every recipient listed in this file, one a "
-                        "line; repeatable")
+    command
+        ->add_option("-R,--recipients-file", options.recipientFiles,
+                     "With -m age: encrypt to every recipient listed in this file, one a line; "
+                     "repeatable")
         ->allow_extra_args(false);
     if (armorOption)
         command->add_flag("-a,--armor", options.armor,
@@ -234,13 +251,6 @@ void AddAgeEncryptOptions(CLI::App* command, AgeOptions& options, bool armorOpti
                      "the time and memory")
         ->check(CLI::Range(1, age::kMaxScryptWorkFactor))
         ->capture_default_str();
-}
-
-void AddAgeDecryptOptions(CLI::App* command, AgeOptions& options) {
-    command->add_option("-i,--identity", options.identityFiles,
-                        "With -m age: an identity file as age-keygen writes it; repeatable. "
-                        "Without one the passphrase is asked")
-        ->allow_extra_args(false);
 }
 
 ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, Console& console,
@@ -325,25 +335,6 @@ ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
     console.err << "Public key: " << recipient << std::endl;
     age::WipeBytes(text.data(), text.size());
     return kSuccess;
-}
-
-void AddMigrateOptions(CLI::App* command, MigrateOptions& options) {
-    AddAgeEncryptOptions(command, options.age, false);
-    for (const std::string name : {"pass-file", "pass-env", "empty-passphrase"}) {
-        const std::string flag = "--new-" + name;
-        const std::string what = name == "pass-file"  ? "Read the new passphrase from the first "
-                                                        "line of this file"
-                                 : name == "pass-env" ? "Take the new passphrase from this "
-                                                        "environment variable"
-                                                      : "Accept an empty new passphrase";
-        if (name == "empty-passphrase")
-            command->add_flag(flag, options.passphrase.allowEmpty, what);
-        else
-            command->add_option(
-                flag, name == "pass-file" ? options.passphrase.file : options.passphrase.variable,
-                what);
-    }
-    options.passphrase.optionPrefix = "new-";
 }
 
 ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {

@@ -25,10 +25,9 @@ struct AgeOptions {
     int workFactor = 18;                     // log2 of scrypt's N for new passphrase files
 };
 
-// -r, -R, -a and the work factor for the encrypting commands (with `armorOption` for files);
-// -i for the decrypting ones.
-void AddAgeEncryptOptions(CLI::App* command, AgeOptions& options, bool armorOption);
-void AddAgeDecryptOptions(CLI::App* command, AgeOptions& options);
+// The encrypting commands' -r, -R, the work factor and, with `armorOption`, -a; the decrypting
+// commands' -i.
+void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool armorOption);
 
 // encrypt/decrypt -m age: each FILE to FILE.age, and back to the name less ".age".
 ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, Console& console,
@@ -50,7 +49,6 @@ struct MigrateOptions {
     PassphraseOptions passphrase; // the new passphrase when there is no recipient
     AgeOptions age;
 };
-void AddMigrateOptions(CLI::App* command, MigrateOptions& options);
 ExitStatus RunMigrate(const MigrateOptions& options, Console& console);
 
 } // namespace velcli

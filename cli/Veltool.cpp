@@ -148,10 +148,7 @@ void AddSymmetricCommands(Commands& commands) {
                                                   : RunSymmetricFiles(*files, console, encrypt);
             });
         AddMethodAndKeyOptions(fileCommand, *files);
-        if (encrypt)
-            AddAgeEncryptOptions(fileCommand, *ageFiles, true);
-        else
-            AddAgeDecryptOptions(fileCommand, *ageFiles);
+        AddAgeOptions(fileCommand, *ageFiles, encrypt, true);
         AddOutputAndFiles(fileCommand, files->output, files->files);
 
         auto text = std::make_shared<SymmetricOptions>();
@@ -171,10 +168,7 @@ void AddSymmetricCommands(Commands& commands) {
                                                  : RunSymmetricText(*text, console, encrypt);
             });
         AddMethodAndKeyOptions(textCommand, *text);
-        if (encrypt)
-            AddAgeEncryptOptions(textCommand, *ageText, false);
-        else
-            AddAgeDecryptOptions(textCommand, *ageText);
+        AddAgeOptions(textCommand, *ageText, encrypt, false);
     }
 }
 
@@ -293,7 +287,8 @@ void AddAgeCommands(Commands& commands) {
         [migrate](Console& console) { return RunMigrate(*migrate, console); });
     AddMethodAndKeyOptions(command, migrate->legacy);
     AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.files);
-    AddMigrateOptions(command, *migrate);
+    AddAgeOptions(command, migrate->age, true, false);
+    AddPassphraseOptions(command, migrate->passphrase, "new-", "new passphrase");
 }
 
 // Left to itself the parser only says that a command is missing when the first word is none.
