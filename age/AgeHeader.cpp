@@ -12,9 +12,10 @@ namespace {
 constexpr char kVersionLine[] = "age-encryption.org/v1";
 constexpr char kVersionPrefix[] = "age-encryption.org/";
 constexpr std::size_t kColumns = 64;
-// No real stanza line comes near this; it keeps a hostile header from filling memory.
+// No real header comes near these (a recipient's stanza takes about 100 bytes); they keep a
+// hostile header from filling memory.
 constexpr std::size_t kMaxLine = 16 * 1024;
-constexpr std::size_t kMaxStanzas = 1024;
+constexpr std::size_t kMaxHeader = 1024 * 1024;
 
 [[noreturn]] void Malformed(int line, const std::string& what) {
     throw EAgeError("damaged header (line " + std::to_string(line) + "): " + what);
@@ -49,6 +50,8 @@ public:
             Malformed(number_, "the file ends inside the header, or a line is too long");
         consumed_ += line;
         consumed_ += '\n';
+        if (consumed_.size() > kMaxHeader)
+            Malformed(number_, "the header is larger than 1 MiB");
         return line;
     }
     int Number() const { return number_; }
@@ -126,8 +129,6 @@ Header ParseHeader(BufferedSource& source) {
     while (true) {
         const std::string line = lines.Next();
         if (line.rfind("-> ", 0) == 0) {
-            if (header.stanzas.size() == kMaxStanzas)
-                Malformed(lines.Number(), "too many stanzas");
             Stanza stanza;
             stanza.arguments = SplitArguments(line.substr(3), lines.Number());
             stanza.body = ReadBody(lines);

@@ -152,6 +152,14 @@ const std::vector<Case>& Cases() {
              return ReplaceLine(f.x25519, 3, line);
          },
          "the header MAC does not match"},
+        {"header over 1 MiB",
+         [](const Files& f) {
+             std::string lines;
+             for (int i = 0; i < 20000; ++i)
+                 lines += std::string(64, 'A') + "\n";
+             return ReplaceLine(f.x25519, 2, lines + HeaderLine(f.x25519, 2));
+         },
+         "the header is larger than 1 MiB"},
         {"header cut short", [](const Files& f) { return f.x25519.substr(0, 40); },
          "the file ends inside the header"},
         // The X25519 stanza.
