@@ -19,10 +19,6 @@ bool IsWhitespace(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-[[noreturn]] void NotSupported() {
-    throw EAgeError("the age stream does not support this operation");
-}
-
 } // namespace
 
 ArmorWriter::ArmorWriter(TStream& output) : output_(output) {
@@ -61,17 +57,17 @@ void ArmorWriter::Finish() {
 }
 
 int32_t ArmorWriter::Read(void*, int32_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 int64_t ArmorWriter::Seek(int64_t offset, TSeekOrigin origin) {
     if (offset == 0 && origin == TSeekOrigin::soCurrent)
         return written_;
-    NotSupported();
+    RaiseNotSupported();
 }
 
 void ArmorWriter::SetSize(int64_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 ArmorReader::ArmorReader(BufferedSource& source) : source_(source) {
@@ -145,17 +141,17 @@ int32_t ArmorReader::Read(void* buffer, int32_t count) {
 }
 
 int32_t ArmorReader::Write(const void*, int32_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 int64_t ArmorReader::Seek(int64_t offset, TSeekOrigin origin) {
     if (offset == 0 && origin == TSeekOrigin::soCurrent)
         return read_;
-    NotSupported();
+    RaiseNotSupported();
 }
 
 void ArmorReader::SetSize(int64_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 } // namespace age

@@ -95,13 +95,6 @@ std::array<uint8_t, 32> HmacSha256(const uint8_t* key, std::size_t keySize, std:
     return mac;
 }
 
-std::array<uint8_t, 32> Sha256(std::string_view data) {
-    std::array<uint8_t, 32> digest{};
-    Check(EVP_Digest(data.data(), data.size(), digest.data(), nullptr, EVP_sha256(), nullptr),
-          "SHA-256");
-    return digest;
-}
-
 Sha256Hasher::Sha256Hasher() : context_(EVP_MD_CTX_new()) {
     if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) <= 0) {
         EVP_MD_CTX_free(context_);

@@ -45,7 +45,6 @@ void RandomBytes(void* buffer, std::size_t count);
 Secret<32> HkdfSha256(const uint8_t* ikm, std::size_t ikmSize, std::string_view salt,
                       std::string_view info);
 std::array<uint8_t, 32> HmacSha256(const uint8_t* key, std::size_t keySize, std::string_view data);
-std::array<uint8_t, 32> Sha256(std::string_view data);
 // SHA-256 of data that arrives in pieces.
 class Sha256Hasher {
 public:

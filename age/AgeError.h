@@ -17,4 +17,9 @@ public:
     using EAgeError::EAgeError;
 };
 
+// The age streams read or write in one direction only, without seeking.
+[[noreturn]] inline void RaiseNotSupported() {
+    throw EAgeError("the age stream does not support this operation");
+}
+
 } // namespace age

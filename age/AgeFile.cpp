@@ -14,10 +14,6 @@ namespace {
 constexpr std::size_t kSealedChunkSize = kChunkSize + kTagSize;
 constexpr std::size_t kNonceSize = 16;
 
-[[noreturn]] void NotSupported() {
-    throw EAgeError("the age stream does not support this operation");
-}
-
 Secret<32> PayloadKey(const FileKey& fileKey, const uint8_t* nonce) {
     return HkdfSha256(fileKey.data(), fileKey.size(),
                       std::string_view(reinterpret_cast<const char*>(nonce), kNonceSize),
@@ -37,8 +33,7 @@ std::string ChunkName(uint64_t counter) {
     return "payload chunk " + std::to_string(counter + 1);
 }
 
-} // namespace
-
+// Moves the library's progress hook (when set) at each LbProgressSize bytes and at the end.
 void ReportProgress(int64_t position, int64_t size, int64_t& lastReported) {
     if (LbOnProgress == nullptr || LbProgressSize <= 0)
         return;
@@ -47,6 +42,8 @@ void ReportProgress(int64_t position, int64_t size, int64_t& lastReported) {
     lastReported = position;
     LbOnProgress(static_cast<int32_t>(position), static_cast<int32_t>(size));
 }
+
+} // namespace
 
 AgeWriter::AgeWriter(TStream& output, const std::vector<const Recipient*>& recipients, bool armor)
     : armor_(armor ? std::make_unique<ArmorWriter>(output) : nullptr),
@@ -106,17 +103,17 @@ void AgeWriter::Finish() {
 }
 
 int32_t AgeWriter::Read(void*, int32_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 int64_t AgeWriter::Seek(int64_t offset, TSeekOrigin origin) {
     if (offset == 0 && origin == TSeekOrigin::soCurrent)
         return written_;
-    NotSupported();
+    RaiseNotSupported();
 }
 
 void AgeWriter::SetSize(int64_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 AgeReader::AgeReader(TStream& input)
@@ -202,17 +199,17 @@ int32_t AgeReader::Read(void* buffer, int32_t count) {
 }
 
 int32_t AgeReader::Write(const void*, int32_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 int64_t AgeReader::Seek(int64_t offset, TSeekOrigin origin) {
     if (offset == 0 && origin == TSeekOrigin::soCurrent)
         return returned_;
-    NotSupported();
+    RaiseNotSupported();
 }
 
 void AgeReader::SetSize(int64_t) {
-    NotSupported();
+    RaiseNotSupported();
 }
 
 void AgeEncryptStream(TStream& plain, TStream& output,

@@ -63,7 +63,6 @@ public:
     int32_t Read(void* buffer, int32_t count) override;
     // Input bytes taken so far, for progress.
     int64_t InputConsumed() const { return raw_->Consumed(); }
-    bool Armored() const { return armor_ != nullptr; }
 
     int32_t Write(const void*, int32_t) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -100,8 +99,5 @@ void AgeEncryptFile(const std::string& inputName, const std::string& outputName,
                     const std::vector<const Recipient*>& recipients, bool armor);
 void AgeDecryptFile(const std::string& inputName, const std::string& outputName,
                     const std::vector<const Identity*>& identities);
-
-// Moves a stream to the library's progress hook as it is read: `position` of `size` bytes.
-void ReportProgress(int64_t position, int64_t size, int64_t& lastReported);
 
 } // namespace age

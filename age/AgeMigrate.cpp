@@ -22,10 +22,10 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
         if (offset == 0 && origin == TSeekOrigin::soCurrent)
             return written_;
-        throw EAgeError("the age stream does not support this operation");
+        RaiseNotSupported();
     }
     int32_t Read(void*, int32_t) override { return 0; }
-    void SetSize(int64_t) override { throw EAgeError("the age stream cannot be resized"); }
+    void SetSize(int64_t) override { RaiseNotSupported(); }
     std::array<uint8_t, 32> Digest() { return hasher_.Final(); }
 
 private:
