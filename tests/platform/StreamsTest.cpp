@@ -122,7 +122,7 @@ TEST(PlatformStreams, SafeFileStreamRefusesItsOwnSource) {
     TempDir dir;
     const std::string name = dir.File("same");
     WriteAllBytes(name, {9, 9});
-    ::link(name.c_str(), dir.File("hardlink").c_str());
+    ASSERT_EQ(::link(name.c_str(), dir.File("hardlink").c_str()), 0);
     TFileStream source(name, fmOpenRead | fmShareDenyWrite);
     for (const auto& target : {name, dir.File("hardlink"), dir.File("./same")}) {
         try {
