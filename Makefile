@@ -59,6 +59,7 @@ bench: build
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 	bench/veltool-vs-references.sh $(BENCH_BUILD)/bin/veltool
+	bench/age-vs-reference.sh $(BENCH_BUILD)/bin/veltool
 	cmake --build $(BUILD) -j $(JOBS) --target bench_file_hash_job
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_file_hash_job
 

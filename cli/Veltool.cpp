@@ -1,5 +1,6 @@
 #include "cli/Veltool.h"
 
+#include "cli/AgeCommands.h"
 #include "cli/CipherMethods.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
@@ -128,11 +129,14 @@ std::vector<CLI::Option*> AddPassphraseOptions(CLI::App* command, PassphraseOpti
 void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
     command
         ->add_option("-m,--method", options.method,
-                     "The cipher method of the workbench: " + MethodList())
+                     "The cipher method of the workbench: " + MethodList() +
+                         "; or age, the age format (see -r, -R, -i, -a)")
         ->required()
         ->check(CLI::Validator(
             [](std::string& value) {
-                return FindCipherMethod(value) ? std::string() : "unknown cipher method " + value;
+                return FindCipherMethod(value) || IsAgeMethod(value)
+                           ? std::string()
+                           : "unknown cipher method " + value;
             },
             "METHOD"));
     auto* key = command->add_option(
@@ -153,6 +157,7 @@ void AddOutputAndFiles(CLI::App* command, std::string& output, std::vector<std::
 void AddSymmetricCommands(Commands& commands) {
     for (const bool encrypt : {true, false}) {
         auto files = std::make_shared<SymmetricOptions>();
+        auto ageFiles = std::make_shared<AgeOptions>();
         auto* fileCommand = commands.Add(
             encrypt ? "encrypt" : "decrypt",
             encrypt ? "Encrypt files as the workbench's Symmetric page does: each FILE to FILE "
@@ -164,13 +169,16 @@ void AddSymmetricCommands(Commands& commands) {
             encrypt ? "veltool encrypt -m \"DES (CBC)\" report.doc   # writes report.doc.vdc, "
                       "asking for the passphrase twice"
                     : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc",
-            [files, encrypt](Console& console) {
-                return RunSymmetricFiles(*files, console, encrypt);
+            [files, ageFiles, encrypt](Console& console) {
+                return IsAgeMethod(files->method) ? RunAgeFiles(*files, *ageFiles, console, encrypt)
+                                                  : RunSymmetricFiles(*files, console, encrypt);
             });
         AddMethodAndKeyOptions(fileCommand, *files);
+        AddAgeOptions(fileCommand, *ageFiles, encrypt, true);
         AddOutputAndFiles(fileCommand, files->output, files->files);
 
         auto text = std::make_shared<SymmetricOptions>();
+        auto ageText = std::make_shared<AgeOptions>();
         auto* textCommand = commands.Add(
             encrypt ? "encrypt-text" : "decrypt-text",
             encrypt ? "Encrypt standard input to the Symmetric page's Base64 cipher text on "
@@ -181,10 +189,12 @@ void AddSymmetricCommands(Commands& commands) {
                       "break.",
             encrypt ? "veltool encrypt-text -m aes < note.txt > note.vri64"
                     : "veltool decrypt-text -m aes < note.vri64 > note.txt",
-            [text, encrypt](Console& console) {
-                return RunSymmetricText(*text, console, encrypt);
+            [text, ageText, encrypt](Console& console) {
+                return IsAgeMethod(text->method) ? RunAgeText(*text, *ageText, console, encrypt)
+                                                 : RunSymmetricText(*text, console, encrypt);
             });
         AddMethodAndKeyOptions(textCommand, *text);
+        AddAgeOptions(textCommand, *ageText, encrypt, false);
     }
 }
 
@@ -280,6 +290,33 @@ void AddKeyinfoCommand(Commands& commands) {
     AddPassphraseOptions(command, options->passphrase, "", "key file's passphrase");
 }
 
+void AddAgeCommands(Commands& commands) {
+    auto keygen = std::make_shared<AgeKeygenOptions>();
+    AddAgeKeygenOptions(
+        commands.Add("age-keygen",
+                     "Make a new age identity (X25519 key) in age-keygen's layout; the public "
+                     "key goes to a comment and to standard error. With -y, print the public "
+                     "keys of an identity file.",
+                     "veltool age-keygen -o key.txt   # Public key: age1...\n"
+                     "  veltool age-keygen -y key.txt",
+                     [keygen](Console& console) { return RunAgeKeygen(*keygen, console); }),
+        *keygen);
+
+    auto migrate = std::make_shared<MigrateOptions>();
+    auto* command = commands.Add(
+        "migrate",
+        "Move legacy files to the age format: each FILE is decrypted with its method and "
+        "passphrase straight into a new age file (to -r/-R recipients, or to a new passphrase "
+        "asked twice), named FILE less its extension plus .age. The new file is read back in "
+        "full before it is kept; the legacy file is left as it was.",
+        "veltool migrate -m des-cbc -r age1... report.doc.vdc   # writes report.doc.age",
+        [migrate](Console& console) { return RunMigrate(*migrate, console); });
+    AddMethodAndKeyOptions(command, migrate->legacy);
+    AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.files);
+    AddAgeOptions(command, migrate->age, true, false);
+    AddPassphraseOptions(command, migrate->passphrase, "new-", "new passphrase");
+}
+
 // Left to itself the parser only says that a command is missing when the first word is none.
 void RejectUnknownCommand(CLI::App& app, int argc, const char* const* argv) {
     if (argc < 2 || argv[1][0] == '-')
@@ -312,6 +349,7 @@ public:
         AddRsaCommands(commands);
         AddGenkeyCommand(commands);
         AddKeyinfoCommand(commands);
+        AddAgeCommands(commands);
     }
 
     CLI::App app;

@@ -11,7 +11,7 @@ packages=(
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
-    lintian strace shared-mime-info zsh fish xdotool
+    lintian strace shared-mime-info zsh fish xdotool age
 )
 
 missing=()

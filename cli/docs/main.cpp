@@ -60,6 +60,7 @@ std::vector<std::string> Choices(const CLI::Option& option) {
             methods.emplace_back(method.name);
             methods.emplace_back(method.alias);
         }
+        methods.emplace_back("age");
         return methods;
     }
     const auto open = type.find('{');
@@ -77,8 +78,9 @@ Option Describe(const CLI::Option& option) {
         result.names.push_back("--" + name);
     result.description = option.get_description();
     if (option.get_items_expected_max() != 0) {
-        result.value =
-            option.get_positional() ? option.get_name() : Upper(option.get_lnames().front());
+        // A value is named after the option's long name, else its short one (-y: Y).
+        const auto& names = option.get_lnames().empty() ? option.get_snames() : option.get_lnames();
+        result.value = option.get_positional() ? option.get_name() : Upper(names.front());
         result.choices = Choices(option);
         const std::string& about = result.description;
         result.takesFiles = result.choices.empty() &&

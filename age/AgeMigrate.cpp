@@ -1,0 +1,66 @@
+#include "age/AgeMigrate.h"
+
+#include "age/AgeError.h"
+#include "age/AgeFile.h"
+
+#include <openssl/crypto.h>
+
+namespace age {
+
+namespace {
+
+// Passes written bytes on and keeps their digest.
+class DigestingStream : public TStream {
+public:
+    explicit DigestingStream(TStream& target) : target_(target) {}
+
+    int32_t Write(const void* buffer, int32_t count) override {
+        hasher_.Update(buffer, static_cast<std::size_t>(count));
+        written_ += count;
+        return target_.Write(buffer, count);
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        if (offset == 0 && origin == TSeekOrigin::soCurrent)
+            return written_;
+        RaiseNotSupported();
+    }
+    int32_t Read(void*, int32_t) override { return 0; }
+    void SetSize(int64_t) override { RaiseNotSupported(); }
+    std::array<uint8_t, 32> Digest() { return hasher_.Final(); }
+
+private:
+    TStream& target_;
+    Sha256Hasher hasher_;
+    int64_t written_ = 0;
+};
+
+std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileKey) {
+    ageFile.SetPosition(0);
+    AgeReader reader(ageFile, fileKey);
+    Sha256Hasher hasher;
+    std::vector<uint8_t> buffer(kChunkSize);
+    for (int32_t got; (got = reader.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;)
+        hasher.Update(buffer.data(), static_cast<std::size_t>(got));
+    WipeBytes(buffer.data(), buffer.size());
+    return hasher.Final();
+}
+
+} // namespace
+
+void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
+                      const LegacyDecryptor& decrypt,
+                      const std::vector<const Recipient*>& recipients) {
+    TFileStream legacy(legacyName, fmOpenRead | fmShareDenyWrite);
+    TSafeFileStream output(ageName, &legacy);
+    AgeWriter writer(output, recipients, false);
+    DigestingStream plain(writer);
+    decrypt(legacy, plain);
+    writer.Finish();
+    const auto written = plain.Digest();
+    const auto readBack = DigestOfPlainText(output, writer.Key());
+    if (CRYPTO_memcmp(written.data(), readBack.data(), written.size()) != 0)
+        throw EAgeError("the new age file does not read back to the same bytes");
+    output.Commit();
+}
+
+} // namespace age

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-process timings of veltool's age format beside the age command on one large file:
+#   <name>: ours <x> s, reference <y> s, ratio <y/x>
+# and the peak resident size of each. Best of AGE_BENCH_RUNS runs (default 3) on
+# AGE_BENCH_MIB MiB (default 512) of random bytes, kept in /dev/shm where it exists so that the
+# disk does not set the pace.
+# Usage: bench/age-vs-reference.sh [path/to/veltool]
+set -euo pipefail
+
+veltool=$(realpath "${1:-build-bench/bin/veltool}")
+mib=${AGE_BENCH_MIB:-512}
+runs=${AGE_BENCH_RUNS:-3}
+command -v age >/dev/null || { echo "age is not installed (scripts/install-deps.sh)" >&2; exit 1; }
+parent=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
+work=$(mktemp -d -p "$parent")
+trap 'rm -rf "$work"' EXIT
+
+# Seconds, peak resident KiB and processor seconds (user + system) of the best of the runs;
+# the peak is the largest seen. On a busy machine the processor time is the steadier figure.
+best_of_runs() {
+    local best="" peak=0 cpu="" seconds kib user system
+    for _ in $(seq "$runs"); do
+        rm -f "$work/out"
+        /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+            { cat "$work/stderr" >&2; exit 1; }
+        read -r seconds kib user system <"$work/time"
+        if [ -z "$best" ] || python3 -c "import sys; sys.exit(not $seconds < $best)"; then
+            best=$seconds
+            cpu=$(python3 -c "print(round($user + $system, 2))")
+        fi
+        [ "$kib" -gt "$peak" ] && peak=$kib
+    done
+    echo "$best $peak $cpu"
+}
+
+compare() {
+    local name=$1 ours_s ours_kib ours_cpu ref_s ref_kib ref_cpu
+    read -r ours_s ours_kib ours_cpu < <(eval "best_of_runs $2")
+    read -r ref_s ref_kib ref_cpu < <(eval "best_of_runs $3")
+    python3 -c "print(f'$name: ours $ours_s s, reference $ref_s s, ratio {$ref_s / max($ours_s, 0.01):.2f}')"
+    echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
+    echo "$name: processor time ours $ours_cpu s, reference $ref_cpu s"
+}
+
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
+"$veltool" age-keygen -o "$work/key.txt" 2>/dev/null
+recipient=$("$veltool" age-keygen -y "$work/key.txt")
+age -r "$recipient" -o "$work/data.age" "$work/data"
+
+echo "veltool's age format against the age command on a $mib MiB file in $parent, best of $runs runs"
+compare "age-encrypt-file" \
+    "$veltool encrypt -m age -r $recipient -o $work/out $work/data" \
+    "age -r $recipient -o $work/out $work/data"
+compare "age-decrypt-file" \
+    "$veltool decrypt -m age -i $work/key.txt -o $work/out $work/data.age" \
+    "age -d -i $work/key.txt -o $work/out $work/data.age"

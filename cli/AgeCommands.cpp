@@ -1,0 +1,368 @@
+#include "cli/AgeCommands.h"
+
+#include "age/AgeError.h"
+#include "age/AgeFile.h"
+#include "age/AgeMigrate.h"
+#include "app/PathNames.h"
+#include "cipher/Lbproc.h"
+#include "cli/CipherMethods.h"
+#include "cli/FileLoop.h"
+#include "cli/Progress.h"
+
+#include <CLI/CLI.hpp>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+
+namespace velcli {
+
+namespace {
+
+constexpr char kAgeExtension[] = ".age";
+
+std::string ReadWholeFile(const std::string& name) {
+    TMemoryStream memory;
+    memory.LoadFromFile(name);
+    return std::string(reinterpret_cast<const char*>(memory.Memory()),
+                       static_cast<std::size_t>(memory.Size()));
+}
+
+std::string ReadStandardInput(Console& console) {
+    return std::string(std::istreambuf_iterator<char>(console.in), {});
+}
+
+// The recipients of -r and -R, or a passphrase asked twice when there are none.
+class RecipientSet {
+public:
+    RecipientSet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console,
+                 const std::string& label) {
+        for (const std::string& text : age.recipients)
+            x25519_.push_back(age::X25519Recipient::Parse(text));
+        for (const std::string& file : age.recipientFiles)
+            for (auto& recipient : age::ParseRecipients(ReadWholeFile(file), file))
+                x25519_.push_back(recipient);
+        if (x25519_.empty()) {
+            const Passphrase text = ObtainPassphrase(passphrase, console.terminal, label, true);
+            scrypt_ = std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor);
+        }
+    }
+
+    std::vector<const age::Recipient*> Pointers() const {
+        std::vector<const age::Recipient*> pointers;
+        for (const auto& recipient : x25519_)
+            pointers.push_back(&recipient);
+        if (scrypt_)
+            pointers.push_back(scrypt_.get());
+        return pointers;
+    }
+
+private:
+    std::vector<age::X25519Recipient> x25519_;
+    std::unique_ptr<age::ScryptRecipient> scrypt_;
+};
+
+// The identities of -i, or the passphrase asked once when there are none.
+class IdentitySet {
+public:
+    IdentitySet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console) {
+        for (const std::string& file : age.identityFiles)
+            for (auto& identity : age::ParseIdentities(ReadWholeFile(file), file))
+                x25519_.push_back(identity);
+        if (x25519_.empty()) {
+            const Passphrase text =
+                ObtainPassphrase(passphrase, console.terminal, "passphrase", false);
+            scrypt_ = std::make_unique<age::ScryptIdentity>(text.Text());
+        }
+    }
+
+    std::vector<const age::Identity*> Pointers() const {
+        std::vector<const age::Identity*> pointers;
+        for (const auto& identity : x25519_)
+            pointers.push_back(&identity);
+        if (scrypt_)
+            pointers.push_back(scrypt_.get());
+        return pointers;
+    }
+
+private:
+    std::vector<age::X25519Identity> x25519_;
+    std::unique_ptr<age::ScryptIdentity> scrypt_;
+};
+
+// Key files and recipient strings are read before any file is touched; their errors are the
+// command line's, not a file's.
+template <typename Set, typename... Arguments> Set LoadKeys(Arguments&&... arguments) {
+    try {
+        return Set(std::forward<Arguments>(arguments)...);
+    } catch (const Exception& error) {
+        throw UsageError(error.what());
+    }
+}
+
+void RejectRawKey(const SymmetricOptions& options) {
+    if (!options.rawKey.empty())
+        throw UsageError("--key does not apply to age; give recipients or a passphrase");
+}
+
+std::string DecryptedName(const std::string& input) {
+    const std::size_t length = sizeof kAgeExtension - 1;
+    if (input.size() <= length || input.compare(input.size() - length, length, kAgeExtension) != 0)
+        throw age::EAgeError("the name does not end in .age; name the output with -o");
+    return input.substr(0, input.size() - length);
+}
+
+int64_t SizeOrZero(const std::string& name) {
+    std::error_code ignored;
+    const auto size = std::filesystem::file_size(name, ignored);
+    return ignored ? 0 : static_cast<int64_t>(size);
+}
+
+// Runs the work on each file with the progress bar moved by the library's hook, printing each
+// output's name once it is complete.
+ExitStatus EachFileWithProgress(const std::vector<std::string>& files, Console& console,
+                                const std::function<std::string(const std::string&)>& work) {
+    ProgressBar bar(console.err, console.showProgress, console.columns);
+    LibraryProgressHook hook(bar);
+    return ForEachFile(console, bar, files, [&](const std::string& input) {
+        hook.StartInput(SizeOrZero(input));
+        const std::string output = work(input);
+        bar.Clear();
+        console.out << output << std::endl;
+        return true;
+    });
+}
+
+// While it lives, new files are created for their owner only.
+class PrivateFileMask {
+public:
+    PrivateFileMask() : previous_(::umask(077)) {}
+    ~PrivateFileMask() { ::umask(previous_); }
+    PrivateFileMask(const PrivateFileMask&) = delete;
+    PrivateFileMask& operator=(const PrivateFileMask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+std::string CreatedLine() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string text = stamp;
+    // RFC 3339 writes the offset as +hh:mm, and UTC as Z, as age-keygen does.
+    if (text.ends_with("+0000"))
+        text.replace(text.size() - 5, 5, "Z");
+    else
+        text.insert(text.size() - 2, ":");
+    return "# created: " + text + "\n";
+}
+
+void WriteIdentityFile(const std::string& name, const std::string& text) {
+    if (std::filesystem::exists(name))
+        throw UsageError(name + " exists; age-keygen never replaces an identity file");
+    PrivateFileMask mask;
+    TSafeFileStream file(name);
+    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    file.Commit();
+}
+
+void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
+    const bool standardInput = options.identity == "-";
+    const std::string text =
+        standardInput ? ReadStandardInput(console) : ReadWholeFile(options.identity);
+    for (const auto& identity :
+         age::ParseIdentities(text, standardInput ? "standard input" : options.identity))
+        console.out << identity.ToRecipient().Encode() << '\n';
+}
+
+using StreamDecryptor = void (*)(TStream&, TStream&, const SymmetricKeys&);
+
+// The library's stream routine that decrypts each legacy method, by the method's extension.
+StreamDecryptor LegacyDecryptor(const CipherMethod& method) {
+    static const std::vector<std::pair<std::string, StreamDecryptor>> kDecryptors = {
+        {".vb", [](TStream& in, TStream& out,
+                   const SymmetricKeys& k) { BFEncryptStream(in, out, k.key128, false); }},
+        {".vbc", [](TStream& in, TStream& out,
+                    const SymmetricKeys& k) { BFEncryptStreamCBC(in, out, k.key128, false); }},
+        {".vd", [](TStream& in, TStream& out,
+                   const SymmetricKeys& k) { DESEncryptStream(in, out, k.key64, false); }},
+        {".vdc", [](TStream& in, TStream& out,
+                    const SymmetricKeys& k) { DESEncryptStreamCBC(in, out, k.key64, false); }},
+        {".vtd", [](TStream& in, TStream& out,
+                    const SymmetricKeys& k) { TripleDESEncryptStream(in, out, k.key128, false); }},
+        {".vtdc",
+         [](TStream& in, TStream& out, const SymmetricKeys& k) {
+             TripleDESEncryptStreamCBC(in, out, k.key128, false);
+         }},
+        {".vri",
+         [](TStream& in, TStream& out, const SymmetricKeys& k) {
+             RDLEncryptStream(in, out, k.key128.data(), 16, false);
+         }},
+        {".vric",
+         [](TStream& in, TStream& out, const SymmetricKeys& k) {
+             RDLEncryptStreamCBC(in, out, k.key128.data(), 16, false);
+         }},
+    };
+    for (const auto& [extension, decryptor] : kDecryptors)
+        if (extension == method.extension)
+            return decryptor;
+    throw UsageError(std::string("no legacy decryption for ") + method.name);
+}
+
+} // namespace
+
+bool IsAgeMethod(const std::string& method) {
+    return method.size() == 3 && std::tolower(static_cast<unsigned char>(method[0])) == 'a' &&
+           std::tolower(static_cast<unsigned char>(method[1])) == 'g' &&
+           std::tolower(static_cast<unsigned char>(method[2])) == 'e';
+}
+
+void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool armorOption) {
+    if (!encrypt) {
+        command
+            ->add_option("-i,--identity", options.identityFiles,
+                         "With -m age: an identity file as age-keygen writes it; repeatable. "
+                         "Without one the passphrase is asked")
+            ->allow_extra_args(false);
+        return;
+    }
+    command
+        ->add_option("-r,--recipient", options.recipients,
+                     "With -m age: encrypt to this public key (age1...); repeatable")
+        ->allow_extra_args(false);
+    command
+        ->add_option("-R,--recipients-file", options.recipientFiles,
+                     "With -m age: encrypt to every recipient listed in this file, one a line; "
+                     "repeatable")
+        ->allow_extra_args(false);
+    if (armorOption)
+        command->add_flag("-a,--armor", options.armor,
+                          "With -m age: write the ASCII armor (PEM text) instead of binary");
+    command
+        ->add_option("--work-factor", options.workFactor,
+                     "With -m age and a passphrase: log2 of scrypt's cost; each step up doubles "
+                     "the time and memory")
+        ->check(CLI::Range(1, age::kMaxScryptWorkFactor))
+        ->capture_default_str();
+}
+
+ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, Console& console,
+                       bool encrypt) {
+    RejectRawKey(options);
+    CheckFilesAndOutput(options.files, options.output);
+    if (encrypt) {
+        const auto recipients =
+            LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
+        return EachFileWithProgress(options.files, console, [&](const std::string& input) {
+            const std::string output =
+                options.output.empty() ? input + kAgeExtension : options.output;
+            age::AgeEncryptFile(input, output, recipients.Pointers(), age.armor);
+            return output;
+        });
+    }
+    const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
+    return EachFileWithProgress(options.files, console, [&](const std::string& input) {
+        const std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+        age::AgeDecryptFile(input, output, identities.Pointers());
+        return output;
+    });
+}
+
+ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Console& console,
+                      bool encrypt) {
+    RejectRawKey(options);
+    TMemoryStream input, output;
+    if (encrypt) {
+        const auto recipients =
+            LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
+        const std::string text = ReadStandardInput(console);
+        input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+        input.SetPosition(0);
+        age::AgeEncryptStream(input, output, recipients.Pointers(), true);
+    } else {
+        const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
+        const std::string text = ReadStandardInput(console);
+        input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+        input.SetPosition(0);
+        try {
+            age::AgeDecryptStream(input, output, identities.Pointers());
+        } catch (const std::exception& error) {
+            ReportFailure(console, "standard input", error.what());
+            return kFileFailed;
+        }
+    }
+    console.out.write(reinterpret_cast<const char*>(output.Memory()), output.Size());
+    console.out.flush();
+    return kSuccess;
+}
+
+void AddAgeKeygenOptions(CLI::App* command, AgeKeygenOptions& options) {
+    auto* output = command->add_option(
+        "-o,--output", options.output,
+        "Write the identity to this new file (created readable by you only) instead of "
+        "standard output");
+    command
+        ->add_option("-y", options.identity,
+                     "Print the recipient (age1...) of each identity in this file (- for "
+                     "standard input) instead of making a new one")
+        ->excludes(output);
+}
+
+ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
+    if (!options.identity.empty()) {
+        try {
+            PrintRecipients(options, console);
+        } catch (const age::EAgeError& error) {
+            throw UsageError(error.what());
+        }
+        return kSuccess;
+    }
+    const auto identity = age::X25519Identity::Generate();
+    const std::string recipient = identity.ToRecipient().Encode();
+    std::string text =
+        CreatedLine() + "# public key: " + recipient + "\n" + identity.Encode() + "\n";
+    if (options.output.empty())
+        console.out << text << std::flush;
+    else
+        WriteIdentityFile(options.output, text);
+    console.err << "Public key: " << recipient << std::endl;
+    age::WipeBytes(text.data(), text.size());
+    return kSuccess;
+}
+
+ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
+    const auto& legacy = options.legacy;
+    const auto method = FindCipherMethod(legacy.method);
+    if (!method)
+        throw UsageError("migrate takes one of the legacy methods, not " + legacy.method);
+    CheckFilesAndOutput(legacy.files, legacy.output);
+    const StreamDecryptor decryptor = LegacyDecryptor(*method);
+    SymmetricKeys keys;
+    if (!legacy.rawKey.empty()) {
+        SetRawKey(keys, *method, legacy.rawKey);
+    } else {
+        const Passphrase passphrase =
+            ObtainPassphrase(legacy.passphrase, console.terminal, "legacy passphrase", false);
+        DeriveKeys(keys, passphrase.Text());
+    }
+    const auto recipients =
+        LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
+    return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
+        const std::string output = legacy.output.empty()
+                                       ? velapp::NameLessLastExtension(input) + kAgeExtension
+                                       : legacy.output;
+        age::MigrateFileToAge(
+            input, output, [&](TStream& in, TStream& out) { decryptor(in, out, keys); },
+            recipients.Pointers());
+        return output;
+    });
+}
+
+} // namespace velcli

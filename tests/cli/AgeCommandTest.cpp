@@ -1,0 +1,380 @@
+// veltool's age commands against Debian's age and age-keygen, both directions.
+
+#include "Processes.h"
+#include "cli/CipherMethods.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sizes around the 64 KiB chunk, and a few MiB.
+const std::vector<std::size_t> kSizes = {0, 1, 65535, 65536, 65537, 3 * 1024 * 1024 + 5};
+// Low, so that passphrase files stay quick; age accepts any factor up to its limit.
+const std::string kWorkFactor = "10";
+
+// Whether two files hold the same bytes; a failure shows their sizes only.
+testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    const auto x = ReadAllBytes(a), y = ReadAllBytes(b);
+    if (x == y)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << a << " (" << x.size() << " bytes) differs from " << b
+                                       << " (" << y.size() << " bytes)";
+}
+
+std::string Text(const std::string& name) {
+    const auto bytes = ReadAllBytes(name);
+    return {bytes.begin(), bytes.end()};
+}
+
+void WriteText(const std::string& name, const std::string& text) {
+    WriteAllBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string Pattern(std::size_t size, int seed) {
+    std::string bytes(size, '\0');
+    uint32_t state = 2463534242u + static_cast<uint32_t>(seed);
+    for (char& c : bytes) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        c = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+class AgeCommands : public testing::Test {
+protected:
+    TempDir dir;
+
+    ProcessSetting In() const { return {.directory = dir.Path().string()}; }
+    std::string File(const std::string& name) const { return dir.File(name); }
+
+    // A shell command line in the test folder; its exit status.
+    int Shell(const std::string& command) const {
+        const int raw = std::system(("cd '" + dir.Path().string() + "' && " + command).c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string ShellOut(const std::string& command) const {
+        EXPECT_EQ(Shell(command + " > shell.out"), 0) << command;
+        std::string out = Text(File("shell.out"));
+        fs::remove(File("shell.out"));
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // The age command on a terminal of its own, typing the answers at its prompts.
+    TerminalSession AgeOnTerminal(std::vector<std::string> arguments,
+                                  const std::vector<std::string>& answers) const {
+        const std::string folder = dir.Path().string();
+        return RunOnTerminal(
+            [&] {
+                if (::chdir(folder.c_str()) != 0)
+                    return 126;
+                std::vector<char*> argv;
+                static std::string program = "age";
+                argv.push_back(program.data());
+                for (auto& argument : arguments)
+                    argv.push_back(argument.data());
+                argv.push_back(nullptr);
+                ::execvp("age", argv.data());
+                return 127;
+            },
+            answers);
+    }
+
+    std::string OurIdentity(const std::string& name) {
+        const auto made = RunVeltool({"age-keygen", "-o", name}, "", In());
+        EXPECT_EQ(made.status, 0) << made.err;
+        return ShellOut(std::string(VELTOOL_PATH) + " age-keygen -y " + name);
+    }
+    std::string TheirIdentity(const std::string& name) {
+        EXPECT_EQ(Shell("age-keygen -o " + name + " 2>/dev/null"), 0);
+        return ShellOut("age-keygen -y " + name);
+    }
+
+    // Plain files "f<size>" of every size.
+    std::vector<std::string> PlainFiles(int seed) {
+        std::vector<std::string> names;
+        for (const std::size_t size : kSizes) {
+            names.push_back("f" + std::to_string(size));
+            WriteText(File(names.back()), Pattern(size, seed));
+        }
+        return names;
+    }
+};
+
+TEST_F(AgeCommands, OurIdentityFilesAreAgeKeygensLayoutAndPrivate) {
+    const auto made = RunVeltool({"age-keygen", "-o", "me.key"}, "", In());
+    ASSERT_EQ(made.status, 0) << made.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(File("me.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string recipient = ShellOut("age-keygen -y me.key");
+    EXPECT_EQ(made.err, "Public key: " + recipient + "\n");
+    EXPECT_NE(Text(File("me.key")).find("# public key: " + recipient + "\n"), std::string::npos);
+    EXPECT_EQ(ShellOut(std::string(VELTOOL_PATH) + " age-keygen -y me.key"), recipient);
+    // An identity file is never replaced.
+    EXPECT_EQ(RunVeltool({"age-keygen", "-o", "me.key"}, "", In()).status, 2);
+    EXPECT_EQ(ShellOut("age-keygen -y me.key"), recipient);
+
+    const std::string theirs = TheirIdentity("theirs.key");
+    EXPECT_EQ(ShellOut(std::string(VELTOOL_PATH) + " age-keygen -y theirs.key"), theirs);
+}
+
+TEST_F(AgeCommands, OurFilesOpenWithAgeInBothEncodings) {
+    const std::string recipient = OurIdentity("me.key");
+    const auto files = PlainFiles(1);
+    for (const bool armor : {false, true}) {
+        std::vector<std::string> arguments = {"encrypt", "-m", "age", "-r", recipient};
+        if (armor)
+            arguments.push_back("-a");
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const auto encrypted = RunVeltool(arguments, "", In());
+        ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+        for (const auto& name : files) {
+            // age creates its output only once there is a byte to write.
+            fs::remove(File("out"));
+            EXPECT_EQ(Shell("age -d -i me.key -o out " + name + ".age"), 0) << name;
+            EXPECT_TRUE(SameBytes(File("out"), File(name))) << name << " armor " << armor;
+            EXPECT_EQ(Text(File(name + ".age")).rfind("-----BEGIN", 0) == 0, armor);
+            fs::remove(File(name + ".age"));
+        }
+    }
+}
+
+TEST_F(AgeCommands, AgesFilesOpenWithUsInBothEncodings) {
+    const std::string recipient = TheirIdentity("theirs.key");
+    fs::create_directory(File("plain"));
+    std::vector<std::string> encrypted = {"decrypt", "-m", "age", "-i", "theirs.key"};
+    for (const auto& name : PlainFiles(2)) {
+        for (const std::string armor : {"", "-a"}) {
+            const std::string target = name + armor + ".age";
+            ASSERT_EQ(Shell("age " + armor + " -r " + recipient + " -o " + target + " " + name), 0);
+            fs::copy_file(File(name), File("plain/" + name + armor));
+            encrypted.push_back(target);
+        }
+        fs::remove(File(name));
+    }
+    const auto decrypted = RunVeltool(encrypted, "", In());
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    for (const auto& entry : fs::directory_iterator(File("plain")))
+        EXPECT_TRUE(SameBytes(File(entry.path().filename().string()), entry.path().string()))
+            << entry.path();
+}
+
+TEST_F(AgeCommands, SeveralRecipientsAndIdentityFilesOfSeveralKeys) {
+    const std::string ours = OurIdentity("me.key");
+    const std::string theirs = TheirIdentity("theirs.key");
+    const std::string third = OurIdentity("third.key");
+    WriteText(File("list.txt"), "# a team\n\n" + theirs + "\n" + third + "\n");
+    WriteText(File("f"), Pattern(70000, 3));
+    const auto encrypted =
+        RunVeltool({"encrypt", "-m", "age", "-r", ours, "-R", "list.txt", "f"}, "", In());
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    for (const std::string key : {"me.key", "theirs.key", "third.key"}) {
+        EXPECT_EQ(Shell("age -d -i " + key + " -o out f.age"), 0) << key;
+        EXPECT_TRUE(SameBytes(File("out"), File("f"))) << key;
+    }
+    // Both keys in one file, the matching one second, comments and blank lines between.
+    fs::copy_file(File("f"), File("f.orig"));
+    WriteText(File("both.key"), Text(File("me.key")) + "\n# theirs\n" + Text(File("theirs.key")));
+    fs::remove(File("f"));
+    ASSERT_EQ(Shell("age -r " + theirs + " -o f.age f.orig"), 0);
+    const auto decrypted =
+        RunVeltool({"decrypt", "-m", "age", "-i", "both.key", "f.age"}, "", In());
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_TRUE(SameBytes(File("f"), File("f.orig")));
+}
+
+TEST_F(AgeCommands, ArmoredTextBothWays) {
+    const std::string recipient = OurIdentity("me.key");
+    const auto encrypted = RunVeltool({"encrypt-text", "-m", "age", "-r", recipient},
+                                      "a note\nwith two lines\n", In());
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out.rfind("-----BEGIN AGE ENCRYPTED FILE-----\n", 0), 0u);
+    WriteText(File("note.txt.age"), encrypted.out);
+    EXPECT_EQ(ShellOut("age -d -i me.key note.txt.age"), "a note\nwith two lines");
+
+    ASSERT_EQ(Shell("printf 'from age' | age -a -r " + recipient + " > from-age.txt"), 0);
+    const auto decrypted =
+        RunVeltool({"decrypt-text", "-m", "age", "-i", "me.key"}, Text(File("from-age.txt")), In());
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "from age");
+}
+
+TEST_F(AgeCommands, PassphraseFilesBothWays) {
+    WriteText(File("f"), Pattern(100000, 4));
+    WriteText(File("pw"), "a long passphrase\n");
+    const auto ours = RunVeltool(
+        {"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor, "f"}, "", In());
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    const auto session = AgeOnTerminal({"-d", "-o", "out", "f.age"}, {"a long passphrase"});
+    EXPECT_EQ(session.status, 0) << session.screen;
+    EXPECT_TRUE(SameBytes(File("out"), File("f")));
+
+    // age's own work factor (18) here: about a second to open.
+    const auto theirs =
+        AgeOnTerminal({"-p", "-o", "g.age", "f"}, {"a long passphrase", "a long passphrase"});
+    ASSERT_EQ(theirs.status, 0) << theirs.screen;
+    const auto decrypted =
+        RunVeltool({"decrypt", "-m", "age", "--pass-file", "pw", "-o", "g", "g.age"}, "", In());
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_TRUE(SameBytes(File("g"), File("f")));
+}
+
+TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
+    const std::string recipient = OurIdentity("me.key");
+    WriteText(File("pw"), "right\n");
+    WriteText(File("wrong"), "wrong\n");
+    WriteText(File("f"), Pattern(200000, 5));
+    ASSERT_EQ(RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor,
+                          "-o", "p.age", "f"},
+                         "", In())
+                  .status,
+              0);
+    ASSERT_EQ(
+        RunVeltool({"encrypt", "-m", "age", "-r", recipient, "-o", "x.age", "f"}, "", In()).status,
+        0);
+    std::string damaged = Text(File("x.age"));
+    damaged[damaged.size() - 70000] ^= 1;
+    WriteText(File("damaged.age"), damaged);
+    std::string greedy = Text(File("p.age"));
+    greedy.replace(greedy.find(" " + kWorkFactor + "\n"), 4, " 23\n");
+    WriteText(File("greedy.age"), greedy);
+    WriteText(File("bad.key"), "# fine\n\nAGE-SECRET-KEY-1NOTAKEY\n");
+    WriteText(File("p"), "existing");
+    WriteText(File("damaged"), "existing");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+        std::string untouched;
+    };
+    const std::vector<Case> cases = {
+        {{"decrypt", "-m", "age", "--pass-file", "wrong", "p.age"},
+         1,
+         "veltool: p.age: no identity matches: wrong passphrase",
+         "p"},
+        {{"decrypt", "-m", "age", "-i", "me.key", "p.age"},
+         1,
+         "veltool: p.age: no identity matches",
+         "p"},
+        {{"decrypt", "-m", "age", "-i", "me.key", "damaged.age"},
+         1,
+         "veltool: damaged.age: payload chunk 2: damaged",
+         "damaged"},
+        {{"decrypt", "-m", "age", "--pass-file", "pw", "-o", "g", "greedy.age"},
+         1,
+         "veltool: greedy.age: the scrypt work factor 23 is above the limit of 22",
+         "g"},
+        {{"decrypt", "-m", "age", "-i", "me.key", "f"},
+         1,
+         "veltool: f: the name does not end in .age",
+         ""},
+        {{"decrypt", "-m", "age", "-i", "bad.key", "x.age"},
+         2,
+         "veltool: bad.key line 3: malformed",
+         "x"},
+        {{"encrypt", "-m", "age", "-r", "age1nope", "-o", "y.age", "f"},
+         2,
+         "veltool: malformed recipient \"age1nope\"",
+         "y.age"},
+        {{"encrypt", "-m", "age", "--pass-env", "EMPTY", "-o", "y.age", "f"},
+         2,
+         "the passphrase is empty; give --empty-passphrase",
+         "y.age"},
+    };
+    for (const Case& c : cases) {
+        const auto before = dir.Entries();
+        const std::string kept =
+            c.untouched.empty() || !fs::exists(File(c.untouched)) ? "" : Text(File(c.untouched));
+        ProcessSetting setting = In();
+        setting.environment = {{"EMPTY", ""}};
+        const auto result = RunVeltool(c.arguments, "", setting);
+        EXPECT_EQ(result.status, c.status) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(dir.Entries(), before) << c.message;
+        if (!kept.empty()) {
+            EXPECT_EQ(Text(File(c.untouched)), kept) << c.message;
+        }
+    }
+}
+
+// A wrong legacy passphrase that one method's count byte rejects: found by trying.
+std::string RejectedPassphrase(const velcli::CipherMethod& method, const std::string& legacy,
+                               const TempDir& dir) {
+    for (int i = 0;; ++i) {
+        const std::string candidate = "wrong " + std::to_string(i);
+        velcli::SymmetricKeys keys;
+        velcli::DeriveKeys(keys, candidate);
+        try {
+            method.file(legacy, dir.File("probe"), keys, false);
+        } catch (const std::exception&) {
+            return candidate;
+        }
+    }
+}
+
+TEST_F(AgeCommands, MigrateMovesEveryLegacyMethodToAge) {
+    const std::string recipient = OurIdentity("me.key");
+    WriteText(File("legacy.pw"), "old secret\n");
+    TempDir scratch;
+    for (const auto& method : velcli::CipherMethods()) {
+        const std::string plain = "report-" + std::string(method.alias);
+        WriteText(File(plain), Pattern(150000, 6));
+        const std::string legacy = plain + method.extension;
+        velcli::SymmetricKeys keys;
+        velcli::DeriveKeys(keys, "old secret");
+        method.file(File(plain), File(legacy), keys, true);
+        const std::string legacyBytes = Text(File(legacy));
+
+        WriteText(File("wrong.pw"), RejectedPassphrase(method, File(legacy), scratch) + "\n");
+        const auto before = dir.Entries();
+        const auto refused = RunVeltool(
+            {"migrate", "-m", method.alias, "--pass-file", "wrong.pw", "-r", recipient, legacy}, "",
+            In());
+        EXPECT_EQ(refused.status, 1) << method.name;
+        EXPECT_NE(refused.err.find("veltool: " + legacy + ": Invalid file format"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(dir.Entries(), before) << method.name;
+
+        const auto moved = RunVeltool(
+            {"migrate", "-m", method.alias, "--pass-file", "legacy.pw", "-r", recipient, legacy},
+            "", In());
+        ASSERT_EQ(moved.status, 0) << method.name << moved.err;
+        EXPECT_EQ(moved.out, plain + ".age\n");
+        EXPECT_EQ(Shell("age -d -i me.key -o out " + plain + ".age"), 0) << method.name;
+        EXPECT_TRUE(SameBytes(File("out"), File(plain))) << method.name;
+        EXPECT_TRUE(Text(File(legacy)) == legacyBytes) << method.name;
+    }
+}
+
+TEST_F(AgeCommands, MigrateToANewPassphrase) {
+    WriteText(File("f"), Pattern(70000, 7));
+    WriteText(File("old.pw"), "old\n");
+    WriteText(File("new.pw"), "new\n");
+    const auto legacy =
+        RunVeltool({"encrypt", "-m", "aes-cbc", "--pass-file", "old.pw", "f"}, "", In());
+    ASSERT_EQ(legacy.status, 0) << legacy.err;
+    fs::rename(File("f"), File("f.orig"));
+    const auto moved =
+        RunVeltool({"migrate", "-m", "aes-cbc", "--pass-file", "old.pw", "--new-pass-file",
+                    "new.pw", "--work-factor", kWorkFactor, "f.vric"},
+                   "", In());
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_NE(Text(File("f.age")).find("-> scrypt "), std::string::npos);
+    const auto session = AgeOnTerminal({"-d", "-o", "out", "f.age"}, {"new"});
+    EXPECT_EQ(session.status, 0) << session.screen;
+    EXPECT_TRUE(SameBytes(File("out"), File("f.orig")));
+}
+
+} // namespace
