@@ -55,3 +55,23 @@ compare "encrypt aes (ECB, raw key)" \
 compare "encrypt des (ECB, raw key)" \
     "$veltool encrypt -m des --key $des_key -o $work/ours.vd $work/data" \
     "openssl enc -des-ecb -provider legacy -provider default -K $des_key -in $work/data -out $work/reference.des"
+
+# Checksums: one large file, then many files hashed side by side and a list of them checked.
+compare "hash sha256" "$veltool hash -a sha256 $work/data" "sha256sum $work/data"
+rm -f "$work/data" "$work"/ours.* "$work"/reference.*
+count=${VELTOOL_BENCH_FILES:-2000}
+mkdir "$work/many"
+python3 - "$work/many" "$count" <<'PY'
+import os, sys
+folder, count = sys.argv[1], int(sys.argv[2])
+# Sizes spread evenly on a log scale from 64 KiB to 4 MiB.
+for i in range(count):
+    size = int(64 * 1024 * 64 ** (i / max(1, count - 1)))
+    with open(os.path.join(folder, f"file{i:04}.bin"), "wb") as out:
+        out.write(os.urandom(size))
+PY
+cat "$work"/many/* >/dev/null
+echo "$count files of 64 KiB to 4 MiB ($(du -sm "$work/many" | cut -f1) MiB), $(nproc) processors"
+compare "hash-many md5" "$veltool hash -a md5 $work/many/*" "md5sum $work/many/*"
+sha256sum "$work"/many/* >"$work/SHA256SUMS"
+compare "check-many sha256" "$veltool hash --check $work/SHA256SUMS" "sha256sum -c $work/SHA256SUMS"

@@ -40,8 +40,27 @@ struct TLBCContext {
 
 using TLBCBlock = std::array<uint32_t, 4>;
 
+struct evp_md_ctx_st;
+
+// The SHA-2 working records hold libcrypto's digest context, released with the record.
+class TEVPDigestContext {
+public:
+    TEVPDigestContext();
+    ~TEVPDigestContext();
+    TEVPDigestContext(const TEVPDigestContext&) = delete;
+    TEVPDigestContext& operator=(const TEVPDigestContext&) = delete;
+    evp_md_ctx_st* Handle() const { return context_; }
+
+private:
+    evp_md_ctx_st* context_;
+};
+struct TSHA256Context : TEVPDigestContext {};
+struct TSHA512Context : TEVPDigestContext {};
+
 using TMD5Digest = std::array<uint8_t, 16>;
 using TSHA1Digest = std::array<uint8_t, 20>;
+using TSHA256Digest = std::array<uint8_t, 32>;
+using TSHA512Digest = std::array<uint8_t, 64>;
 
 void InitMD5(TMD5State& state);
 void UpdateMD5(TMD5State& state, const void* bytes, int32_t count);
@@ -54,6 +73,19 @@ void UpdateSHA1(TSHA1Context& context, const void* bytes, int32_t count);
 void FinalizeSHA1(TSHA1Context& context, TSHA1Digest& digest);
 void HashSHA1(TSHA1Digest& digest, const void* bytes, int32_t count);
 void StringHashSHA1(TSHA1Digest& digest, const std::string& text);
+
+// SHA-256 and SHA-512 (FIPS 180-4) as libcrypto computes them.
+void InitSHA256(TSHA256Context& context);
+void UpdateSHA256(TSHA256Context& context, const void* bytes, int32_t count);
+void FinalizeSHA256(TSHA256Context& context, TSHA256Digest& digest);
+void HashSHA256(TSHA256Digest& digest, const void* bytes, int32_t count);
+void StringHashSHA256(TSHA256Digest& digest, const std::string& text);
+
+void InitSHA512(TSHA512Context& context);
+void UpdateSHA512(TSHA512Context& context, const void* bytes, int32_t count);
+void FinalizeSHA512(TSHA512Context& context, TSHA512Digest& digest);
+void HashSHA512(TSHA512Digest& digest, const void* bytes, int32_t count);
+void StringHashSHA512(TSHA512Digest& digest, const std::string& text);
 
 void InitLMD(TLMDState& state);
 void UpdateLMD(TLMDState& state, const void* bytes, int32_t count);

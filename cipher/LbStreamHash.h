@@ -25,3 +25,15 @@ inline void HashStreamSHA1(TSHA1Digest& digest, TStream& stream, uint8_t* buffer
     HashRestOfStream<TSHA1Context, TSHA1Digest, InitSHA1, UpdateSHA1, FinalizeSHA1>(digest, stream,
                                                                                     buffer, size);
 }
+
+inline void HashStreamSHA256(TSHA256Digest& digest, TStream& stream, uint8_t* buffer,
+                             int32_t size) {
+    HashRestOfStream<TSHA256Context, TSHA256Digest, InitSHA256, UpdateSHA256, FinalizeSHA256>(
+        digest, stream, buffer, size);
+}
+
+inline void HashStreamSHA512(TSHA512Digest& digest, TStream& stream, uint8_t* buffer,
+                             int32_t size) {
+    HashRestOfStream<TSHA512Context, TSHA512Digest, InitSHA512, UpdateSHA512, FinalizeSHA512>(
+        digest, stream, buffer, size);
+}

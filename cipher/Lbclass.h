@@ -87,6 +87,16 @@ public:
     using TLbDigestHash::TLbDigestHash;
 };
 
+class TLbSHA256 : public TLbDigestHash<TSHA256Digest, HashSHA256, HashStreamSHA256> {
+public:
+    using TLbDigestHash::TLbDigestHash;
+};
+
+class TLbSHA512 : public TLbDigestHash<TSHA512Digest, HashSHA512, HashStreamSHA512> {
+public:
+    using TLbDigestHash::TLbDigestHash;
+};
+
 // ---- Cipher components ----
 
 enum TLbCipherMode { cmECB, cmCBC };

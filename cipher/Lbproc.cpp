@@ -40,3 +40,19 @@ void StreamHashSHA1(TSHA1Digest& digest, TStream& stream) {
 void FileHashSHA1(TSHA1Digest& digest, const std::string& fileName) {
     HashFile<TSHA1Digest, HashStreamSHA1>(digest, fileName);
 }
+
+void StreamHashSHA256(TSHA256Digest& digest, TStream& stream) {
+    HashRest<TSHA256Digest, HashStreamSHA256>(digest, stream);
+}
+
+void FileHashSHA256(TSHA256Digest& digest, const std::string& fileName) {
+    HashFile<TSHA256Digest, HashStreamSHA256>(digest, fileName);
+}
+
+void StreamHashSHA512(TSHA512Digest& digest, TStream& stream) {
+    HashRest<TSHA512Digest, HashStreamSHA512>(digest, stream);
+}
+
+void FileHashSHA512(TSHA512Digest& digest, const std::string& fileName) {
+    HashFile<TSHA512Digest, HashStreamSHA512>(digest, fileName);
+}

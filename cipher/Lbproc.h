@@ -11,6 +11,10 @@ void StreamHashMD5(TMD5Digest& digest, TStream& stream);
 void FileHashMD5(TMD5Digest& digest, const std::string& fileName);
 void StreamHashSHA1(TSHA1Digest& digest, TStream& stream);
 void FileHashSHA1(TSHA1Digest& digest, const std::string& fileName);
+void StreamHashSHA256(TSHA256Digest& digest, TStream& stream);
+void FileHashSHA256(TSHA256Digest& digest, const std::string& fileName);
+void StreamHashSHA512(TSHA512Digest& digest, TStream& stream);
+void FileHashSHA512(TSHA512Digest& digest, const std::string& fileName);
 
 // ---- Stream and file encryption ----
 //

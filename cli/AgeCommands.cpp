@@ -3,10 +3,10 @@
 #include "age/AgeError.h"
 #include "age/AgeFile.h"
 #include "age/AgeMigrate.h"
+#include "app/PathNames.h"
 #include "cipher/Lbproc.h"
 #include "cli/CipherMethods.h"
 #include "cli/FileLoop.h"
-#include "cli/PathNames.h"
 #include "cli/Progress.h"
 
 #include <CLI/CLI.hpp>
@@ -355,8 +355,9 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        const std::string output =
-            legacy.output.empty() ? NameLessLastExtension(input) + kAgeExtension : legacy.output;
+        const std::string output = legacy.output.empty()
+                                       ? velapp::NameLessLastExtension(input) + kAgeExtension
+                                       : legacy.output;
         age::MigrateFileToAge(
             input, output, [&](TStream& in, TStream& out) { decryptor(in, out, keys); },
             recipients.Pointers());

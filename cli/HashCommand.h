@@ -9,10 +9,19 @@
 namespace velcli {
 
 struct HashOptions {
-    std::string algorithm = "md5";
-    bool write = false; // also write each digest file beside its source
-    bool check = false; // the arguments are digest files to verify
-    bool text = false;  // hash the argument, or standard input, as a message
+    std::string algorithm; // empty: MD5 when hashing; when checking, what each list says
+    bool write = false;    // also write each digest file beside its source
+    bool tag = false;      // print BSD tag lines
+    bool upper = false;    // print the workbench's capital hex digits
+    bool check = false;    // the arguments are checksum lists or digest files to verify
+    bool text = false;     // hash the argument, or standard input, as a message
+    // What --check prints and fails on, as coreutils' checkers take them.
+    bool quiet = false;
+    bool status = false;
+    bool ignoreMissing = false;
+    bool strict = false;
+    bool warn = false;
+    unsigned jobs = 0; // files hashed at once; 0: one per processor
     std::vector<std::string> arguments;
 };
 

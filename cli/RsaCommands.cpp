@@ -1,7 +1,7 @@
 #include "cli/RsaCommands.h"
 
 #include "cli/FileLoop.h"
-#include "cli/PathNames.h"
+#include "app/PathNames.h"
 #include "cli/Progress.h"
 #include "cli/RsaKeys.h"
 
@@ -70,7 +70,7 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = !options.output.empty() ? options.output
                                    : encrypt               ? RsaEncryptedFileName(input)
-                                                           : NameLessLastExtension(input);
+                                                           : velapp::NameLessLastExtension(input);
         RsaFile(input, output, *key, encrypt, bar);
         bar.Clear();
         console.out << output << std::endl;

@@ -2,7 +2,7 @@
 
 #include "cli/CipherMethods.h"
 #include "cli/FileLoop.h"
-#include "cli/PathNames.h"
+#include "app/PathNames.h"
 #include "cli/Progress.h"
 
 #include <filesystem>
@@ -35,7 +35,7 @@ std::string OutputName(const SymmetricOptions& options, const CipherMethod& meth
                        const std::string& input, bool encrypt) {
     if (!options.output.empty())
         return options.output;
-    return encrypt ? EncryptedFileName(input, method) : NameLessLastExtension(input);
+    return encrypt ? EncryptedFileName(input, method) : velapp::NameLessLastExtension(input);
 }
 
 int64_t SizeOrZero(const std::string& name) {

@@ -49,30 +49,56 @@ void AddHashCommand(Commands& commands) {
     auto options = std::make_shared<HashOptions>();
     auto* hash = commands.Add(
         "hash",
-        "Print the digests of files, write them as the workbench's digest files, check digest "
-        "files, or hash a message as the Hash page does.",
+        "Print the digests of files in the lines of md5sum and sha256sum, write them as the "
+        "workbench's digest files, check checksum lists and digest files, or hash a message as "
+        "the Hash page does.",
         "veltool hash -a sha1 --write report.pdf   # prints and writes report.pdf.sha1\n"
         "  veltool hash --check report.pdf.sha1      # report.pdf: OK\n"
+        "  veltool hash --check SHA256SUMS           # one line per file it names\n"
         "  veltool hash -a lmd --text abc            # 2AA17BAA",
         [options](Console& console) { return RunHash(*options, console); });
-    auto* algorithm =
-        hash->add_option("-a,--algorithm", options->algorithm, "md5, sha1, lmd (4 bytes) or elf")
-            ->check(CLI::IsMember({"md5", "sha1", "lmd", "elf"}, CLI::ignore_case))
-            ->capture_default_str();
+    hash->add_option("-a,--algorithm", options->algorithm,
+                     "The digest algorithm, md5 unless told; also sha1, lmd (4 bytes), elf, "
+                     "sha256 or sha512. With --check, what the lists hold when their names do "
+                     "not tell")
+        ->check(CLI::IsMember({"md5", "sha1", "lmd", "elf", "sha256", "sha512"}, CLI::ignore_case));
     auto* write = hash->add_flag("--write", options->write,
                                  "Also write each digest beside its file: FILE.md5, FILE.sha1, "
-                                 "FILE.lmd or FILE.elf, the digest's hex digits only");
+                                 "FILE.lmd, FILE.elf, FILE.sha256 or FILE.sha512, the digest's "
+                                 "capital hex digits only");
+    auto* tag = hash->add_flag("--tag", options->tag, "Print BSD lines: SHA256 (FILE) = digest");
+    auto* upper = hash->add_flag("--upper", options->upper,
+                                 "Print capital hex digits, as the workbench shows them");
     auto* check = hash->add_flag(
-        "--check", options->check,
-        "The arguments are digest files; verify each against the file it is named after (its "
-        "name less the extension, which also names the algorithm) and print OK or FAILED");
+        "--check,-c", options->check,
+        "The arguments are checksum lists (md5sum or sha256sum lines, BSD tag lines) or the "
+        "workbench's digest files (FILE.md5 holding the digest alone); verify every file they "
+        "name, taken from the list's folder, and print OK or FAILED as sha256sum -c does");
     auto* text = hash->add_flag("--text", options->text,
                                 "Hash the argument, or standard input, as a message; line "
                                 "breaks count as CR LF, as in the workbench's message pane");
+    const std::vector<CLI::Option*> checkOnly = {
+        hash->add_flag("--quiet", options->quiet, "Print no OK lines, with --check"),
+        hash->add_flag("--status", options->status,
+                       "Print nothing, with --check: the exit status tells"),
+        hash->add_flag("--ignore-missing", options->ignoreMissing,
+                       "Say nothing of listed files that do not exist, with --check"),
+        hash->add_flag("--strict", options->strict,
+                       "Fail when a line is improperly formatted, with --check"),
+        hash->add_flag("-w,--warn", options->warn,
+                       "Name each improperly formatted line, with --check")};
+    hash->add_option("-j,--jobs", options->jobs,
+                     "Hash this many files at once, printing them in the order given "
+                     "(default: one per processor)")
+        ->check(CLI::Range(1u, 1024u));
     hash->add_option("FILE", options->arguments,
-                     "Files, digest files with --check, or the message");
+                     "Files (\"-\" or none: standard input), lists with --check, or the message");
     write->excludes(check)->excludes(text);
-    check->excludes(text)->excludes(algorithm);
+    tag->excludes(check)->excludes(text);
+    upper->excludes(check)->excludes(text);
+    check->excludes(text);
+    for (auto* option : checkOnly)
+        option->needs(check);
 }
 
 std::string MethodList() {

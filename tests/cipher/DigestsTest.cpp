@@ -89,6 +89,60 @@ TEST(Digests, MatchOpenSSLOnRandomMessagesAndSplits) {
     }
 }
 
+template <typename Context, typename Digest, auto Init, auto Update, auto Finalize, auto HashOnce>
+std::string HashSHA2Vector(const VectorRecord& v) {
+    const std::vector<uint8_t> message =
+        v.Has("Msg") ? FromHex(v["Msg"]) : std::vector<uint8_t>(v["Text"].begin(), v["Text"].end());
+    const int repeat = v.Has("Repeat") ? std::stoi(v["Repeat"]) : 1;
+    Context context;
+    Init(context);
+    for (int i = 0; i < repeat; ++i)
+        Update(context, message.data(), static_cast<int32_t>(message.size()));
+    Digest incremental;
+    Finalize(context, incremental);
+    if (repeat == 1) {
+        Digest once;
+        HashOnce(once, message.data(), static_cast<int32_t>(message.size()));
+        EXPECT_EQ(once, incremental) << "line " << v.line;
+    }
+    return Lower(BufferToHex(incremental.data(), incremental.size()));
+}
+
+// FIPS 180-4 examples and NIST CAVP messages, short and long, and one million "a".
+TEST(Digests, SHA2PublishedVectors) {
+    int checked = 0;
+    for (const auto& v : ReadVectorFile(DataFile("sha2.vec"))) {
+        const std::string got = v.section == "SHA256"
+                                    ? HashSHA2Vector<TSHA256Context, TSHA256Digest, InitSHA256,
+                                                     UpdateSHA256, FinalizeSHA256, HashSHA256>(v)
+                                    : HashSHA2Vector<TSHA512Context, TSHA512Digest, InitSHA512,
+                                                     UpdateSHA512, FinalizeSHA512, HashSHA512>(v);
+        EXPECT_EQ(got, v["Out"]) << v.section << " vector at line " << v.line;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 17);
+}
+
+// A context serves again after Finalize, and text strings hash as their bytes.
+TEST(Digests, SHA2ContextsRestartAndStringsHashTheirBytes) {
+    TSHA256Context context;
+    TSHA256Digest first, second, fromString;
+    for (auto* digest : {&first, &second}) {
+        InitSHA256(context);
+        UpdateSHA256(context, "ab", 2);
+        UpdateSHA256(context, "c", 1);
+        UpdateSHA256(context, nullptr, 0);
+        FinalizeSHA256(context, *digest);
+    }
+    StringHashSHA256(fromString, "abc");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, fromString);
+    TSHA512Digest withNul;
+    StringHashSHA512(withNul, std::string("a\0b", 3));
+    EXPECT_EQ(std::vector<uint8_t>(withNul.begin(), withNul.end()),
+              OpenSSLDigest(EVP_sha512(), {'a', 0, 'b'}));
+}
+
 TEST(Digests, FinalizeSHA1LeavesContextZero) {
     TSHA1Context context;
     InitSHA1(context);

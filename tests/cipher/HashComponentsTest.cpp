@@ -74,6 +74,39 @@ TEST(HashComponents, FilesHashAlikeThroughComponentsAndPlainFunctions) {
     EXPECT_EQ(sha1Function, sha1Buffer);
 }
 
+// Component, file, stream and one-shot forms of one digest agree.
+template <typename Component, typename Digest, auto FileHash, auto StreamHash, auto HashOnce>
+void ExpectFormsAgree(const std::string& name, const std::vector<uint8_t>& bytes) {
+    Component component;
+    component.HashFile(name);
+    Digest fromComponent, fromFile, fromStream, once;
+    component.GetDigest(fromComponent);
+    FileHash(fromFile, name);
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    StreamHash(fromStream, stream);
+    HashOnce(once, bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(fromComponent, once);
+    EXPECT_EQ(fromFile, once);
+    EXPECT_EQ(fromStream, once);
+}
+
+TEST(HashComponents, SHA2FormsAgree) {
+    TempDir dir;
+    const std::string name = dir.File("data.bin");
+    std::vector<uint8_t> bytes(70000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 13);
+    WriteAllBytes(name, bytes);
+    ExpectFormsAgree<TLbSHA256, TSHA256Digest, FileHashSHA256, StreamHashSHA256, HashSHA256>(name,
+                                                                                             bytes);
+    ExpectFormsAgree<TLbSHA512, TSHA512Digest, FileHashSHA512, StreamHashSHA512, HashSHA512>(name,
+                                                                                             bytes);
+    TLbSHA256 sha256;
+    EXPECT_THROW(sha256.HashFile(dir.File("missing")), EFOpenError);
+}
+
 TEST(HashComponents, MissingFileNamesTheFileAndKeepsTheLastDigest) {
     TempDir dir;
     const std::string missing = dir.File("missing.txt");

@@ -32,6 +32,12 @@ std::string LibraryELFHex(const std::vector<uint8_t>& bytes) {
     return BufferToHex(littleEndian, 4);
 }
 
+std::string Lower(std::string text) {
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string Text(const std::vector<uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
@@ -65,6 +71,7 @@ protected:
 
 } // namespace
 
+// Lower-case hex digits by default, as md5sum prints them; --upper gives the workbench's capitals.
 TEST_F(HashCommand, PrintsOneLinePerFileInTheLayoutOfMd5sum) {
     struct Case {
         std::string algorithm;
@@ -75,18 +82,25 @@ TEST_F(HashCommand, PrintsOneLinePerFileInTheLayoutOfMd5sum) {
         {"sha1", [](const auto& b) { return OpenSSLHex(EVP_sha1(), b); }},
         {"lmd", LibraryLMDHex},
         {"elf", LibraryELFHex},
+        {"sha256", [](const auto& b) { return OpenSSLHex(EVP_sha256(), b); }},
+        {"sha512", [](const auto& b) { return OpenSSLHex(EVP_sha512(), b); }},
     };
     for (const auto& c : cases) {
+        const std::string expected =
+            c.reference(small_) + "  small.bin\n" + c.reference(large_) + "  large file.bin\n";
         const auto result =
             RunVeltool({"hash", "-a", c.algorithm, "small.bin", "large file.bin"}, "", InDir());
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.out, c.reference(small_) + "  small.bin\n" + c.reference(large_) +
-                                  "  large file.bin\n")
-            << c.algorithm;
+        EXPECT_EQ(result.out, Lower(expected)) << c.algorithm;
         EXPECT_EQ(result.err, "");
+        EXPECT_EQ(RunVeltool({"hash", "--upper", "-a", c.algorithm, "small.bin", "large file.bin"},
+                             "", InDir())
+                      .out,
+                  expected)
+            << c.algorithm;
     }
     EXPECT_EQ(RunVeltool({"hash", "small.bin"}, "", InDir()).out,
-              OpenSSLHex(EVP_md5(), small_) + "  small.bin\n"); // MD5 unless told
+              Lower(OpenSSLHex(EVP_md5(), small_)) + "  small.bin\n"); // MD5 unless told
 }
 
 TEST_F(HashCommand, WriteMakesTheWorkbenchsDigestFilesAndReplacesOldOnes) {
@@ -99,6 +113,8 @@ TEST_F(HashCommand, WriteMakesTheWorkbenchsDigestFilesAndReplacesOldOnes) {
         {"sha1", ".sha1", OpenSSLHex(EVP_sha1(), small_)},
         {"lmd", ".lmd", LibraryLMDHex(small_)},
         {"elf", ".elf", LibraryELFHex(small_)},
+        {"sha256", ".sha256", OpenSSLHex(EVP_sha256(), small_)},
+        {"sha512", ".sha512", OpenSSLHex(EVP_sha512(), small_)},
     };
     for (const auto& c : cases) {
         const auto result =
@@ -108,7 +124,8 @@ TEST_F(HashCommand, WriteMakesTheWorkbenchsDigestFilesAndReplacesOldOnes) {
     }
     EXPECT_EQ(dir_.Entries(),
               (std::vector<std::string>{"large file.bin", "small.bin", "small.bin.elf",
-                                        "small.bin.lmd", "small.bin.md5", "small.bin.sha1"}));
+                                        "small.bin.lmd", "small.bin.md5", "small.bin.sha1",
+                                        "small.bin.sha256", "small.bin.sha512"}));
 }
 
 TEST_F(HashCommand, CheckPassesAndFailsWithTheRightStatus) {
@@ -129,7 +146,8 @@ TEST_F(HashCommand, CheckPassesAndFailsWithTheRightStatus) {
     result = RunVeltool({"hash", "--check", "large file.bin.sha1", "small.bin.sha1"}, "", InDir());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "large file.bin: FAILED\nsmall.bin: OK\n");
-    EXPECT_EQ(result.err, "");
+    // Each digest file is a list of its own, with the summary of sha256sum -c.
+    EXPECT_EQ(result.err, "veltool: WARNING: 1 computed checksum did NOT match\n");
 }
 
 TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
@@ -138,15 +156,21 @@ TEST_F(HashCommand, CheckComparesTheDigestTextExactlyAsTheHashPageDoes) {
     for (auto& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::pair<std::string, std::string> stored[] = {
-        {"lower case", lower},
-        {"line break", digest + "\n"},
-        {"empty", ""},
-        {"other algorithm", OpenSSLHex(EVP_sha1(), small_)}};
+        {"lower case", lower}, {"other algorithm", OpenSSLHex(EVP_sha1(), small_)}};
     for (const auto& [what, text] : stored) {
         WriteAllBytes(dir_.File("small.bin.md5"), Bytes(text));
         const auto result = RunVeltool({"hash", "--check", "small.bin.md5"}, "", InDir());
         EXPECT_EQ(result.status, 1) << what;
         EXPECT_EQ(result.out, "small.bin: FAILED\n") << what;
+    }
+    // With a line break, or empty, it reads as a checksum list, which holds no checksum line.
+    for (const std::string& text : {digest + "\n", std::string()}) {
+        WriteAllBytes(dir_.File("small.bin.md5"), Bytes(text));
+        const auto result = RunVeltool({"hash", "--check", "small.bin.md5"}, "", InDir());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "veltool: small.bin.md5: no properly formatted checksum lines found\n");
     }
 }
 
@@ -158,12 +182,11 @@ TEST_F(HashCommand, CheckReportsDigestFilesItCannotUse) {
         {"hash", "--check", "orphan.txt.md5", "missing.md5", "small.bin.sum", "small.bin.md5"}, "",
         InDir());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "small.bin: OK\n");
-    EXPECT_EQ(result.err,
-              "veltool: orphan.txt.md5: Cannot open file orphan.txt\n"
-              "veltool: missing.md5: Cannot open file missing.md5\n"
-              "veltool: small.bin.sum: not a digest file: the extension must be .md5, .sha1, "
-              ".lmd or .elf\n");
+    EXPECT_EQ(result.out, "orphan.txt: FAILED open or read\nsmall.bin: OK\n");
+    EXPECT_EQ(result.err, "veltool: orphan.txt: No such file or directory\n"
+                          "veltool: WARNING: 1 listed file could not be read\n"
+                          "veltool: missing.md5: No such file or directory\n"
+                          "veltool: small.bin.sum: no properly formatted checksum lines found\n");
 }
 
 TEST_F(HashCommand, FilesThatFailAreReportedAndTheOthersHashed) {
@@ -171,7 +194,7 @@ TEST_F(HashCommand, FilesThatFailAreReportedAndTheOthersHashed) {
     const auto result =
         RunVeltool({"hash", "--write", "missing", "small.bin", "folder"}, "", InDir());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, OpenSSLHex(EVP_md5(), small_) + "  small.bin\n");
+    EXPECT_EQ(result.out, Lower(OpenSSLHex(EVP_md5(), small_)) + "  small.bin\n");
     EXPECT_EQ(result.err, "veltool: missing: Cannot open file missing\n"
                           "veltool: folder: Cannot open file folder\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.md5")));
@@ -193,7 +216,7 @@ TEST_F(HashCommand, ProgressShowsOnATerminalOnly) {
     const auto shown = RunVeltoolOnTerminal({"hash", "large file.bin"}, {}, InDir());
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.screen.find("] 100% large file.bin"), std::string::npos) << shown.screen;
-    EXPECT_NE(shown.screen.find(OpenSSLHex(EVP_md5(), large_) + "  large file.bin"),
+    EXPECT_NE(shown.screen.find(Lower(OpenSSLHex(EVP_md5(), large_)) + "  large file.bin"),
               std::string::npos)
         << shown.screen;
 }

@@ -19,8 +19,7 @@ std::string FileText(const std::string& name) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
-    static std::string program = VELTOOL_PATH;
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments, std::string& program) {
     std::vector<char*> argv{program.data()};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -98,14 +97,21 @@ TerminalSession RunChildOnTerminal(const std::function<void()>& child,
     return session;
 }
 
+std::string veltoolPath = VELTOOL_PATH;
+
 } // namespace
 
 ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input,
                          const ProcessSetting& setting) {
+    return RunProgram(veltoolPath, arguments, input, setting);
+}
+
+ProcessResult RunProgram(std::string program, const std::vector<std::string>& arguments,
+                         const std::string& input, const ProcessSetting& setting) {
     TempDir scratch;
     const std::string in = scratch.File("in"), out = scratch.File("out"), err = scratch.File("err");
     WriteAllBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
-    auto argv = ArgumentVector(arguments);
+    auto argv = ArgumentVector(arguments, program);
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -115,7 +121,7 @@ ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::s
         Redirect(out, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
         Redirect(err, O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
         EnterSetting(setting);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ProcessResult result;
@@ -128,7 +134,7 @@ ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::s
 TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& answers,
                                      const ProcessSetting& setting) {
-    auto argv = ArgumentVector(arguments);
+    auto argv = ArgumentVector(arguments, veltoolPath);
     return RunChildOnTerminal(
         [&] {
             EnterSetting(setting);

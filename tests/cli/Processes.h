@@ -21,6 +21,10 @@ struct ProcessSetting {
 ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input = "",
                          const ProcessSetting& setting = {});
 
+// The same for another program, looked up along PATH unless the name holds a "/".
+ProcessResult RunProgram(std::string program, const std::vector<std::string>& arguments,
+                         const std::string& input = "", const ProcessSetting& setting = {});
+
 // What a user would see on a terminal.
 struct TerminalSession {
     int status = -1;

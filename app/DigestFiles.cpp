@@ -1,14 +1,14 @@
-#include "cli/DigestFiles.h"
+#include "app/DigestFiles.h"
 
+#include "app/PathNames.h"
 #include "cipher/LbDigests.h"
-#include "cipher/Lbproc.h"
+#include "cipher/LbStreamHash.h"
 #include "cipher/Lbutils.h"
-#include "cli/PathNames.h"
 
 #include <array>
 #include <vector>
 
-namespace velcli {
+namespace velapp {
 
 namespace {
 
@@ -16,14 +16,23 @@ struct AlgorithmName {
     HashAlgorithm algorithm;
     const char* name;
     const char* extension;
+    const char* tag;
+    std::size_t digestTextLength;
 };
 
+// In the order of HashAlgorithm.
 constexpr AlgorithmName kAlgorithms[] = {
-    {HashAlgorithm::MD5, "md5", ".md5"},
-    {HashAlgorithm::SHA1, "sha1", ".sha1"},
-    {HashAlgorithm::LMD, "lmd", ".lmd"},
-    {HashAlgorithm::ELF, "elf", ".elf"},
+    {HashAlgorithm::MD5, "md5", ".md5", "MD5", 32},
+    {HashAlgorithm::SHA1, "sha1", ".sha1", "SHA1", 40},
+    {HashAlgorithm::LMD, "lmd", ".lmd", "LMD", 8},
+    {HashAlgorithm::ELF, "elf", ".elf", "ELF", 8},
+    {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", 64},
+    {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", 128},
 };
+
+const AlgorithmName& Entry(HashAlgorithm algorithm) {
+    return kAlgorithms[static_cast<int>(algorithm)];
+}
 
 constexpr int32_t kLMDDigestSize = 4;
 constexpr int32_t kChunkSize = 64 * 1024;
@@ -66,6 +75,22 @@ std::string StreamELFText(TStream& stream) {
     return ELFText(hash);
 }
 
+// The stream forms of the library's digests, read a chunk at a time.
+template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
+std::string StreamHex(TStream& stream) {
+    std::vector<uint8_t> chunk(kChunkSize);
+    Digest digest;
+    HashStream(digest, stream, chunk.data(), kChunkSize);
+    return Hex(digest);
+}
+
+template <typename Digest, void (*HashString)(Digest&, const std::string&)>
+std::string MessageHex(const std::string& message) {
+    Digest digest;
+    HashString(digest, message);
+    return Hex(digest);
+}
+
 } // namespace
 
 std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name) {
@@ -76,7 +101,22 @@ std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name) {
 }
 
 std::string DigestFileExtension(HashAlgorithm algorithm) {
-    return kAlgorithms[static_cast<int>(algorithm)].extension;
+    return Entry(algorithm).extension;
+}
+
+std::string HashAlgorithmTag(HashAlgorithm algorithm) {
+    return Entry(algorithm).tag;
+}
+
+std::optional<HashAlgorithm> HashAlgorithmByTag(const std::string& tag) {
+    for (const auto& entry : kAlgorithms)
+        if (tag == entry.tag)
+            return entry.algorithm;
+    return std::nullopt;
+}
+
+std::size_t DigestTextLength(HashAlgorithm algorithm) {
+    return Entry(algorithm).digestTextLength;
 }
 
 std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digestFileName) {
@@ -89,16 +129,10 @@ std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digest
 
 std::string MessageDigestText(HashAlgorithm algorithm, const std::string& message) {
     switch (algorithm) {
-    case HashAlgorithm::MD5: {
-        TMD5Digest digest;
-        StringHashMD5(digest, message);
-        return Hex(digest);
-    }
-    case HashAlgorithm::SHA1: {
-        TSHA1Digest digest;
-        StringHashSHA1(digest, message);
-        return Hex(digest);
-    }
+    case HashAlgorithm::MD5:
+        return MessageHex<TMD5Digest, StringHashMD5>(message);
+    case HashAlgorithm::SHA1:
+        return MessageHex<TSHA1Digest, StringHashSHA1>(message);
     case HashAlgorithm::LMD: {
         std::array<uint8_t, kLMDDigestSize> digest;
         StringHashLMD(digest.data(), kLMDDigestSize, message);
@@ -109,26 +143,28 @@ std::string MessageDigestText(HashAlgorithm algorithm, const std::string& messag
         StringHashELF(hash, message);
         return ELFText(hash);
     }
+    case HashAlgorithm::SHA256:
+        return MessageHex<TSHA256Digest, StringHashSHA256>(message);
+    case HashAlgorithm::SHA512:
+        return MessageHex<TSHA512Digest, StringHashSHA512>(message);
     }
     return {};
 }
 
 std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
     switch (algorithm) {
-    case HashAlgorithm::MD5: {
-        TMD5Digest digest;
-        StreamHashMD5(digest, stream);
-        return Hex(digest);
-    }
-    case HashAlgorithm::SHA1: {
-        TSHA1Digest digest;
-        StreamHashSHA1(digest, stream);
-        return Hex(digest);
-    }
+    case HashAlgorithm::MD5:
+        return StreamHex<TMD5Digest, HashStreamMD5>(stream);
+    case HashAlgorithm::SHA1:
+        return StreamHex<TSHA1Digest, HashStreamSHA1>(stream);
     case HashAlgorithm::LMD:
         return StreamLMDText(stream);
     case HashAlgorithm::ELF:
         return StreamELFText(stream);
+    case HashAlgorithm::SHA256:
+        return StreamHex<TSHA256Digest, HashStreamSHA256>(stream);
+    case HashAlgorithm::SHA512:
+        return StreamHex<TSHA512Digest, HashStreamSHA512>(stream);
     }
     return {};
 }
@@ -147,11 +183,11 @@ std::string SourceOfDigestFile(const std::string& digestFileName) {
 }
 
 std::string StoredDigestText(const std::string& digestFileName) {
-    constexpr int32_t kLongestDigestText = 2 * sizeof(TSHA1Digest);
+    constexpr int32_t kLongestDigestText = 2 * sizeof(TSHA512Digest);
     TFileStream file(digestFileName, fmOpenRead | fmShareDenyWrite);
     std::string stored(kLongestDigestText + 1, '\0');
     stored.resize(static_cast<std::size_t>(file.Read(stored.data(), kLongestDigestText + 1)));
     return stored;
 }
 
-} // namespace velcli
+} // namespace velapp

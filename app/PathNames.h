@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velcli {
+namespace velapp {
 
 // The name less its last extension, as the workbench's decrypting jobs name their output:
 // everything from the last full stop after the last "/" is dropped; a name without such a full
@@ -12,4 +12,4 @@ std::string NameLessLastExtension(const std::string& name);
 // The last extension with its full stop ("a.txt.md5" gives ".md5"), empty when there is none.
 std::string LastExtension(const std::string& name);
 
-} // namespace velcli
+} // namespace velapp

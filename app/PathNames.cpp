@@ -1,6 +1,6 @@
-#include "cli/PathNames.h"
+#include "app/PathNames.h"
 
-namespace velcli {
+namespace velapp {
 
 namespace {
 
@@ -23,4 +23,4 @@ std::string LastExtension(const std::string& name) {
     return start == std::string::npos ? std::string() : name.substr(start);
 }
 
-} // namespace velcli
+} // namespace velapp

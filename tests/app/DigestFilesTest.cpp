@@ -1,4 +1,4 @@
-#include "cli/DigestFiles.h"
+#include "app/DigestFiles.h"
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"
 #include "platform/Exceptions.h"
@@ -9,7 +9,7 @@
 
 #include <random>
 
-using namespace velcli;
+using namespace velapp;
 
 namespace {
 
@@ -56,6 +56,10 @@ TEST(DigestFiles, StreamsHashLikeOpenSSLAndLikeTheWholeMessage) {
         SCOPED_TRACE("size " + std::to_string(size));
         EXPECT_EQ(StreamText(HashAlgorithm::MD5, bytes), OpenSSLHex(EVP_md5(), bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::SHA1, bytes), OpenSSLHex(EVP_sha1(), bytes));
+        EXPECT_EQ(StreamText(HashAlgorithm::SHA256, bytes), OpenSSLHex(EVP_sha256(), bytes));
+        EXPECT_EQ(StreamText(HashAlgorithm::SHA512, bytes), OpenSSLHex(EVP_sha512(), bytes));
+        EXPECT_EQ(MessageDigestText(HashAlgorithm::SHA256, bytes), OpenSSLHex(EVP_sha256(), bytes));
+        EXPECT_EQ(MessageDigestText(HashAlgorithm::SHA512, bytes), OpenSSLHex(EVP_sha512(), bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::LMD, bytes),
                   MessageDigestText(HashAlgorithm::LMD, bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::ELF, bytes),

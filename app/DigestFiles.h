@@ -5,18 +5,23 @@
 #include <optional>
 #include <string>
 
-namespace velcli {
+namespace velapp {
 
-// The workbench's four digests. LMD is taken with 4 bytes and ELF as its 32-bit value's 4 bytes,
-// least significant first, as the Hash page shows them.
-enum class HashAlgorithm { MD5, SHA1, LMD, ELF };
+// The workbench's four digests, then SHA-256 and SHA-512. LMD is taken with 4 bytes and ELF as
+// its 32-bit value's 4 bytes, least significant first, as the Hash page shows them.
+enum class HashAlgorithm { MD5, SHA1, LMD, ELF, SHA256, SHA512 };
 
-// By option name: "md5", "sha1", "lmd", "elf".
+// By option name: "md5", "sha1", "lmd", "elf", "sha256", "sha512".
 std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name);
-// ".md5", ".sha1", ".lmd", ".elf".
+// ".md5", ".sha1", ".lmd", ".elf", ".sha256", ".sha512".
 std::string DigestFileExtension(HashAlgorithm algorithm);
 // From a digest file's extension; nothing for another extension.
 std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digestFileName);
+// The name of the BSD tag form: "MD5", "SHA1", "LMD", "ELF", "SHA256", "SHA512".
+std::string HashAlgorithmTag(HashAlgorithm algorithm);
+std::optional<HashAlgorithm> HashAlgorithmByTag(const std::string& tag);
+// How many hex digits the digest text has.
+std::size_t DigestTextLength(HashAlgorithm algorithm);
 
 // The digest text the Hash page shows for a message: capital hex digits, no separators.
 std::string MessageDigestText(HashAlgorithm algorithm, const std::string& message);
@@ -36,4 +41,4 @@ std::string SourceOfDigestFile(const std::string& digestFileName);
 // start is read, which is enough to tell it matches none.
 std::string StoredDigestText(const std::string& digestFileName);
 
-} // namespace velcli
+} // namespace velapp

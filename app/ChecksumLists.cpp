@@ -1,0 +1,355 @@
+#include "app/ChecksumLists.h"
+
+#include "app/PathNames.h"
+#include "platform/Exceptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace velapp {
+
+namespace {
+
+constexpr HashAlgorithm kListAlgorithms[] = {HashAlgorithm::MD5,    HashAlgorithm::SHA1,
+                                             HashAlgorithm::SHA256, HashAlgorithm::SHA512,
+                                             HashAlgorithm::LMD,    HashAlgorithm::ELF};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string Lower(std::string text) {
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The characters up to the first NUL, as C strings end.
+std::string UpToNul(const std::string& text, std::size_t from, std::size_t to) {
+    const auto nul = text.find('\0', from);
+    return text.substr(from, std::min(to, nul) - from);
+}
+
+// Undoes the escaping of names with a backslash or a line break: only "\\", "\n" and "\r" may
+// appear, and no NUL.
+std::optional<std::string> Unescaped(const std::string& text, std::size_t from, std::size_t to) {
+    std::string name;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] == '\0')
+            return std::nullopt;
+        if (text[i] != '\\') {
+            name += text[i];
+            continue;
+        }
+        if (++i == to)
+            return std::nullopt;
+        switch (text[i]) {
+        case 'n':
+            name += '\n';
+            break;
+        case 'r':
+            name += '\r';
+            break;
+        case '\\':
+            name += '\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return name;
+}
+
+// Exactly the digest's number of hex digits, then the end of the text (or a NUL).
+bool HexDigitsOnly(const std::string& text, std::size_t from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (from + i >= text.size() || !IsHexDigit(text[from + i]))
+            return false;
+    return from + count >= text.size() || text[from + count] == '\0';
+}
+
+// "NAME) = HEX" of a tag line, from just after the opening parenthesis. The name ends at the
+// last closing parenthesis of the line.
+bool ReadTagRest(const std::string& line, std::size_t at, bool escaped, HashAlgorithm algorithm,
+                 ChecksumEntry& entry) {
+    if (at >= line.size())
+        return false;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close < at)
+        return false;
+    if (escaped) {
+        const auto name = Unescaped(line, at, close);
+        if (!name)
+            return false;
+        entry.name = *name;
+    } else {
+        entry.name = UpToNul(line, at, close);
+    }
+    std::size_t i = close + 1;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i >= line.size() || line[i] != '=')
+        return false;
+    ++i;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (!HexDigitsOnly(line, i, DigestTextLength(algorithm)))
+        return false;
+    entry.expected = line.substr(i, DigestTextLength(algorithm));
+    entry.algorithm = algorithm;
+    return true;
+}
+
+// The tag a line starts with at `at`, when it is one of ours followed by an optional blank and
+// a parenthesis.
+std::optional<HashAlgorithm> TagAt(const std::string& line, std::size_t at) {
+    for (const auto algorithm : kListAlgorithms) {
+        const std::string tag = HashAlgorithmTag(algorithm);
+        if (line.compare(at, tag.size(), tag) != 0)
+            continue;
+        std::size_t i = at + tag.size();
+        if (i < line.size() && line[i] == ' ')
+            ++i;
+        if (i < line.size() && line[i] == '(')
+            return algorithm;
+    }
+    return std::nullopt;
+}
+
+// The algorithm whose digest has as many hex digits as the line starts with.
+std::optional<HashAlgorithm> AlgorithmByDigestLength(const std::string& line, std::size_t at) {
+    std::size_t end = at;
+    while (end < line.size() && IsHexDigit(line[end]))
+        ++end;
+    for (const auto algorithm :
+         {HashAlgorithm::MD5, HashAlgorithm::SHA1, HashAlgorithm::SHA256, HashAlgorithm::SHA512})
+        if (DigestTextLength(algorithm) == end - at)
+            return algorithm;
+    return std::nullopt;
+}
+
+std::string FolderOf(const std::string& listName) {
+    if (listName == "-")
+        return {};
+    const auto slash = listName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : listName.substr(0, slash + 1);
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+    return name.starts_with('/') ? name : folder + name;
+}
+
+// A workbench digest file holds the digest text alone: no blank and no line break.
+bool IsOneDigestText(const std::string& text) {
+    return !text.empty() && text.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+std::string SystemMessage(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// A file opened for checking; closed with the stream.
+class CheckedFile : public TFileStream {
+public:
+    CheckedFile(int fd, const std::string& name) : TFileStream(fd, name) {}
+};
+
+} // namespace
+
+std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName) {
+    std::string extension = Lower(LastExtension(listName));
+    for (const std::string suffix : {"sums", "sum"})
+        if (extension.ends_with(suffix)) {
+            extension.resize(extension.size() - suffix.size());
+            break;
+        }
+    const auto slash = listName.find_last_of('/');
+    const std::string base =
+        Lower(slash == std::string::npos ? listName : listName.substr(slash + 1));
+    for (const auto algorithm : kListAlgorithms) {
+        const std::string name = Lower(HashAlgorithmTag(algorithm));
+        if (extension == DigestFileExtension(algorithm) || base.starts_with(name + "sum"))
+            return algorithm;
+    }
+    return std::nullopt;
+}
+
+ChecksumListReader::ChecksumListReader(std::optional<HashAlgorithm> algorithm)
+    : algorithm_(algorithm) {}
+
+std::optional<HashAlgorithm> ChecksumListReader::ListAlgorithm(const std::string& listName) const {
+    return algorithm_ ? algorithm_ : HashAlgorithmOfListName(listName);
+}
+
+ChecksumList ChecksumListReader::Read(const std::string& listName, const std::string& text) {
+    ChecksumList list;
+    const std::string folder = FolderOf(listName);
+    const auto digestFileAlgorithm = HashAlgorithmOfDigestFile(listName);
+    if (listName != "-" && digestFileAlgorithm && IsOneDigestText(text)) {
+        const std::string source = SourceOfDigestFile(listName);
+        list.entries.push_back({.line = 1,
+                                .name = source,
+                                .path = source,
+                                .algorithm = *digestFileAlgorithm,
+                                .expected = text,
+                                .exactText = true});
+        return list;
+    }
+    const auto algorithm = ListAlgorithm(listName);
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text.size(); ++number) {
+        const auto newline = text.find('\n', start);
+        const auto end = newline == std::string::npos ? text.size() : newline;
+        std::string line = text.substr(start, end - start);
+        start = newline == std::string::npos ? text.size() : newline + 1;
+        if (line.starts_with('#'))
+            continue;
+        if (line.ends_with('\r'))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        ChecksumEntry entry;
+        if (ReadLine(std::move(line), algorithm, listName == "-", entry)) {
+            entry.line = number + 1;
+            entry.path = PathInFolder(folder, entry.name);
+            list.entries.push_back(std::move(entry));
+        } else {
+            list.improperLines.push_back(number + 1);
+        }
+    }
+    return list;
+}
+
+bool ChecksumListReader::ReadLine(std::string line, std::optional<HashAlgorithm> algorithm,
+                                  bool fromStandardInput, ChecksumEntry& entry) {
+    std::size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    const bool escaped = i < line.size() && line[i] == '\\';
+    if (escaped)
+        ++i;
+    if (!algorithm)
+        algorithm = TagAt(line, i);
+    if (!algorithm)
+        algorithm = AlgorithmByDigestLength(line, i);
+    if (!algorithm)
+        return false;
+
+    const std::string tag = HashAlgorithmTag(*algorithm);
+    bool read;
+    if (line.compare(i, tag.size(), tag) == 0) {
+        i += tag.size();
+        if (i < line.size() && line[i] == ' ')
+            ++i;
+        read = i < line.size() && line[i] == '(' &&
+               ReadTagRest(line, i + 1, escaped, *algorithm, entry);
+    } else {
+        read = ReadCoreutilsLine(line, i, escaped, *algorithm, entry);
+    }
+    return read && !(fromStandardInput && entry.name == "-");
+}
+
+bool ChecksumListReader::ReadCoreutilsLine(std::string& line, std::size_t i, bool escaped,
+                                           HashAlgorithm algorithm, ChecksumEntry& entry) {
+    const std::size_t digits = DigestTextLength(algorithm);
+    const bool secondBackslash = i < line.size() && line[i] == '\\';
+    if (line.size() - i < digits + 2 + (secondBackslash ? 1 : 0))
+        return false;
+    const std::size_t digestStart = i;
+    i += digits;
+    if (!IsBlank(line[i]))
+        return false;
+    line[i++] = '\0';
+    if (!HexDigitsOnly(line, digestStart, digits))
+        return false;
+    // A type marker ('*' binary, ' ' text) follows the blank, unless the list uses one space
+    // throughout; the two layouts never mix, so a name cannot gain or lose a leading blank.
+    if (line.size() - i == 1 || (line[i] != ' ' && line[i] != '*')) {
+        if (oneSpace_ == OneSpaceLayout::Refused)
+            return false;
+        oneSpace_ = OneSpaceLayout::Used;
+    } else if (oneSpace_ != OneSpaceLayout::Used) {
+        oneSpace_ = OneSpaceLayout::Refused;
+        ++i;
+    }
+    if (escaped) {
+        const auto name = Unescaped(line, i, line.size());
+        if (!name)
+            return false;
+        entry.name = *name;
+    } else {
+        entry.name = UpToNul(line, i, line.size());
+    }
+    entry.expected = line.substr(digestStart, digits);
+    entry.algorithm = algorithm;
+    return true;
+}
+
+std::string CheckStatusText(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::OK:
+        return "OK";
+    case CheckStatus::FAILED:
+        return "FAILED";
+    case CheckStatus::MISSING:
+        return "MISSING";
+    case CheckStatus::UNREADABLE:
+        return "UNREADABLE";
+    }
+    return {};
+}
+
+CheckResult CheckEntry(const ChecksumEntry& entry, const StreamDigest& digestOf) {
+    const int fd = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return {error == ENOENT ? CheckStatus::MISSING : CheckStatus::UNREADABLE,
+                SystemMessage(error)};
+    }
+    CheckedFile file(fd, entry.path);
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return {CheckStatus::UNREADABLE, SystemMessage(EISDIR)};
+    return CheckEntryStream(entry, file, digestOf);
+}
+
+CheckResult CheckEntryStream(const ChecksumEntry& entry, TStream& stream,
+                             const StreamDigest& digestOf) {
+    std::string digest;
+    try {
+        digest = digestOf(entry.algorithm, stream);
+    } catch (const EReadError&) {
+        return {CheckStatus::UNREADABLE, SystemMessage(errno)};
+    }
+    const bool matches =
+        entry.exactText ? digest == entry.expected : Lower(digest) == Lower(entry.expected);
+    return {matches ? CheckStatus::OK : CheckStatus::FAILED, {}};
+}
+
+void CheckCounts::Add(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::OK:
+        ++ok;
+        break;
+    case CheckStatus::FAILED:
+        ++failed;
+        break;
+    case CheckStatus::MISSING:
+        ++missing;
+        break;
+    case CheckStatus::UNREADABLE:
+        ++unreadable;
+        break;
+    }
+}
+
+} // namespace velapp

@@ -1,0 +1,92 @@
+#include "cli/ChecksumText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+namespace velcli {
+
+namespace {
+
+std::string Escaped(const std::string& name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool IsControl(char c) {
+    return std::iscntrl(static_cast<unsigned char>(c)) != 0;
+}
+
+// Characters a shell would take as more than themselves, and the colon that would blur the
+// "NAME: message" layout.
+bool NeedsQuotes(const std::string& name) {
+    if (name.empty())
+        return true;
+    if (name.size() == 1 && (name[0] == '{' || name[0] == '}'))
+        return true;
+    if (name[0] == '#' || name[0] == '~')
+        return true;
+    for (const char c : name)
+        if (IsControl(c) ||
+            std::string_view(" !\"$&'()*;<=>?[\\]^`|:").find(c) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A control character outside the single quotes: $'\n', or $'\ooo' in octal.
+std::string DollarQuoted(char c) {
+    static const std::string kLetters = "abtnvfr";
+    if (c >= '\a' && c <= '\r')
+        return std::string("$'\\") + kLetters[c - '\a'] + "'";
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+    return std::string("$'") + octal + "'";
+}
+
+} // namespace
+
+std::string ChecksumLine(velapp::HashAlgorithm algorithm, const std::string& digestText,
+                         const std::string& name, bool tag) {
+    const bool escape = name.find_first_of("\\\n\r") != std::string::npos;
+    const std::string shown = escape ? Escaped(name) : name;
+    const std::string line =
+        tag ? velapp::HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
+            : digestText + "  " + shown;
+    return escape ? "\\" + line : line;
+}
+
+std::string CheckedName(const std::string& name) {
+    return name.find('\n') == std::string::npos ? name : "\\" + Escaped(name);
+}
+
+std::string QuotedName(const std::string& name) {
+    if (!NeedsQuotes(name))
+        return name;
+    const bool controls = std::any_of(name.begin(), name.end(), IsControl);
+    if (!controls && name.find('\'') != std::string::npos &&
+        name.find_first_of("\\\"$`") == std::string::npos)
+        return "\"" + name + "\"";
+    std::string quoted = "'";
+    for (const char c : name) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else if (IsControl(c))
+            quoted += "'" + DollarQuoted(c) + "'";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+} // namespace velcli

@@ -1,0 +1,42 @@
+#include "app/PathNames.h"
+#include "app/DigestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace velapp;
+
+TEST(PathNames, LastExtensionIsWhatFollowsTheLastFullStopOfTheFileName) {
+    struct Case {
+        std::string name, lessExtension, extension;
+    };
+    const Case cases[] = {
+        {"report.doc.vd", "report.doc", ".vd"},
+        {"/data/report.doc", "/data/report", ".doc"},
+        {"x.vb.vb", "x.vb", ".vb"},
+        {"noextension", "noextension", ""},
+        {"/data.d/noextension", "/data.d/noextension", ""}, // the full stop is in a folder name
+        {"dir/.hidden", "dir/", ".hidden"},
+        {"trailing.", "trailing", "."},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameLessLastExtension(c.name), c.lessExtension) << c.name;
+        EXPECT_EQ(LastExtension(c.name), c.extension) << c.name;
+    }
+}
+
+TEST(PathNames, DigestFilesNameTheirSourceAndAlgorithm) {
+    EXPECT_EQ(SourceOfDigestFile("/d/a.txt.sha1"), "/d/a.txt");
+    EXPECT_EQ(HashAlgorithmOfDigestFile("/d/a.txt.md5"), HashAlgorithm::MD5);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha1"), HashAlgorithm::SHA1);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.lmd"), HashAlgorithm::LMD);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.elf"), HashAlgorithm::ELF);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha256"), HashAlgorithm::SHA256);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha512"), HashAlgorithm::SHA512);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.MD5"), std::nullopt);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.md5.txt"), std::nullopt);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("md5"), std::nullopt);
+    EXPECT_EQ(HashAlgorithmByName("sha1"), HashAlgorithm::SHA1);
+    EXPECT_EQ(HashAlgorithmByName("sha512"), HashAlgorithm::SHA512);
+    EXPECT_EQ(HashAlgorithmByName("sha-1"), std::nullopt);
+}
