@@ -102,6 +102,13 @@ TerminalSession RunChildOnTerminal(const std::function<void()>& child,
 
 ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input,
                          const ProcessSetting& setting) {
+    return RunVeltoolWhile(arguments, setting, [](pid_t) {}, input);
+}
+
+ProcessResult RunVeltoolWhile(const std::vector<std::string>& arguments,
+                              const ProcessSetting& setting,
+                              const std::function<void(pid_t pid)>& whileRunning,
+                              const std::string& input) {
     TempDir scratch;
     const std::string in = scratch.File("in"), out = scratch.File("out"), err = scratch.File("err");
     WriteAllBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
@@ -118,6 +125,7 @@ ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::s
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    whileRunning(pid);
     ProcessResult result;
     result.status = StatusOf(pid);
     result.out = FileText(out);
