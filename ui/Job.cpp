@@ -14,8 +14,7 @@ namespace {
 // The application object outlives every window, so a call posted to it is always delivered,
 // after the calls posted before it.
 void PostToUiThread(std::function<void()> call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call),
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
 } // namespace

@@ -49,8 +49,8 @@ QString ProgressText(int64_t done, int64_t total, double seconds) {
     if (seconds <= 0 || done <= 0)
         return text;
     const double speed = static_cast<double>(done) / seconds;
-    text += QStringLiteral(" · ") + ByteCountText(static_cast<int64_t>(speed)) +
-            QStringLiteral("/s");
+    text +=
+        QStringLiteral(" · ") + ByteCountText(static_cast<int64_t>(speed)) + QStringLiteral("/s");
     if (done < total)
         text += QStringLiteral(" · ") + DurationText(static_cast<double>(total - done) / speed) +
                 QStringLiteral(" left");
@@ -65,8 +65,8 @@ bool TProgressThrottle::Due() {
     return true;
 }
 
-std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar, const char* textName,
-                            const char* cancelName) {
+std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar,
+                                                 const char* textName, const char* cancelName) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

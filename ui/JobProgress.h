@@ -47,5 +47,5 @@ private:
 
 // Puts the progress text and a Cancel button (disabled until a job runs) on the right of the
 // progress bar, in the bar's group box; returns them in that order.
-std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar, const char* textName,
-                            const char* cancelName);
+std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar,
+                                                 const char* textName, const char* cancelName);

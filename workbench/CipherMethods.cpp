@@ -56,9 +56,9 @@ constexpr std::array<TCipherMethod, kCipherMethodCount> kCipherMethods = {
     Method<8, DESEncryptStringCBCEx, DESEncryptStreamCBC>("DES (CBC)", ".vdc", "Complete!"),
     Method<16, TripleDESEncryptStringEx, TripleDESEncryptStream>("Triple DES", ".vtd", "Complete!"),
     Method<16, TripleDESEncryptStringCBCEx, TripleDESEncryptStreamCBC>("Triple DES (CBC)", ".vtdc",
-                                                                     "Complete!"),
-    Method<16, RijndaelString<RDLEncryptStringEx>, RijndaelStream<RDLEncryptStream>>("Rijndael", ".vri",
-                                                                                 "Complete!"),
+                                                                       "Complete!"),
+    Method<16, RijndaelString<RDLEncryptStringEx>, RijndaelStream<RDLEncryptStream>>(
+        "Rijndael", ".vri", "Complete!"),
     Method<16, RijndaelString<RDLEncryptStringCBCEx>, RijndaelStream<RDLEncryptStreamCBC>>(
         "Rijndael (CBC)", ".vric", "Complete!"),
 };

@@ -1,7 +1,6 @@
 #include "workbench/SymmetricFileJob.h"
 
-TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request,
-                                     bool encrypt)
+TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TFileJob(window, request.priority, request.files, *window.PBSY, *window.SYProgress, encrypt),
       method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()) {}
 

@@ -1,7 +1,6 @@
 #include "workbench/SymmetricTextJob.h"
 
-TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request,
-                                     bool encrypt)
+TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TTextJob(window, request.priority, *window.PBSY, *window.SYProgress,
                encrypt ? *window.SCT : *window.SPT, encrypt),
       method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()),

@@ -102,7 +102,8 @@ TerminalSession RunChildOnTerminal(const std::function<void()>& child,
 
 ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::string& input,
                          const ProcessSetting& setting) {
-    return RunVeltoolWhile(arguments, setting, [](pid_t) {}, input);
+    return RunVeltoolWhile(
+        arguments, setting, [](pid_t) {}, input);
 }
 
 ProcessResult RunVeltoolWhile(const std::vector<std::string>& arguments,

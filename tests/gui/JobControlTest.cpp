@@ -86,8 +86,8 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
     ASSERT_TRUE(WaitForLastLine("Cancelled: 1 of 2 files done"));
     EXPECT_EQ(Log(), FileLines("Encrypting file:", small, small + ".vri") +
                          QStringList{"Cancelled: 1 of 2 files done"});
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt",
-                                                       "small.txt.vri"}));
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt", "small.txt.vri"}));
     EXPECT_EQ(Content(existing), "an existing target");
 }
 
@@ -262,8 +262,7 @@ TEST_F(FileDrops, OnTheHashFilePageFilesAreHashedAndTextOnAPaneIsText) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QMimeData text;
     text.setText("dropped text");
-    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton,
-                              Qt::NoModifier);
+    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.SPT->viewport(), &textEnter);
     QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.SPT->viewport(), &textDrop);

@@ -106,9 +106,8 @@ TEST(Job, JobsRunOneAtATimeInTheOrderStartedAndAFailureStaysInsideItsJob) {
     });
     Start(&host, record, "c", slow);
     ASSERT_TRUE(WaitForEnd(record, 3));
-    EXPECT_EQ(record.log, QStringList({"b: waiting", "c: waiting", "a: begin", "a: end",
-                                       "b: begin", "b: failed: Cannot open file /gone",
-                                       "c: begin", "c: end"}));
+    EXPECT_EQ(record.log, QStringList({"b: waiting", "c: waiting", "a: begin", "a: end", "b: begin",
+                                       "b: failed: Cannot open file /gone", "c: begin", "c: end"}));
 }
 
 TEST(Job, CancelStopsTheRunningJobAtItsNextStepAndDropsTheWaitingOnes) {

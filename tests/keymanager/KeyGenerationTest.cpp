@@ -13,9 +13,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
