@@ -179,10 +179,20 @@ void TRSAKM::LoadKey(const TKeySide& side) {
     if (!side.openDialog->Execute())
         return;
     // A key file does not record its size: the filter entry the user chose gives it.
-    const int keySize = side.openDialog->FilterIndex() - 1;
+    LoadKeyFrom(side, side.openDialog->FileName(), side.openDialog->FilterIndex() - 1);
+}
+
+void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+                         const QString& passphrase) {
+    const TKeySide side = privateKey ? PrivateSide() : PublicSide();
+    side.passphrase->setText(passphrase);
+    LoadKeyFrom(side, fileName, keySize);
+}
+
+void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize) {
     cbxKeySize->setCurrentIndex(keySize);
     LbRSA1.SetKeySize(static_cast<TLbAsymKeySize>(keySize));
-    TFileStream file(LibraryFileName(side.openDialog->FileName()), fmOpenRead | fmShareDenyWrite);
+    TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
         key.SetPassphrase(PassphraseBytes(*side.passphrase));

@@ -50,6 +50,10 @@ public:
     TKeyGenerationRequest KeyGenerationRequest() const;
     // Stops a running generation at its next prime and drops the waiting ones.
     void CancelJobs();
+    // Loads a key file as the Load commands do, with the size and the passphrase given: for a
+    // file named on the command line.
+    void LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+                     const QString& passphrase);
 
     QMenuBar* RMM;
     QMenu* File1;
@@ -131,6 +135,7 @@ private:
     TKeySide PrivateSide() const;
     bool ConfirmPassphrase(const TKeySide& side);
     void LoadKey(const TKeySide& side);
+    void LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize);
     void SaveKey(const TKeySide& side);
     // Runs a key command's library step; its error's message goes to the status bar.
     void ReportInStatusBar(const std::function<void()>& step);
