@@ -52,7 +52,7 @@ fuzz: fuzz-build
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD) 120
 
 # Library benchmarks in a release build, veltool beside the standard tools, then the
-# workbench's file-hashing job (a Qt program).
+# workbench's file-hashing job and the window's lateness during a file job (Qt programs).
 bench: build
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON \
 		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF
@@ -62,6 +62,8 @@ bench: build
 	bench/age-vs-reference.sh $(BENCH_BUILD)/bin/veltool
 	cmake --build $(BUILD) -j $(JOBS) --target bench_file_hash_job
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_file_hash_job
+	cmake --build $(BUILD) -j $(JOBS) --target bench_file_job_latency
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_file_job_latency
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,7 @@
 #include "cli/FileLoop.h"
 
+#include "cli/StopSignals.h"
+
 #include <exception>
 
 namespace velcli {
@@ -18,8 +20,10 @@ void CheckFilesAndOutput(const std::vector<std::string>& files, const std::strin
 
 ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std::string>& files,
                        const std::function<bool(const std::string&)>& work) {
+    const StopSignals stopSignals;
     ExitStatus status = kSuccess;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        StopIfSignalled();
         bar.StartFile(i, files.size(), files[i]);
         try {
             if (!work(files[i]))

@@ -1,6 +1,7 @@
 #include "cli/Progress.h"
 
 #include "cipher/Lbproc.h"
+#include "cli/StopSignals.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -86,10 +87,12 @@ struct HookedInput {
 };
 HookedInput gHooked;
 
-// Moves the bar as often as that takes; a smaller interval would only cost time.
+// Moves the bar, and looks for a stop signal, every mebibyte; a smaller interval would only
+// cost time.
 constexpr int32_t kHookInterval = 1024 * 1024;
 
 void MoveHookedBar(int32_t position, int32_t) {
+    StopIfSignalled();
     const auto reported = static_cast<uint32_t>(position);
     gHooked.position += static_cast<uint32_t>(reported - gHooked.lastReported);
     gHooked.lastReported = reported;
@@ -99,8 +102,6 @@ void MoveHookedBar(int32_t position, int32_t) {
 } // namespace
 
 LibraryProgressHook::LibraryProgressHook(ProgressBar& bar) {
-    if (!bar.Enabled())
-        return;
     gHooked = {.bar = &bar};
     LbProgressSize = kHookInterval;
     LbOnProgress = MoveHookedBar;
@@ -118,29 +119,9 @@ void LibraryProgressHook::StartInput(int64_t size) {
 }
 
 ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)
-    : source_(source), bar_(bar), size_(source.Size()), position_(source.Position()) {}
-
-int32_t ProgressStream::Read(void* buffer, int32_t count) {
-    const int32_t got = source_.Read(buffer, count);
-    position_ += got;
-    bar_.Advance(position_, size_);
-    return got;
-}
-
-int32_t ProgressStream::Write(const void* buffer, int32_t count) {
-    const int32_t written = source_.Write(buffer, count);
-    position_ += written;
-    return written;
-}
-
-int64_t ProgressStream::Seek(int64_t offset, TSeekOrigin origin) {
-    position_ = source_.Seek(offset, origin);
-    return position_;
-}
-
-void ProgressStream::SetSize(int64_t size) {
-    source_.SetSize(size);
-    size_ = size;
-}
+    : TProgressStream(source, [&bar](int64_t done, int64_t total) {
+          StopIfSignalled();
+          bar.Advance(done, total);
+      }) {}
 
 } // namespace velcli

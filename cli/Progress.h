@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Streams.h"
+#include "platform/ProgressStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,6 @@ public:
     void Advance(int64_t done, int64_t total);
     // Takes the bar off the line so that other output can be written; the next step redraws it.
     void Clear();
-    bool Enabled() const { return enabled_; }
 
 private:
     void Draw(int percent);
@@ -51,8 +50,8 @@ private:
     bool enabled_;
 };
 
-// While it lives, the library's stream routines move the bar (when the bar is enabled; else
-// the routines run without a hook). The library reports positions in 32 bits; counting the
+// While it lives, the library's stream routines move the bar (drawn only when the bar is
+// enabled) and stop at a stop signal. The library reports positions in 32 bits; counting the
 // steps between its reports keeps inputs beyond 2 GiB right.
 class LibraryProgressHook {
 public:
@@ -65,22 +64,11 @@ public:
     void StartInput(int64_t size);
 };
 
-// Reads through another stream and moves the bar as the reading goes.
-class ProgressStream : public TStream {
+// Reads through another stream, moving the bar as the reading goes and stopping at a stop
+// signal.
+class ProgressStream : public TProgressStream {
 public:
     ProgressStream(TStream& source, ProgressBar& bar);
-
-    int32_t Read(void* buffer, int32_t count) override;
-    int32_t Write(const void* buffer, int32_t count) override;
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    int64_t Size() override { return size_; }
-    void SetSize(int64_t size) override;
-
-private:
-    TStream& source_;
-    ProgressBar& bar_;
-    int64_t size_;
-    int64_t position_;
 };
 
 } // namespace velcli

@@ -5,6 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
 #include "cli/RsaCommands.h"
+#include "cli/StopSignals.h"
 #include "cli/SymmetricCommands.h"
 
 #include <CLI/CLI.hpp>
@@ -379,6 +380,9 @@ int RunVeltool(int argc, const char* const* argv, Console& console) {
 
     try {
         return commands.RunParsed(console);
+    } catch (const Interrupted& stop) {
+        console.err << "veltool: cancelled" << std::endl;
+        return stop.ShellStatus();
     } catch (const UsageError& error) {
         return Failure(console, error, kUsageError);
     } catch (const std::exception& error) {

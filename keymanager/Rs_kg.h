@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cipher/Lbrsa.h"
 #include "ui/Job.h"
 
 #include <QString>
@@ -12,15 +13,31 @@ class TRSAKM;
 // 20 when the text is not one, kept to its low 8 bits (300 gives 44).
 uint8_t PrimeTestIterationsFromText(const QString& text);
 
-// Generates a new key pair in the window's RSA component with the chosen key size and prime
-// test iterations and shows both keys. A failure's message is left in the status bar.
+// What key generation takes from the window when it is started.
+struct TKeyGenerationRequest {
+    TLbAsymKeySize keySize = aks512;
+    uint8_t primeTestIterations = 20;
+    QThread::Priority priority = QThread::NormalPriority;
+    // The RSA component's progress event, called after each prime on the job's thread.
+    TLbProgressEvent onProgress;
+};
+
+// Generates a new key pair of the requested size and prime test iterations on its own thread;
+// the pair replaces the window's and both keys are shown when it is complete. The progress text
+// counts the primes found. A failure's message is left in the status bar; a cancel leaves the
+// window's keys as they were.
 class RS_KG : public TJob {
 public:
-    explicit RS_KG(TRSAKM& window);
+    RS_KG(TRSAKM& window, TKeyGenerationRequest request);
 
 private:
     void DoWork() override;
     void ReportFailure(const QString& message) override;
+    void ReportCancelled() override;
+    void ShowWaiting() override;
+    // Job thread: the window's state once generation has ended, successfully or not.
+    void ShowEnded(const QString& status) const;
 
     TRSAKM& window_;
+    const TKeyGenerationRequest request_;
 };

@@ -61,6 +61,7 @@ TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
     setCentralWidget(central);
     RSB = new TSimpleStatusBar(this, "RSB");
     setStatusBar(RSB);
+    BuildJobControls();
 
     BuildDialogs();
     ConnectHandlers();
@@ -106,7 +107,7 @@ void TRSAKM::cbxKeySizeChange() {
 }
 
 void TRSAKM::KGClick() {
-    TJob::Start<RS_KG>(*this);
+    TJob::Start<RS_KG>(*this, KeyGenerationRequest());
 }
 
 void TRSAKM::ShowKeyPair() {

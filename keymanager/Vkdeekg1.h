@@ -14,12 +14,15 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 class TFileDialog;
 class TLabeledEdit;
 class TPrompts;
 class TSimpleStatusBar;
 class TToolPanel;
+struct TKeyGenerationRequest;
 
 // The confirmations asked before a key is loaded or saved with an empty passphrase.
 inline constexpr char kPublicKeyPassphraseAbsent[] =
@@ -43,6 +46,10 @@ public:
 
     // Shows both keys' exponents and moduli in the edits.
     void ShowKeyPair();
+    // The inputs of key generation, taken from the controls when it is started.
+    TKeyGenerationRequest KeyGenerationRequest() const;
+    // Stops a running generation at its next prime and drops the waiting ones.
+    void CancelJobs();
     // Loads a key file as the Load commands do, with the size and the passphrase given: for a
     // file named on the command line.
     void LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
@@ -68,10 +75,16 @@ public:
     QGroupBox* GBPrK;
     TLabeledEdit *PrE, *PrM, *PrP;
     TSimpleStatusBar* RSB;
+    QProgressBar* PBKG;
+    QLabel* KGProgress;
+    QPushButton* KGCancel;
 
     TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
 
     TLbRSA LbRSA1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using THandler = void (TRSAKM::*)();
@@ -96,6 +109,7 @@ private:
                              const char* passphraseName);
     void BuildDialogs();
     void ConnectHandlers();
+    void BuildJobControls();
 
     void Run(THandler handler);
     void Bind(QAbstractButton* button, THandler handler);

@@ -34,7 +34,8 @@ public:
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& name) { fileName_ = name; }
     const QStringList& Files() const { return files_; }
-    // Chooses files without showing the dialog, as files named on the command line are.
+    // Chooses files without showing the dialog: files named on the command line or dropped on
+    // the window.
     void SetFiles(const QStringList& files) { files_ = files; }
     bool MultiSelect() const { return multiSelect_; }
     // Save dialogs ask before replacing a file; open dialogs never write.

@@ -11,8 +11,11 @@
 
 namespace {
 
-// The UI object went away before it could run a step: the job has nobody left to work for.
-struct TJobAbandoned {};
+// The application object outlives every window, so a call posted to it is always delivered,
+// after the calls posted before it.
+void PostToUiThread(std::function<void()> call) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -26,60 +29,104 @@ QThread::Priority PriorityFromIndex(int index) {
     return kPriorities[static_cast<std::size_t>(index)];
 }
 
-TJob::TJob(QObject* ui, const QComboBox* priority) : ui_(ui), priority_(priority) {}
-
-void TJob::Begin() {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    start();
+QThread::Priority PriorityOf(const QComboBox& priority) {
+    return PriorityFromIndex(priority.currentIndex());
 }
 
-void TJob::Synchronize(const std::function<void()>& step) {
-    bool ran = false;
-    std::exception_ptr error;
-    // The application object outlives every window, so the call is always delivered; whether
-    // the UI object still exists is checked on its own thread, where it is deleted.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-            if (!ui_)
-                return;
-            ran = true;
-            try {
-                step();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (!ran)
-        throw TJobAbandoned{};
-    if (error)
-        std::rethrow_exception(error);
+TJob::TJob(QObject* host, QThread::Priority priority) : host_(host), priority_(priority) {}
+
+void TJob::Enqueue(std::unique_ptr<TJob> job) {
+    TJobQueue::Of(job->Host()).Enqueue(std::move(job));
+}
+
+void TJob::Begin(std::function<void()> ended) {
+    ended_ = std::move(ended);
+    start(priority_);
+}
+
+void TJob::CheckCancelled() const {
+    if (cancelled_)
+        throw TJobCancelled{};
+}
+
+void TJob::Post(std::function<void()> update) const {
+    // Whether the window still exists is checked on its own thread, where it is deleted.
+    PostToUiThread([host = host_, update = std::move(update)] {
+        if (host)
+            update();
+    });
 }
 
 void TJob::Execute() {
-    if (priority_)
-        Synchronize([this] { ApplyPriority(); });
-    Synchronize([this] { DoWork(); });
-}
-
-void TJob::ApplyPriority() {
-    setPriority(PriorityFromIndex(priority_->currentIndex()));
+    try {
+        CheckCancelled();
+        DoWork();
+    } catch (const TJobCancelled&) {
+        ReportCancelled();
+    } catch (...) {
+        ReportFailure(ExceptionMessage(std::current_exception()));
+    }
 }
 
 void TJob::run() {
-    std::exception_ptr failure;
     try {
         Execute();
-        return;
-    } catch (const TJobAbandoned&) {
-        return;
     } catch (...) {
-        failure = std::current_exception();
+        // Reporting itself failed (no memory left): there is nothing more to tell.
     }
-    try {
-        Synchronize([&] { ReportFailure(ExceptionMessage(failure)); });
-    } catch (...) {
-        // The UI object is gone, or reporting itself failed: there is nowhere left to tell.
+    PostToUiThread(ended_);
+}
+
+TJobQueue::TJobQueue(QObject* host) : QObject(host) {
+    setObjectName(QStringLiteral("JobQueue"));
+}
+
+TJobQueue& TJobQueue::Of(QObject* host) {
+    if (auto* queue = host->findChild<TJobQueue*>(QString(), Qt::FindDirectChildrenOnly))
+        return *queue;
+    return *new TJobQueue(host);
+}
+
+TJobQueue::~TJobQueue() {
+    waiting_.clear();
+    if (running_) {
+        running_->Cancel();
+        running_->wait();
     }
+}
+
+void TJobQueue::Enqueue(std::unique_ptr<TJob> job) {
+    waiting_.push_back(std::move(job));
+    if (running_)
+        waiting_.back()->ShowWaiting();
+    else
+        StartNext();
+    emit Changed();
+}
+
+void TJobQueue::Cancel() {
+    waiting_.clear();
+    if (running_)
+        running_->Cancel();
+    emit Changed();
+}
+
+void TJobQueue::StartNext() {
+    if (waiting_.empty())
+        return;
+    running_ = std::move(waiting_.front());
+    waiting_.pop_front();
+    running_->Begin([queue = QPointer<TJobQueue>(this), job = running_.get()] {
+        if (queue)
+            queue->Ended(job);
+    });
+}
+
+void TJobQueue::Ended(const TJob* job) {
+    if (running_.get() != job)
+        return;
+    running_->wait();
+    running_.reset();
+    StartNext();
+    emit Changed();
 }

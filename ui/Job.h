@@ -1,49 +1,98 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 
 // The thread priority of a Priority combo's entry: "Idle", "Lowest", "Lower", "Normal",
 // "Higher", "Highest", "TimeCritical" in that order.
 QThread::Priority PriorityFromIndex(int index);
+QThread::Priority PriorityOf(const QComboBox& priority);
 
-// A background job: a thread that hands its steps to the UI thread one at a time and waits for
-// each. All work, control access and file access therefore happen on the UI thread, and the
-// steps of two jobs never overlap. A job deletes itself when its thread has ended.
+// Raised on a job's thread at its next step once the job was cancelled.
+struct TJobCancelled {};
+
+// A background job: its work runs on its own thread with the inputs it was given when it was
+// started, and reads no control. What the window should show goes to the UI thread as queued
+// updates, applied in the order posted and only while the job's window exists. Jobs of one
+// window run one at a time in the order started (TJobQueue).
 //
-// Steps: ApplyPriority (when the job has a Priority combo), then DoWork. A step that fails ends
-// the job; its error's message goes to ReportFailure, so no job fails silently.
+// A job that fails reports its error's message (ReportFailure) as its last update; a cancelled
+// one reports that instead (ReportCancelled). No exception leaves the job's thread.
 class TJob : public QThread {
     Q_OBJECT
 public:
-    // Creates a job and starts its thread at once; the caller keeps no reference.
+    // Creates a job and queues it on its window's queue; the caller keeps no reference.
     template <class Job, class... Args> static void Start(Args&&... args) {
-        (new Job(std::forward<Args>(args)...))->Begin();
+        Enqueue(std::make_unique<Job>(std::forward<Args>(args)...));
     }
 
+    QObject* Host() const { return host_; }
+    // From any thread: the job stops at its next step.
+    void Cancel() { cancelled_ = true; }
+
 protected:
-    // Steps run on the thread of `ui` while it exists; `priority` is the job's Priority combo,
-    // or none for a job without a priority step.
-    TJob(QObject* ui, const QComboBox* priority);
+    TJob(QObject* host, QThread::Priority priority);
 
-    // Runs the step on the UI thread and waits for it; an error the step raises is raised
-    // again here.
-    void Synchronize(const std::function<void()>& step);
+    // Job thread: raises TJobCancelled once the job was cancelled.
+    void CheckCancelled() const;
+    bool Cancelled() const { return cancelled_; }
+    // Job thread: runs the update on the UI thread after the updates posted before it. The
+    // update is dropped when the window has gone.
+    void Post(std::function<void()> update) const;
 
+    // Job thread.
     virtual void DoWork() = 0;
-    // Called on the UI thread with the message of the error that ended the job.
     virtual void ReportFailure(const QString& message) = 0;
+    virtual void ReportCancelled() = 0;
+    // UI thread: the job was queued behind another and waits its turn.
+    virtual void ShowWaiting() {}
 
 private:
-    void Begin();
+    friend class TJobQueue;
+    static void Enqueue(std::unique_ptr<TJob> job);
+    void Begin(std::function<void()> ended);
     void run() final;
     void Execute();
-    void ApplyPriority();
 
-    QPointer<QObject> ui_;
-    const QComboBox* priority_;
+    QPointer<QObject> host_;
+    QThread::Priority priority_;
+    std::atomic<bool> cancelled_ = false;
+    std::function<void()> ended_;
+};
+
+// The jobs of one window: the one that works and those waiting behind it. A child of the
+// window; when the window goes, the working job is cancelled and waited for (it ends at its
+// next step) and the waiting ones are dropped.
+class TJobQueue : public QObject {
+    Q_OBJECT
+public:
+    // The queue of `host`, made on first use.
+    static TJobQueue& Of(QObject* host);
+    ~TJobQueue() override;
+
+    void Enqueue(std::unique_ptr<TJob> job);
+    // Stops the working job at its next step and drops the waiting ones.
+    void Cancel();
+    bool Busy() const { return running_ != nullptr; }
+    int Waiting() const { return static_cast<int>(waiting_.size()); }
+
+signals:
+    // A job started or ended, or jobs were queued or dropped.
+    void Changed();
+
+private:
+    explicit TJobQueue(QObject* host);
+    void StartNext();
+    void Ended(const TJob* job);
+
+    std::unique_ptr<TJob> running_;
+    std::deque<std::unique_ptr<TJob>> waiting_;
 };

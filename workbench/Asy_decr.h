@@ -5,5 +5,6 @@
 // RSA-decrypts the selected files.
 class ASY_DECR : public TAsymmetricFileJob {
 public:
-    explicit ASY_DECR(TVkDE& window) : TAsymmetricFileJob(window, false) {}
+    ASY_DECR(TVkDE& window, const TAsymmetricRequest& request)
+        : TAsymmetricFileJob(window, request, false) {}
 };

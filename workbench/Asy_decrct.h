@@ -5,5 +5,6 @@
 // RSA-decrypts the cipher-text pane into the plain-text pane.
 class ASY_DECRCT : public TAsymmetricTextJob {
 public:
-    explicit ASY_DECRCT(TVkDE& window) : TAsymmetricTextJob(window, false) {}
+    ASY_DECRCT(TVkDE& window, const TAsymmetricRequest& request)
+        : TAsymmetricTextJob(window, request, false) {}
 };

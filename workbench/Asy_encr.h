@@ -5,5 +5,6 @@
 // RSA-encrypts the selected files.
 class ASY_ENCR : public TAsymmetricFileJob {
 public:
-    explicit ASY_ENCR(TVkDE& window) : TAsymmetricFileJob(window, true) {}
+    ASY_ENCR(TVkDE& window, const TAsymmetricRequest& request)
+        : TAsymmetricFileJob(window, request, true) {}
 };

@@ -5,5 +5,6 @@
 // RSA-encrypts the plain-text pane into the cipher-text pane.
 class ASY_ENCRPT : public TAsymmetricTextJob {
 public:
-    explicit ASY_ENCRPT(TVkDE& window) : TAsymmetricTextJob(window, true) {}
+    ASY_ENCRPT(TVkDE& window, const TAsymmetricRequest& request)
+        : TAsymmetricTextJob(window, request, true) {}
 };

@@ -1,18 +1,11 @@
 #include "workbench/AsymmetricFileJob.h"
 
-#include "cipher/Lbrsa.h"
-#include "ui/PaneText.h"
+QString TAsymmetricFileJob::OutputName(const QString& input) const {
+    return Encrypting() ? RSAEncryptedFileName(input) : DecryptedFileName(input);
+}
 
-void TAsymmetricFileJob::DoWork() {
-    const bool encrypt = Encrypting();
-    const TLbRSAKey& key = encrypt ? window_.LbRSA1.PublicKey() : window_.LbRSA1.PrivateKey();
-    ProcessSelection(
-        [&](const QString& input) {
-            const QString output = encrypt ? RSAEncryptedFileName(input) : DecryptedFileName(input);
-            RSAEncryptFile(LibraryFileName(input), LibraryFileName(output), key, encrypt);
-            return output;
-        },
-        QStringLiteral("Complete!"));
+void TAsymmetricFileJob::Process(TStream& input, TStream& output) const {
+    RSAEncryptStream(input, output, *key_, Encrypting());
 }
 
 QString RSAEncryptedFileName(const QString& source) {

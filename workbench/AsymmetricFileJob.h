@@ -1,16 +1,23 @@
 #pragma once
 
 #include "workbench/FileJob.h"
+#include "workbench/JobRequests.h"
 
-// A file job of the Asymmetric page: the files selected in ODASYOF, encrypted with LbRSA1's
-// public key under their name plus ".rsa", or decrypted with its private key.
+// A file job of the Asymmetric page: the request's files, encrypted with the public key under
+// their name plus ".rsa", or decrypted with the private key.
 class TAsymmetricFileJob : public TFileJob {
 protected:
-    TAsymmetricFileJob(TVkDE& window, bool encrypt)
-        : TFileJob(window, window.ASYPr, *window.ODASYOF, *window.PBASY, encrypt) {}
+    TAsymmetricFileJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
+        : TFileJob(window, request.priority, request.files, *window.PBASY, *window.ASYProgress,
+                   encrypt),
+          key_(request.key) {}
 
 private:
-    void DoWork() override;
+    QString OutputName(const QString& input) const override;
+    void Process(TStream& input, TStream& output) const override;
+    QString ClosingLine() const override { return QStringLiteral("Complete!"); }
+
+    std::shared_ptr<const TLbRSAKey> key_;
 };
 
 // The name an RSA-encrypted file is written under.

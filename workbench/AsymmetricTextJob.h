@@ -1,17 +1,22 @@
 #pragma once
 
+#include "workbench/JobRequests.h"
 #include "workbench/TextJob.h"
 
-// A text job of the Asymmetric page: LbRSA1 encrypts with its public key into Base64 cipher
-// text and decrypts with its private key, at the key size set when the job runs.
+// A text job of the Asymmetric page: encrypts with the public key into Base64 cipher text and
+// decrypts with the private key, at the key size in force when the job was started.
 class TAsymmetricTextJob : public TTextJob {
 protected:
-    TAsymmetricTextJob(TVkDE& window, bool encrypt)
-        : TTextJob(window, window.ASYPr, *window.ASPT, *window.ASCT, encrypt) {}
+    TAsymmetricTextJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
+        : TTextJob(window, request.priority, *window.PBASY, *window.ASYProgress,
+                   encrypt ? *window.ASCT : *window.ASPT, encrypt),
+          key_(request.key), source_(request.text) {}
 
 private:
-    std::string Transform(const std::string& source) override {
-        return Encrypting() ? window_.LbRSA1.EncryptString(source)
-                            : window_.LbRSA1.DecryptString(source);
+    std::string Transform() const override {
+        return RSAEncryptString(source_.Bytes(), *key_, Encrypting());
     }
+
+    std::shared_ptr<const TLbRSAKey> key_;
+    const TSecretBytes source_;
 };

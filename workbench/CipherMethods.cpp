@@ -24,9 +24,8 @@ std::string RijndaelString(const std::string& input, const TKey128& key, bool en
 }
 
 template <auto Routine>
-void RijndaelFile(const std::string& inputName, const std::string& outputName, const TKey128& key,
-                  bool encrypt) {
-    Routine(inputName, outputName, key.data(), kRijndaelKeySize, encrypt);
+void RijndaelStream(TStream& input, TStream& output, const TKey128& key, bool encrypt) {
+    Routine(input, output, key.data(), kRijndaelKeySize, encrypt);
 }
 
 template <int KeyLength, auto Routine>
@@ -35,33 +34,32 @@ std::string StringWithKey(const std::string& input, const TSymmetricKeys& keys, 
 }
 
 template <int KeyLength, auto Routine>
-void FileWithKey(const std::string& inputName, const std::string& outputName,
-                 const TSymmetricKeys& keys, bool encrypt) {
-    Routine(inputName, outputName, KeyOf<KeyLength>(keys), encrypt);
+void StreamWithKey(TStream& input, TStream& output, const TSymmetricKeys& keys, bool encrypt) {
+    Routine(input, output, KeyOf<KeyLength>(keys), encrypt);
 }
 
-template <int KeyLength, auto StringRoutine, auto FileRoutine>
+template <int KeyLength, auto StringRoutine, auto StreamRoutine>
 constexpr TCipherMethod Method(const char* name, const char* extension,
                                const char* decryptionClosingLine) {
     return {name,
             KeyLength,
             &StringWithKey<KeyLength, StringRoutine>,
-            &FileWithKey<KeyLength, FileRoutine>,
+            &StreamWithKey<KeyLength, StreamRoutine>,
             extension,
             decryptionClosingLine};
 }
 
 constexpr std::array<TCipherMethod, kCipherMethodCount> kCipherMethods = {
-    Method<16, BFEncryptStringEx, BFEncryptFile>("Blowfish", ".vb", "Succes!"),
-    Method<16, BFEncryptStringCBCEx, BFEncryptFileCBC>("Blowfish (CBC)", ".vbc", "Succes!"),
-    Method<8, DESEncryptStringEx, DESEncryptFile>("DES", ".vd", "Complete!"),
-    Method<8, DESEncryptStringCBCEx, DESEncryptFileCBC>("DES (CBC)", ".vdc", "Complete!"),
-    Method<16, TripleDESEncryptStringEx, TripleDESEncryptFile>("Triple DES", ".vtd", "Complete!"),
-    Method<16, TripleDESEncryptStringCBCEx, TripleDESEncryptFileCBC>("Triple DES (CBC)", ".vtdc",
-                                                                     "Complete!"),
-    Method<16, RijndaelString<RDLEncryptStringEx>, RijndaelFile<RDLEncryptFile>>("Rijndael", ".vri",
-                                                                                 "Complete!"),
-    Method<16, RijndaelString<RDLEncryptStringCBCEx>, RijndaelFile<RDLEncryptFileCBC>>(
+    Method<16, BFEncryptStringEx, BFEncryptStream>("Blowfish", ".vb", "Succes!"),
+    Method<16, BFEncryptStringCBCEx, BFEncryptStreamCBC>("Blowfish (CBC)", ".vbc", "Succes!"),
+    Method<8, DESEncryptStringEx, DESEncryptStream>("DES", ".vd", "Complete!"),
+    Method<8, DESEncryptStringCBCEx, DESEncryptStreamCBC>("DES (CBC)", ".vdc", "Complete!"),
+    Method<16, TripleDESEncryptStringEx, TripleDESEncryptStream>("Triple DES", ".vtd", "Complete!"),
+    Method<16, TripleDESEncryptStringCBCEx, TripleDESEncryptStreamCBC>("Triple DES (CBC)", ".vtdc",
+                                                                       "Complete!"),
+    Method<16, RijndaelString<RDLEncryptStringEx>, RijndaelStream<RDLEncryptStream>>(
+        "Rijndael", ".vri", "Complete!"),
+    Method<16, RijndaelString<RDLEncryptStringCBCEx>, RijndaelStream<RDLEncryptStreamCBC>>(
         "Rijndael (CBC)", ".vric", "Complete!"),
 };
 

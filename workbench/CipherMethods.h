@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/LbKeys.h"
+#include "platform/Streams.h"
 
 #include <QString>
 
@@ -20,17 +21,18 @@ struct TSymmetricKeys {
 
 // One of the eight cipher methods of the Symmetric page, by its index in the method list: the
 // string routine of the text jobs and the file routine of the file jobs, both with the key of
-// the method's length (Rijndael as AES-128), and the file naming.
+// the method's length (Rijndael as AES-128), and the file naming. The file jobs run the stream
+// routine from file to file.
 struct TCipherMethod {
     using TStringRoutine = std::string (*)(const std::string& input, const TSymmetricKeys& keys,
                                            bool encrypt);
-    using TFileRoutine = void (*)(const std::string& inputName, const std::string& outputName,
-                                  const TSymmetricKeys& keys, bool encrypt);
+    using TStreamRoutine = void (*)(TStream& input, TStream& output, const TSymmetricKeys& keys,
+                                    bool encrypt);
 
     const char* name;
     int keyLength;
     TStringRoutine encryptString;
-    TFileRoutine encryptFile;
+    TStreamRoutine encryptStream;
     const char* extension; // added to a file's name on encryption
     const char* decryptionClosingLine;
 };

@@ -1,25 +1,26 @@
 #include "workbench/FileJob.h"
 
-#include "ui/FileDialog.h"
+#include "cipher/LbBlockStream.h"
+#include "ui/PaneText.h"
 
-#include <QProgressBar>
-
-void TFileJob::ProcessSelection(const TFileStep& step, const QString& closingLine) {
-    const QStringList files = selection_.Files();
-    const auto n = static_cast<int>(files.size());
-    window_.ClearLog();
-    for (int i = 0; i < n; ++i) {
-        const QString& input = files[i];
-        const QString output = step(input);
-        progress_.setValue(FileJobProgress(i, n));
-        window_.AddLogLine(encrypt_ ? QStringLiteral("Encrypting file:")
-                                    : QStringLiteral("Decrypting file:"));
-        window_.AddLogLine(input);
-        window_.AddLogLine(QStringLiteral("Succes! Was created:"));
-        window_.AddLogLine(output);
-    }
-    window_.Log(closingLine);
-    progress_.setValue(0);
+void TFileJob::DoWork() {
+    ClearLog();
+    ForEachFile([this](int index, const QString& input, const TProgressStream::TWatcher& watch) {
+        const QString output = OutputName(input);
+        CipherFile(LibraryFileName(input), LibraryFileName(output),
+                   [&](TStream& source, TStream& target) {
+                       TProgressStream watched(source, watch);
+                       Process(watched, target);
+                   });
+        ShowFileDone(index);
+        AddLogLine(encrypt_ ? QStringLiteral("Encrypting file:")
+                            : QStringLiteral("Decrypting file:"));
+        AddLogLine(input);
+        AddLogLine(QStringLiteral("Succes! Was created:"));
+        AddLogLine(output);
+    });
+    Log(ClosingLine());
+    SetProgress(0);
 }
 
 QString DecryptedFileName(const QString& source) {

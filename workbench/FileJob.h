@@ -4,33 +4,31 @@
 
 #include <QString>
 
-#include <functional>
-
+class QLabel;
 class QProgressBar;
-class TFileDialog;
+class TStream;
 
-// Encrypts or decrypts every file chosen in a page's selection dialog, writing each result
-// beside its source. The job empties the log panel, adds four lines per file, moves the page's
-// progress bar after each, and closes with a selected line. A file that fails ends the job
-// there, its error logged in place of the closing line.
+// Encrypts or decrypts every selected file, writing each result beside its source. The job
+// empties the log panel, adds four lines per file, moves the page's progress bar through each
+// file, and closes with a selected line. A file that fails ends the job there, its error
+// logged in place of the closing line; a cancel discards the file being written.
 class TFileJob : public TWorkbenchJob {
 protected:
-    TFileJob(TVkDE& window, const QComboBox* priority, const TFileDialog& selection,
-             QProgressBar& progress, bool encrypt)
-        : TWorkbenchJob(window, priority), selection_(selection), progress_(progress),
-          encrypt_(encrypt) {}
-
-    // Processes one input file and returns the name of the file written.
-    using TFileStep = std::function<QString(const QString& input)>;
-
-    // Runs `step` on each selected file in the dialog's order, then logs `closingLine`.
-    void ProcessSelection(const TFileStep& step, const QString& closingLine);
+    TFileJob(TVkDE& window, QThread::Priority priority, QStringList files, QProgressBar& bar,
+             QLabel& text, bool encrypt)
+        : TWorkbenchJob(window, priority, bar, text, std::move(files)), encrypt_(encrypt) {}
 
     bool Encrypting() const { return encrypt_; }
 
 private:
-    const TFileDialog& selection_;
-    QProgressBar& progress_;
+    void DoWork() final;
+
+    // Job thread: the name one input's result is written under.
+    virtual QString OutputName(const QString& input) const = 0;
+    // Job thread: the whole input through the job's routine into the output.
+    virtual void Process(TStream& input, TStream& output) const = 0;
+    virtual QString ClosingLine() const = 0;
+
     bool encrypt_;
 };
 

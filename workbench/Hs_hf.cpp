@@ -1,16 +1,16 @@
 #include "workbench/Hs_hf.h"
 
+#include "cipher/Lbclass.h"
 #include "cipher/Lbutils.h"
-#include "ui/Controls.h"
-#include "ui/FileDialog.h"
 #include "ui/PaneText.h"
 
 #include <QPlainTextEdit>
-#include <QProgressBar>
 
 namespace {
 
-template <class Digest, class Component> QString DigestHex(const Component& component) {
+template <class Component, class Digest> QString DigestHex(TStream& stream) {
+    Component component;
+    component.HashStream(stream);
     Digest digest;
     component.GetDigest(digest);
     return QString::fromStdString(BufferToHex(digest.data(), static_cast<uint32_t>(digest.size())));
@@ -18,42 +18,47 @@ template <class Digest, class Component> QString DigestHex(const Component& comp
 
 // One row per item of rgHFHA.
 struct TFileHashAlgorithm {
-    TLbHash& component;
-    QString (*digestHex)(const TVkDE& window);
+    QString (*digestHex)(TStream& stream);
     QString extension;
 };
 
-TFileHashAlgorithm AlgorithmOf(TVkDE& window) {
-    if (window.rgHFHA->ItemIndex() == 1)
-        return {window.LbSHA11, [](const TVkDE& w) { return DigestHex<TSHA1Digest>(w.LbSHA11); },
-                QStringLiteral(".sha1")};
-    return {window.LbMD51, [](const TVkDE& w) { return DigestHex<TMD5Digest>(w.LbMD51); },
-            QStringLiteral(".md5")};
+TFileHashAlgorithm AlgorithmOf(int item) {
+    if (item == 1)
+        return {DigestHex<TLbSHA1, TSHA1Digest>, QStringLiteral(".sha1")};
+    return {DigestHex<TLbMD5, TMD5Digest>, QStringLiteral(".md5")};
 }
 
 } // namespace
 
+HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
+    : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress,
+                    request.files),
+      algorithm_(request.algorithm) {}
+
 void HS_HF::DoWork() {
-    TVkDE& w = window_;
-    const QStringList files = w.ODHSEL->Files();
-    const auto n = static_cast<int>(files.size());
-    w.Log(QStringLiteral("Hashing file or file's..."));
-    const TFileHashAlgorithm algorithm = AlgorithmOf(w);
-    w.CBHFR->clear();
-    for (int i = 0; i < n; ++i) {
-        const QString& name = files[i];
-        algorithm.component.HashFile(LibraryFileName(name));
-        w.PBHF->setValue(FileJobProgress(i, n));
-        w.CBHFR->appendPlainText(QStringLiteral("Creating hash for file:"));
-        w.CBHFR->appendPlainText(name);
-        const QString digest = algorithm.digestHex(w);
-        w.MH->setPlainText(digest);
-        w.CBHFR->appendPlainText(QStringLiteral("Hash = ") + digest);
+    Log(QStringLiteral("Hashing file or file's..."));
+    const TFileHashAlgorithm algorithm = AlgorithmOf(algorithm_);
+    QPlainTextEdit& results = *window_.CBHFR;
+    QPlainTextEdit& hash = *window_.MH;
+    Post([&results] { results.clear(); });
+    ForEachFile([&](int index, const QString& name, const TProgressStream::TWatcher& watch) {
+        TFileStream file(LibraryFileName(name), fmOpenRead | fmShareDenyNone);
+        TProgressStream watched(file, watch);
+        const QString digest = algorithm.digestHex(watched);
+        ShowFileDone(index);
         const QString hashFile = name + algorithm.extension;
-        SavePaneToFile(*w.MH, hashFile);
-        w.CBHFR->appendPlainText(QStringLiteral("Succes! Was created hash-file:"));
-        w.CBHFR->appendPlainText(hashFile);
-    }
-    w.PBHF->setValue(0);
-    w.Log(QStringLiteral("Complete!"));
+        Post([&results, &hash, name, digest] {
+            results.appendPlainText(QStringLiteral("Creating hash for file:"));
+            results.appendPlainText(name);
+            hash.setPlainText(digest);
+            results.appendPlainText(QStringLiteral("Hash = ") + digest);
+        });
+        SaveBytesToFile(TextToBytes(digest), hashFile);
+        Post([&results, hashFile] {
+            results.appendPlainText(QStringLiteral("Succes! Was created hash-file:"));
+            results.appendPlainText(hashFile);
+        });
+    });
+    SetProgress(0);
+    Log(QStringLiteral("Complete!"));
 }

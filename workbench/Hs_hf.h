@@ -1,13 +1,16 @@
 #pragma once
 
+#include "workbench/JobRequests.h"
 #include "workbench/WorkbenchJob.h"
 
-// Hashes the files selected in ODHSEL with the algorithm of rgHFHA and writes each digest into
-// a digest file beside its source, reporting in the Results and Hash panes.
+// Hashes the request's files with its algorithm and writes each digest into a digest file
+// beside its source, reporting in the Results and Hash panes.
 class HS_HF : public TWorkbenchJob {
 public:
-    explicit HS_HF(TVkDE& window) : TWorkbenchJob(window, nullptr) {}
+    HS_HF(TVkDE& window, const THashFilesRequest& request);
 
 private:
     void DoWork() override;
+
+    int algorithm_;
 };

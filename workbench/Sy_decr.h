@@ -5,5 +5,6 @@
 // Decrypts the selected files.
 class SY_DECR : public TSymmetricFileJob {
 public:
-    explicit SY_DECR(TVkDE& window) : TSymmetricFileJob(window, false) {}
+    SY_DECR(TVkDE& window, const TSymmetricRequest& request)
+        : TSymmetricFileJob(window, request, false) {}
 };

@@ -5,5 +5,6 @@
 // Decrypts the cipher-text pane into the plain-text pane.
 class SY_DECRCT : public TSymmetricTextJob {
 public:
-    explicit SY_DECRCT(TVkDE& window) : TSymmetricTextJob(window, false) {}
+    SY_DECRCT(TVkDE& window, const TSymmetricRequest& request)
+        : TSymmetricTextJob(window, request, false) {}
 };

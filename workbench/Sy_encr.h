@@ -5,5 +5,6 @@
 // Encrypts the selected files.
 class SY_ENCR : public TSymmetricFileJob {
 public:
-    explicit SY_ENCR(TVkDE& window) : TSymmetricFileJob(window, true) {}
+    SY_ENCR(TVkDE& window, const TSymmetricRequest& request)
+        : TSymmetricFileJob(window, request, true) {}
 };

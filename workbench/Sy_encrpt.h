@@ -5,5 +5,6 @@
 // Encrypts the plain-text pane into the cipher-text pane.
 class SY_ENCRPT : public TSymmetricTextJob {
 public:
-    explicit SY_ENCRPT(TVkDE& window) : TSymmetricTextJob(window, true) {}
+    SY_ENCRPT(TVkDE& window, const TSymmetricRequest& request)
+        : TSymmetricTextJob(window, request, true) {}
 };

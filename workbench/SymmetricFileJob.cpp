@@ -1,21 +1,18 @@
 #include "workbench/SymmetricFileJob.h"
 
-#include "ui/Controls.h"
-#include "ui/PaneText.h"
-#include "workbench/CipherMethods.h"
+TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
+    : TFileJob(window, request.priority, request.files, *window.PBSY, *window.SYProgress, encrypt),
+      method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()) {}
 
-#include <QComboBox>
+QString TSymmetricFileJob::OutputName(const QString& input) const {
+    return Encrypting() ? EncryptedFileName(input, method_) : DecryptedFileName(input);
+}
 
-void TSymmetricFileJob::DoWork() {
-    const TSymmetricKeys keys(TextToBytes(window_.SOPP->text()));
-    const TCipherMethod& method = CipherMethod(window_.CBSCM->currentIndex());
-    const bool encrypt = Encrypting();
-    ProcessSelection(
-        [&](const QString& input) {
-            const QString output =
-                encrypt ? EncryptedFileName(input, method) : DecryptedFileName(input);
-            method.encryptFile(LibraryFileName(input), LibraryFileName(output), keys, encrypt);
-            return output;
-        },
-        encrypt ? QStringLiteral("Complete!") : QString::fromLatin1(method.decryptionClosingLine));
+void TSymmetricFileJob::Process(TStream& input, TStream& output) const {
+    method_.encryptStream(input, output, keys_, Encrypting());
+}
+
+QString TSymmetricFileJob::ClosingLine() const {
+    return Encrypting() ? QStringLiteral("Complete!")
+                        : QString::fromLatin1(method_.decryptionClosingLine);
 }

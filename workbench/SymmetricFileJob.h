@@ -1,14 +1,20 @@
 #pragma once
 
+#include "workbench/CipherMethods.h"
 #include "workbench/FileJob.h"
+#include "workbench/JobRequests.h"
 
-// A file job of the Symmetric page: the files selected in ODSYOF with the page's cipher method
-// and passphrase, named by the method.
+// A file job of the Symmetric page: the request's files with its cipher method and the keys of
+// its passphrase, named by the method.
 class TSymmetricFileJob : public TFileJob {
 protected:
-    TSymmetricFileJob(TVkDE& window, bool encrypt)
-        : TFileJob(window, window.SYPr, *window.ODSYOF, *window.PBSY, encrypt) {}
+    TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt);
 
 private:
-    void DoWork() override;
+    QString OutputName(const QString& input) const override;
+    void Process(TStream& input, TStream& output) const override;
+    QString ClosingLine() const override;
+
+    const TCipherMethod& method_;
+    const TSymmetricKeys keys_;
 };

@@ -1,13 +1,11 @@
 #include "workbench/SymmetricTextJob.h"
 
-#include "ui/Controls.h"
-#include "ui/PaneText.h"
-#include "workbench/CipherMethods.h"
+TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
+    : TTextJob(window, request.priority, *window.PBSY, *window.SYProgress,
+               encrypt ? *window.SCT : *window.SPT, encrypt),
+      method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()),
+      source_(request.text) {}
 
-#include <QComboBox>
-
-std::string TSymmetricTextJob::Transform(const std::string& source) {
-    const TSymmetricKeys keys(TextToBytes(window_.SOPP->text()));
-    const TCipherMethod& method = CipherMethod(window_.CBSCM->currentIndex());
-    return method.encryptString(source, keys, Encrypting());
+std::string TSymmetricTextJob::Transform() const {
+    return method_.encryptString(source_.Bytes(), keys_, Encrypting());
 }

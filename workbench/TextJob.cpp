@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 
 void TTextJob::DoWork() {
-    window_.Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
-    const QPlainTextEdit& source = encrypt_ ? plain_ : cipher_;
-    QPlainTextEdit& target = encrypt_ ? cipher_ : plain_;
-    SetPaneBytes(target, Transform(PaneBytes(source)));
-    window_.Log(QStringLiteral("Complete!"));
+    SetProgressText({});
+    Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
+    const std::string result = Transform();
+    Post([&target = target_, result] { SetPaneBytes(target, result); });
+    Log(QStringLiteral("Complete!"));
 }

@@ -7,23 +7,23 @@
 class QPlainTextEdit;
 
 // Encrypts a page's plain-text pane into its cipher-text pane, or decrypts the cipher-text pane
-// back into the plain-text pane, logging the direction and "Complete!". A text that cannot be
-// processed leaves the target pane as it was and its error is logged in place of "Complete!".
+// back into the plain-text pane, logging the direction and "Complete!". The source text is the
+// one the pane held when the job was started. A text that cannot be processed leaves the target
+// pane as it was and its error is logged in place of "Complete!".
 class TTextJob : public TWorkbenchJob {
 protected:
-    TTextJob(TVkDE& window, const QComboBox* priority, QPlainTextEdit& plain,
-             QPlainTextEdit& cipher, bool encrypt)
-        : TWorkbenchJob(window, priority), plain_(plain), cipher_(cipher), encrypt_(encrypt) {}
+    TTextJob(TVkDE& window, QThread::Priority priority, QProgressBar& bar, QLabel& text,
+             QPlainTextEdit& target, bool encrypt)
+        : TWorkbenchJob(window, priority, bar, text), target_(target), encrypt_(encrypt) {}
 
-    // The source pane's text string made into the target's, in the job's direction.
-    virtual std::string Transform(const std::string& source) = 0;
+    // Job thread: the source text string made into the target's, in the job's direction.
+    virtual std::string Transform() const = 0;
 
     bool Encrypting() const { return encrypt_; }
 
 private:
     void DoWork() final;
 
-    QPlainTextEdit& plain_;
-    QPlainTextEdit& cipher_;
+    QPlainTextEdit& target_;
     bool encrypt_;
 };

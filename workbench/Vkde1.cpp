@@ -58,6 +58,7 @@ TVkDE::TVkDE(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_
 
     BuildDialogs();
     ConnectHandlers();
+    ConnectJobControls();
     resize(kWindowWidth, 572); // the designed outer size; showEvent fits the pages to 447
     FormCreate();
 }

@@ -15,6 +15,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
@@ -23,6 +24,9 @@ class TLabeledEdit;
 class TPrompts;
 class TRadioGroup;
 class TToolPanel;
+struct TAsymmetricRequest;
+struct THashFilesRequest;
+struct TSymmetricRequest;
 
 // The confirmations asked when a passphrase is empty.
 inline constexpr char kPassphraseAbsent[] = "Passphrase is absent! \n Continue?";
@@ -79,6 +83,8 @@ public:
     QPlainTextEdit* SCT;
     QGroupBox* GBSYCOM;
     QProgressBar* PBSY;
+    QLabel* SYProgress;
+    QPushButton* SYCancel;
 
     // Asymmetric page
     TToolPanel* PASYPO;
@@ -100,6 +106,8 @@ public:
     QPlainTextEdit* ASCT;
     QGroupBox* GBASYCOM;
     QProgressBar* PBASY;
+    QLabel* ASYProgress;
+    QPushButton* ASYCancel;
 
     // Hash page
     TToolPanel* HSP;
@@ -123,15 +131,13 @@ public:
     QPlainTextEdit* MH;
     QGroupBox* GBHFC;
     QProgressBar* PBHF;
+    QLabel* HFProgress;
+    QPushButton* HFCancel;
 
     // File dialogs
     TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
     TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL;
-
-    // Digest components of the file-hashing job
-    TLbMD5 LbMD51;
-    TLbSHA1 LbSHA11;
 
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;
@@ -141,8 +147,19 @@ public:
     void LoadPublicKey();
     void LoadPrivateKey();
 
+    // The inputs of a job, taken from the controls when it is started.
+    TSymmetricRequest SymmetricFileRequest() const;
+    TSymmetricRequest SymmetricTextRequest(bool encrypt) const;
+    TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
+    TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
+    THashFilesRequest HashFilesRequest() const;
+
+    // Stops the running job at its next step and drops the waiting ones (Cancel, Escape).
+    void CancelJobs();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -157,6 +174,13 @@ private:
     void BuildLogPanel();
     void BuildDialogs();
     void ConnectHandlers();
+    void ConnectJobControls();
+    void ShowJobState();
+
+    // Files dropped on a page: the page's file job on them, as if they had been selected.
+    void SymmetricFilesDropped(const QStringList& files);
+    void AsymmetricFilesDropped(const QStringList& files);
+    void HashFilesDropped(const QStringList& files);
 
     void Run(THandler handler);
     void Bind(QAbstractButton* button, THandler handler);

@@ -90,11 +90,11 @@ void TVkDE::ASYSCTClick() {
 }
 
 void TVkDE::ASYEPTClick() {
-    TJob::Start<ASY_ENCRPT>(*this);
+    TJob::Start<ASY_ENCRPT>(*this, AsymmetricTextRequest(true));
 }
 
 void TVkDE::ASYDCTClick() {
-    TJob::Start<ASY_DECRCT>(*this);
+    TJob::Start<ASY_DECRCT>(*this, AsymmetricTextRequest(false));
 }
 
 void TVkDE::ASYSelClick() {
@@ -102,9 +102,9 @@ void TVkDE::ASYSelClick() {
 }
 
 void TVkDE::ASYEClick() {
-    TJob::Start<ASY_ENCR>(*this);
+    TJob::Start<ASY_ENCR>(*this, AsymmetricFileRequest(true));
 }
 
 void TVkDE::ASYDClick() {
-    TJob::Start<ASY_DECR>(*this);
+    TJob::Start<ASY_DECR>(*this, AsymmetricFileRequest(false));
 }

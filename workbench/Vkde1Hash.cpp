@@ -98,5 +98,5 @@ void TVkDE::HSSelClick() {
 }
 
 void TVkDE::HSHFClick() {
-    TJob::Start<HS_HF>(*this);
+    TJob::Start<HS_HF>(*this, HashFilesRequest());
 }

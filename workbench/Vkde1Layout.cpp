@@ -4,6 +4,7 @@
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/JobProgress.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -210,6 +211,7 @@ void TVkDE::BuildSymmetricPage() {
     GBSYCOM = FixedGroupBox(TSS, "GBSYCOM", QStringLiteral("Complete"), 36);
     PBSY = AddProgressBar(GBSYCOM, "PBSY");
     PBSY->setToolTip(QStringLiteral("Progress"));
+    std::tie(SYProgress, SYCancel) = AddJobControls(GBSYCOM, PBSY, "SYProgress", "SYCancel");
     layout->addWidget(GBSYCOM);
 
     PCMain->addTab(TSS, QStringLiteral("Symmetric"));
@@ -266,6 +268,7 @@ void TVkDE::BuildAsymmetricPage() {
 
     GBASYCOM = FixedGroupBox(TSA, "GBASYCOM", QStringLiteral("Complete"), 36);
     PBASY = AddProgressBar(GBASYCOM, "PBASY");
+    std::tie(ASYProgress, ASYCancel) = AddJobControls(GBASYCOM, PBASY, "ASYProgress", "ASYCancel");
     layout->addWidget(GBASYCOM);
 
     PCMain->addTab(TSA, QStringLiteral("Asymmetric"));
@@ -339,6 +342,7 @@ QWidget* TVkDE::BuildHashFilesPage() {
     layout->addStretch(1);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
     PBHF = AddProgressBar(GBHFC, "PBHF");
+    std::tie(HFProgress, HFCancel) = AddJobControls(GBHFC, PBHF, "HFProgress", "HFCancel");
     layout->addWidget(GBHFC);
     return TSHF;
 }

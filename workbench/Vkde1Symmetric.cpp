@@ -29,12 +29,12 @@ void TVkDE::SYSCTClick() {
 
 void TVkDE::SYEPTClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
-        TJob::Start<SY_ENCRPT>(*this);
+        TJob::Start<SY_ENCRPT>(*this, SymmetricTextRequest(true));
 }
 
 void TVkDE::SYDCTClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
-        TJob::Start<SY_DECRCT>(*this);
+        TJob::Start<SY_DECRCT>(*this, SymmetricTextRequest(false));
 }
 
 void TVkDE::SYSelClick() {
@@ -43,10 +43,10 @@ void TVkDE::SYSelClick() {
 
 void TVkDE::SYEClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
-        TJob::Start<SY_ENCR>(*this);
+        TJob::Start<SY_ENCR>(*this, SymmetricFileRequest());
 }
 
 void TVkDE::SYDClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
-        TJob::Start<SY_DECR>(*this);
+        TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
 }

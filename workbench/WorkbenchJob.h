@@ -1,18 +1,68 @@
 #pragma once
 
+#include "platform/ProgressStream.h"
 #include "ui/Job.h"
 #include "workbench/Vkde1.h"
 
-// A job of the workbench: it works on the window that started it and reports a failure as a
-// selected line of the window's log panel, in place of its closing line.
+#include "ui/JobProgress.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+// A job of the workbench. Its work runs on the job's thread; every change to the window (log
+// panel, panes, progress) is posted to the window in order. A failure is logged as a selected
+// line in place of the closing line, a cancel as "Cancelled" with the files done.
 class TWorkbenchJob : public TJob {
 protected:
-    TWorkbenchJob(TVkDE& window, const QComboBox* priority)
-        : TJob(&window, priority), window_(window) {}
+    // `files`: the selection of a file job, none for a text job.
+    TWorkbenchJob(TVkDE& window, QThread::Priority priority, QProgressBar& bar, QLabel& text,
+                  QStringList files = {})
+        : TJob(&window, priority), window_(window), bar_(bar), text_(text),
+          files_(std::move(files)) {}
 
-    void ReportFailure(const QString& message) override { window_.Log(message); }
+    // Job thread: the window's log panel and the page's progress, as posted updates.
+    void Log(const QString& line) const;
+    void AddLogLine(const QString& line) const;
+    void ClearLog() const;
+    void SetProgress(int value) const;
+    void SetProgressText(const QString& text) const;
 
+    // Job thread: the work on one file, reading its input through a stream made with the
+    // watcher; `index` is the file's place in the selection.
+    using TFileStep =
+        std::function<void(int index, const QString& file, const TProgressStream::TWatcher& watch)>;
+    // Runs the step on every selected file in turn; the progress text follows the bytes read
+    // over the whole selection, and the bar moves within each file. A cancel stops the step at
+    // its next chunk.
+    void ForEachFile(const TFileStep& step);
+    // Sets the bar to where it stands once file `index` is done.
+    void ShowFileDone(int index) const;
+
+    void ReportFailure(const QString& message) override;
+    void ReportCancelled() override;
+    void ShowWaiting() override;
+
+    // Posted updates only: the window exists whenever they run.
     TVkDE& window_;
+
+private:
+    struct TSelectionBytes {
+        int64_t before; // in the files done
+        int64_t total;
+    };
+    TProgressStream::TWatcher Watcher(int index, TSelectionBytes bytes,
+                                      std::shared_ptr<const TStopwatch> stopwatch);
+
+    QProgressBar& bar_;
+    QLabel& text_;
+    const QStringList files_;
+    int filesDone_ = 0;
 };
 
 // A file job's progress position once file `index` (zero-based) of `count` is done.

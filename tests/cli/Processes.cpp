@@ -108,6 +108,21 @@ ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::s
 
 ProcessResult RunProgram(std::string program, const std::vector<std::string>& arguments,
                          const std::string& input, const ProcessSetting& setting) {
+    return RunProgramWhile(
+        std::move(program), arguments, setting, [](pid_t) {}, input);
+}
+
+ProcessResult RunVeltoolWhile(const std::vector<std::string>& arguments,
+                              const ProcessSetting& setting,
+                              const std::function<void(pid_t pid)>& whileRunning,
+                              const std::string& input) {
+    return RunProgramWhile(veltoolPath, arguments, setting, whileRunning, input);
+}
+
+ProcessResult RunProgramWhile(std::string program, const std::vector<std::string>& arguments,
+                              const ProcessSetting& setting,
+                              const std::function<void(pid_t pid)>& whileRunning,
+                              const std::string& input) {
     TempDir scratch;
     const std::string in = scratch.File("in"), out = scratch.File("out"), err = scratch.File("err");
     WriteAllBytes(in, std::vector<uint8_t>(input.begin(), input.end()));
@@ -124,6 +139,7 @@ ProcessResult RunProgram(std::string program, const std::vector<std::string>& ar
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    whileRunning(pid);
     ProcessResult result;
     result.status = StatusOf(pid);
     result.out = FileText(out);

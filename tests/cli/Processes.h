@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,17 @@ ProcessResult RunVeltool(const std::vector<std::string>& arguments, const std::s
 // The same for another program, looked up along PATH unless the name holds a "/".
 ProcessResult RunProgram(std::string program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const ProcessSetting& setting = {});
+
+// The same with `whileRunning` called once the process has started, before it is waited for
+// (to send it a signal).
+ProcessResult RunVeltoolWhile(const std::vector<std::string>& arguments,
+                              const ProcessSetting& setting,
+                              const std::function<void(pid_t pid)>& whileRunning,
+                              const std::string& input = "");
+ProcessResult RunProgramWhile(std::string program, const std::vector<std::string>& arguments,
+                              const ProcessSetting& setting,
+                              const std::function<void(pid_t pid)>& whileRunning,
+                              const std::string& input = "");
 
 // What a user would see on a terminal.
 struct TerminalSession {

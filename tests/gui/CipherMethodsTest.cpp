@@ -3,6 +3,7 @@
 #include "SymmetricReference.h"
 #include "support/TempDir.h"
 
+#include "cipher/LbBlockStream.h"
 #include "workbench/CipherMethods.h"
 #include "workbench/FileJob.h"
 
@@ -76,7 +77,7 @@ TEST(CipherMethods, EachStringRoutineIsTheLibrarysWithTheMethodsKey) {
     }
 }
 
-TEST(CipherMethods, EachFileRoutineIsTheLibrarysWithTheMethodsKey) {
+TEST(CipherMethods, EachStreamRoutineIsTheLibrarysWithTheMethodsKey) {
     TempDir dir;
     const std::string plain = AllByteValues();
     WriteAllBytes(dir.File("plain"), {plain.begin(), plain.end()});
@@ -85,12 +86,17 @@ TEST(CipherMethods, EachFileRoutineIsTheLibrarysWithTheMethodsKey) {
     for (int index = 0; index < kCipherMethodCount; ++index) {
         SCOPED_TRACE(direct[index].name);
         const TCipherMethod& method = CipherMethod(index);
-        method.encryptFile(dir.File("plain"), dir.File("ours"), keys, true);
+        const auto routine = [&](bool encrypt) {
+            return [&method, &keys, encrypt](TStream& input, TStream& output) {
+                method.encryptStream(input, output, keys, encrypt);
+            };
+        };
+        CipherFile(dir.File("plain"), dir.File("ours"), routine(true));
         direct[index].file(dir.File("ours"), dir.File("back"), false);
         EXPECT_EQ(ReadAllBytes(dir.File("back")), ReadAllBytes(dir.File("plain")));
 
         direct[index].file(dir.File("plain"), dir.File("theirs"), true);
-        method.encryptFile(dir.File("theirs"), dir.File("back"), keys, false);
+        CipherFile(dir.File("theirs"), dir.File("back"), routine(false));
         EXPECT_EQ(ReadAllBytes(dir.File("back")), ReadAllBytes(dir.File("plain")));
         if (!direct[index].cbc) {
             EXPECT_EQ(ReadAllBytes(dir.File("ours")), ReadAllBytes(dir.File("theirs")));

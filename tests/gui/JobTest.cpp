@@ -1,4 +1,6 @@
-// The job base: steps handed to the UI thread one at a time, priorities, failures, clean-up.
+// The job base: work off the UI thread with its priority, updates posted in order, one job at a
+// time in the order started, a failure reported inside its own job, cancel, and a window that
+// goes while its job runs.
 #include "ui/Job.h"
 #include "platform/Exceptions.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -15,91 +18,142 @@
 namespace {
 
 struct TJobRecord {
-    QStringList log;
-    int ended = 0;
-    bool offUiThread = false;
+    QStringList log; // changed by posted updates only, on the UI thread
+    bool workOffUiThread = true;
+    bool updatesOnUiThread = true;
     QThread::Priority priority = QThread::InheritPriority;
+    std::atomic<int> ended = 0;
 };
 
 class TTestJob : public TJob {
 public:
-    TTestJob(QObject* ui, const QComboBox* priority, TJobRecord& record,
-             std::function<void(TJobRecord&)> work)
-        : TJob(ui, priority), record_(record), work_(std::move(work)) {}
+    using TWork = std::function<void(TTestJob& job)>;
+
+    TTestJob(QObject* host, QThread::Priority priority, TJobRecord& record, QString name,
+             TWork work)
+        : TJob(host, priority), record_(record), name_(std::move(name)), work_(std::move(work)) {}
     ~TTestJob() override { ++record_.ended; }
+
+    void Line(const QString& text) const {
+        Post([&record = record_, line = name_ + ": " + text] {
+            record.updatesOnUiThread &= QThread::currentThread() == qApp->thread();
+            record.log << line;
+        });
+    }
+    void Step() const { CheckCancelled(); }
 
 private:
     void DoWork() override {
-        Check();
+        record_.workOffUiThread &= QThread::currentThread() != qApp->thread();
         record_.priority = priority();
-        work_(record_);
+        work_(*this);
     }
-    void ReportFailure(const QString& message) override {
-        Check();
-        record_.log << "failed: " + message;
-    }
-    void Check() { record_.offUiThread |= QThread::currentThread() != qApp->thread(); }
+    void ReportFailure(const QString& message) override { Line("failed: " + message); }
+    void ReportCancelled() override { Line("cancelled"); }
+    void ShowWaiting() override { record_.log << name_ + ": waiting"; }
 
     TJobRecord& record_;
-    std::function<void(TJobRecord&)> work_;
+    QString name_;
+    TWork work_;
 };
 
 bool WaitForEnd(const TJobRecord& record, int jobs) {
     return QTest::qWaitFor([&] { return record.ended == jobs; }, 5000);
 }
 
-TEST(Job, WorksOnTheUiThreadWithThePriorityOfItsComboAndDeletesItself) {
+void Start(QObject* host, TJobRecord& record, const QString& name, TTestJob::TWork work,
+           QThread::Priority priority = QThread::NormalPriority) {
+    TJob::Start<TTestJob>(host, priority, record, name, std::move(work));
+}
+
+TEST(Job, WorksOffTheUiThreadWithItsPriorityAndPostsItsUpdatesInOrder) {
     QComboBox priority;
     priority.addItems({"Idle", "Lowest", "Lower", "Normal", "Higher", "Highest", "TimeCritical"});
-    QObject ui;
+    QObject host;
     TJobRecord record;
-    for (const int index : {1, 5}) {
+    for (const int index : {1, 2}) {
         priority.setCurrentIndex(index);
-        TJob::Start<TTestJob>(&ui, &priority, record, [](TJobRecord& r) { r.log << "work"; });
-        ASSERT_TRUE(WaitForEnd(record, index == 1 ? 1 : 2));
+        Start(
+            &host, record, "job",
+            [](TTestJob& job) {
+                for (int i = 0; i < 100; ++i)
+                    job.Line(QString::number(i));
+            },
+            PriorityOf(priority));
+        ASSERT_TRUE(WaitForEnd(record, index));
         EXPECT_EQ(record.priority, PriorityFromIndex(index));
     }
-    EXPECT_EQ(record.log, QStringList({"work", "work"}));
-    EXPECT_FALSE(record.offUiThread);
+    ASSERT_EQ(record.log.size(), 200);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(record.log[i], "job: " + QString::number(i % 100));
+    EXPECT_TRUE(record.workOffUiThread);
+    EXPECT_TRUE(record.updatesOnUiThread);
 }
 
-TEST(Job, AFailedStepEndsTheJobAndItsMessageIsReported) {
-    QObject ui;
+// A failure is the failed job's last line, before the lines of the job started after it.
+TEST(Job, JobsRunOneAtATimeInTheOrderStartedAndAFailureStaysInsideItsJob) {
+    QObject host;
     TJobRecord record;
-    TJob::Start<TTestJob>(&ui, nullptr, record, [](TJobRecord& r) {
-        r.log << "started";
+    const auto slow = [](TTestJob& job) {
+        job.Line("begin");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        job.Line("end");
+    };
+    Start(&host, record, "a", slow);
+    Start(&host, record, "b", [](TTestJob& job) {
+        job.Line("begin");
         throw EFOpenError("/gone");
     });
-    ASSERT_TRUE(WaitForEnd(record, 1));
-    EXPECT_EQ(record.log, QStringList({"started", "failed: Cannot open file /gone"}));
-    EXPECT_FALSE(record.offUiThread);
+    Start(&host, record, "c", slow);
+    ASSERT_TRUE(WaitForEnd(record, 3));
+    EXPECT_EQ(record.log, QStringList({"b: waiting", "c: waiting", "a: begin", "a: end", "b: begin",
+                                       "b: failed: Cannot open file /gone", "c: begin", "c: end"}));
 }
 
-TEST(Job, StepsOfQuickJobsRunOneAtATimeInTheOrderRequested) {
-    QObject ui;
+TEST(Job, CancelStopsTheRunningJobAtItsNextStepAndDropsTheWaitingOnes) {
+    QObject host;
     TJobRecord record;
-    constexpr int kJobs = 4;
-    for (int i = 0; i < kJobs; ++i)
-        TJob::Start<TTestJob>(&ui, nullptr, record, [](TJobRecord& r) {
-            r.log << "begin";
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            r.log << "end";
-        });
-    ASSERT_TRUE(WaitForEnd(record, kJobs));
-    ASSERT_EQ(record.log.size(), 2 * kJobs);
-    for (int i = 0; i < kJobs; ++i) {
-        EXPECT_EQ(record.log[2 * i], "begin");
-        EXPECT_EQ(record.log[2 * i + 1], "end");
-    }
+    std::atomic<bool> started = false;
+    Start(&host, record, "a", [&](TTestJob& job) {
+        job.Line("begin");
+        started = true;
+        for (;;) {
+            job.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Start(&host, record, "b", [](TTestJob& job) { job.Line("work"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    TJobQueue& queue = TJobQueue::Of(&host);
+    EXPECT_TRUE(queue.Busy());
+    EXPECT_EQ(queue.Waiting(), 1);
+    queue.Cancel();
+    ASSERT_TRUE(WaitForEnd(record, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.Busy(); }, 5000));
+    EXPECT_EQ(record.log, QStringList({"b: waiting", "a: begin", "a: cancelled"}));
 }
 
-TEST(Job, NoStepRunsOnceItsUiObjectIsGone) {
-    auto* ui = new QObject;
+TEST(Job, AJobWhoseWindowGoesEndsAtItsNextStepAndTouchesNothing) {
+    auto* host = new QObject;
     TJobRecord record;
-    TJob::Start<TTestJob>(ui, nullptr, record, [](TJobRecord& r) { r.log << "work"; });
-    delete ui;
-    ASSERT_TRUE(WaitForEnd(record, 1));
-    EXPECT_TRUE(record.log.isEmpty());
+    std::atomic<bool> started = false;
+    std::atomic<int> steps = 0;
+    Start(host, record, "a", [&](TTestJob& job) {
+        started = true;
+        for (;; ++steps) {
+            job.Line("step");
+            job.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+    const qsizetype linesShown = record.log.size();
+    delete host; // waits for the job's next step
+    const int stepsAtEnd = steps;
+    EXPECT_EQ(record.ended, 1);
+    QTest::qWait(20);
+    EXPECT_EQ(record.log.size(), linesShown);
+    EXPECT_EQ(steps, stepsAtEnd);
 }
 
 } // namespace

@@ -5,10 +5,17 @@
 
 #include "keymanager/Rs_kg.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
 #include <openssl/bn.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -101,19 +108,67 @@ TEST_F(KeyManager, GenerationTakesTheIterationsFromItsEditAndTheSizeFromTheCombo
     EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
 }
 
-TEST_F(KeyManager, StatusBarAndBusyCursorShowTheRunningGeneration) {
+TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QStringList seen;
+    // The component's event runs on the job's thread; what the window shows is read on its own.
     window.LbRSA1.SetOnProgress([&](TComponent*, bool&) {
-        const QCursor* cursor = QApplication::overrideCursor();
-        seen << Status() + (cursor && cursor->shape() == Qt::WaitCursor ? " (busy)" : "");
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                seen << Status() + (window.cursor().shape() == Qt::BusyCursor ? " (busy)" : "") +
+                            " " + window.KGProgress->text();
+            },
+            Qt::BlockingQueuedConnection);
     });
     Generate(0);
     ASSERT_GE(seen.size(), 2);
-    EXPECT_EQ(seen.front(), "Generating key pair, this may take a while (busy)");
+    EXPECT_EQ(seen.front(), "Generating key pair, this may take a while (busy) ");
+    EXPECT_TRUE(seen[1].startsWith("Generating key pair, this may take a while (busy) Prime 1 "
+                                   "found · "))
+        << seen[1].toStdString();
     EXPECT_EQ(Status(), "");
+    EXPECT_EQ(window.KGProgress->text(), "");
+    EXPECT_EQ(window.PBKG->value(), 0);
+    EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Cancel and Escape stop the generation at its next prime: the window's keys and edits stay.
+TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Generate(0);
+    const QStringList before = Numbers();
+    const std::string modulus = window.LbRSA1.PublicKey().GetModulusAsString();
+    for (const bool escape : {false, true}) {
+        std::atomic<bool> cancel = false, clicked = false;
+        std::atomic<int> primes = 0;
+        window.LbRSA1.SetOnProgress([&](TComponent*, bool&) {
+            ++primes;
+            cancel = true;
+            for (int wait = 0; !clicked && wait < 5000; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
+        Click("KG");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cancel.load(); }, 20000));
+        EXPECT_TRUE(window.KGCancel->isEnabled());
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.KGCancel->click();
+        clicked = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
+        EXPECT_FALSE(window.KGCancel->isEnabled());
+        EXPECT_EQ(primes, 1);
+        EXPECT_EQ(Numbers(), before);
+        EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(), modulus);
+        EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
+        window.RSB->SetSimpleText({});
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsTheyWere) {
@@ -124,7 +179,7 @@ TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsT
     Click("KG");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "RSA key pair failure"; }, 10000));
     EXPECT_EQ(Numbers(), before);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(prompts.Shown().empty());
 
     // The next generation that succeeds clears the message.

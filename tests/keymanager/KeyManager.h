@@ -6,6 +6,7 @@
 #include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/Controls.h"
+#include "ui/Job.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,16 +29,13 @@ protected:
     // The four number edits: PE, PM, PrE, PrM.
     QStringList Numbers() { return {Text("PE"), Text("PM"), Text("PrE"), Text("PrM")}; }
 
-    // Generates a pair of the key size (combo index) through the job and waits for its end.
-    // A message already in the status bar counts only when it is replaced.
+    // Generates a pair of the key size (combo index) through the job and waits for its end,
+    // when every update it posted has been shown.
     void Generate(int keySize) {
         Find<QComboBox>("cbxKeySize")->setCurrentIndex(keySize);
         window.PM->clear();
-        const QString previous = Status();
         Click("KG");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !Text("PM").isEmpty() || (!Status().isEmpty() && Status() != previous); },
-            20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !TJobQueue::Of(&window).Busy(); }, 20000));
         ASSERT_EQ(Status(), "");
     }
 

@@ -1,0 +1,78 @@
+// The key generation job's side of the window: its inputs, its progress, Cancel and Escape,
+// and closing while it runs.
+#include "keymanager/Rs_kg.h"
+#include "keymanager/StatusBar.h"
+#include "keymanager/Vkdeekg1.h"
+#include "ui/Controls.h"
+#include "ui/Job.h"
+#include "ui/Prompts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kProgressBarWidth = 100;
+
+} // namespace
+
+void TRSAKM::BuildJobControls() {
+    KGProgress = new QLabel(RSB);
+    KGProgress->setObjectName(QStringLiteral("KGProgress"));
+    KGProgress->setAccessibleName(QStringLiteral("Progress"));
+    RSB->addPermanentWidget(KGProgress);
+    PBKG = new QProgressBar(RSB);
+    PBKG->setObjectName(QStringLiteral("PBKG"));
+    PBKG->setAccessibleName(QStringLiteral("Progress"));
+    PBKG->setRange(0, 100);
+    PBKG->setValue(0);
+    PBKG->setTextVisible(false);
+    PBKG->setFixedWidth(kProgressBarWidth);
+    RSB->addPermanentWidget(PBKG);
+    KGCancel = new QPushButton(QStringLiteral("Cancel"), RSB);
+    KGCancel->setObjectName(QStringLiteral("KGCancel"));
+    KGCancel->setAccessibleName(QStringLiteral("Cancel"));
+    KGCancel->setToolTip(QStringLiteral("Stop the key generation (Esc)"));
+    KGCancel->setFocusPolicy(Qt::NoFocus);
+    KGCancel->setEnabled(false);
+    RSB->addPermanentWidget(KGCancel);
+
+    TJobQueue& queue = TJobQueue::Of(this);
+    connect(&queue, &TJobQueue::Changed, this,
+            [this, &queue] { KGCancel->setEnabled(queue.Busy() || queue.Waiting() > 0); });
+    connect(KGCancel, &QPushButton::clicked, this, &TRSAKM::CancelJobs);
+    auto* cancel = new QAction(this);
+    cancel->setObjectName(QStringLiteral("CancelJobs"));
+    cancel->setShortcut(Qt::Key_Escape);
+    connect(cancel, &QAction::triggered, this, &TRSAKM::CancelJobs);
+    addAction(cancel);
+}
+
+TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
+    TKeyGenerationRequest request;
+    request.keySize = static_cast<TLbAsymKeySize>(cbxKeySize->currentIndex());
+    request.primeTestIterations = PrimeTestIterationsFromText(PTI->text());
+    request.priority = PriorityOf(*CBP);
+    request.onProgress = LbRSA1.OnProgress();
+    return request;
+}
+
+void TRSAKM::CancelJobs() {
+    TJobQueue::Of(this).Cancel();
+}
+
+void TRSAKM::closeEvent(QCloseEvent* event) {
+    const TJobQueue& queue = TJobQueue::Of(this);
+    if ((queue.Busy() || queue.Waiting() > 0) &&
+        !prompts_.Confirm(QStringLiteral("A key pair is still being generated. Cancel it and "
+                                         "close?"))) {
+        event->ignore();
+        return;
+    }
+    CancelJobs();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,159 @@
+// How the window fares while the workbench encrypts a large file: a timer due every 10 ms on
+// the UI thread measures how late it fires (p99), and the job's whole time is set beside the
+// library routine alone on the same file (ratio = reference / ours). The file is 1 GiB unless
+// VELKORA_BENCH_FILE_MIB says otherwise; it lives in /dev/shm when there is one, so the disk
+// does not decide the figures.
+#include "ScriptedPrompts.h"
+
+#include "cipher/LbBlockStream.h"
+#include "ui/Controls.h"
+#include "ui/ErrorGuard.h"
+#include "workbench/CipherMethods.h"
+#include "workbench/Vkde1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kMethod = 6; // Rijndael
+constexpr int kTimerMs = 10;
+constexpr int kRuns = 3;
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+class TBenchFile {
+public:
+    TBenchFile() {
+        const std::filesystem::path shm("/dev/shm");
+        const auto folder =
+            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        name_ = (folder / ("velkora-bench-" + std::to_string(::getpid()))).string();
+        const qint64 mib = qEnvironmentVariableIntValue("VELKORA_BENCH_FILE_MIB");
+        mebibytes_ = mib > 0 ? mib : 1024;
+        std::vector<char> block(1024 * 1024);
+        std::mt19937 random(1);
+        for (char& c : block)
+            c = static_cast<char>(random());
+        std::ofstream out(name_, std::ios::binary);
+        for (qint64 i = 0; i < mebibytes_; ++i)
+            out.write(block.data(), std::ssize(block));
+    }
+    ~TBenchFile() {
+        std::filesystem::remove(name_);
+        std::filesystem::remove(Output());
+    }
+    TBenchFile(const TBenchFile&) = delete;
+    TBenchFile& operator=(const TBenchFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+    std::string Output() const { return name_ + CipherMethod(kMethod).extension; }
+    qint64 Mebibytes() const { return mebibytes_; }
+
+private:
+    std::string name_;
+    qint64 mebibytes_;
+};
+
+double ReferenceSeconds(const TBenchFile& file) {
+    const TSymmetricKeys keys("bench passphrase");
+    const TCipherMethod& method = CipherMethod(kMethod);
+    const auto start = TClock::now();
+    CipherFile(file.Name(), file.Output(), [&](TStream& input, TStream& output) {
+        method.encryptStream(input, output, keys, true);
+    });
+    return SecondsSince(start);
+}
+
+struct TJobFigures {
+    double seconds;
+    std::vector<double> latenessMs;
+};
+
+TJobFigures JobRun(TVkDE& window) {
+    TJobFigures figures{};
+    QElapsedTimer clock;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(kTimerMs);
+    qint64 last = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        figures.latenessMs.push_back(std::max(0.0, (now - last) / 1e6 - kTimerMs));
+        last = now;
+    });
+    QEventLoop done;
+    QObject::connect(window.CBLP, &QComboBox::currentTextChanged, &done, [&](const QString& line) {
+        if (line == QStringLiteral("Complete!") || line.startsWith(QStringLiteral("Cannot")))
+            done.quit();
+    });
+    const auto start = TClock::now();
+    clock.start();
+    timer.start();
+    window.SYE->click();
+    done.exec();
+    figures.seconds = SecondsSince(start);
+    timer.stop();
+    window.ClearLog();
+    return figures;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    SetApplicationTitle(QStringLiteral("Velkora Deluxe Edition"));
+    const TBenchFile file;
+
+    TScriptedPrompts prompts;
+    TVkDE window(prompts);
+    window.show();
+    window.CBSCM->setCurrentIndex(kMethod);
+    window.SOPP->setText(QStringLiteral("bench passphrase"));
+    prompts.AnswerFiles({QString::fromStdString(file.Name())});
+    window.SYSel->click();
+
+    double reference = 1e9;
+    double ours = 1e9;
+    std::vector<double> lateness;
+    for (int run = 0; run < kRuns; ++run) {
+        reference = std::min(reference, ReferenceSeconds(file));
+        const TJobFigures job = JobRun(window);
+        ours = std::min(ours, job.seconds);
+        lateness.insert(lateness.end(), job.latenessMs.begin(), job.latenessMs.end());
+    }
+    std::printf("file: %lld MiB in %s, method %s, best of %d runs\n",
+                static_cast<long long>(file.Mebibytes()), file.Name().c_str(),
+                CipherMethod(kMethod).name, kRuns);
+    std::printf("ui-latency-during-file-job: p99 %.1f ms (%zu timer ticks, max %.1f ms)\n",
+                Percentile(lateness, 0.99), lateness.size(), Percentile(lateness, 1.0));
+    std::printf("file-job: ours %.3f s, reference %.3f s, ratio %.3f\n", ours, reference,
+                reference / ours);
+    return 0;
+}

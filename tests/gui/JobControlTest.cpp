@@ -1,0 +1,272 @@
+// The workbench's jobs under the user's control: progress within a file with its text, Cancel
+// and Escape at several points of a large file leaving nothing behind, jobs started back to
+// back keeping their lines together, closing the window mid-job, and files dropped on the
+// pages.
+#include "FileJobFixture.h"
+#include "RSAKeyPairs.h"
+
+#include "ui/Controls.h"
+#include "workbench/Vkde1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <fstream>
+
+namespace {
+
+constexpr int kRijndael = 6;
+constexpr std::size_t kBigFileBytes = 256u << 20;
+
+// A file of the given size, written in large blocks.
+std::string BigFile(const TempDir& dir, const std::string& name) {
+    const std::string file = dir.File(name);
+    std::ofstream out(file, std::ios::binary);
+    const std::string block = SomeBytes(1 << 20, 9);
+    for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    return file;
+}
+
+class JobControl : public TFileJobFixture {
+protected:
+    void SetUp() override {
+        window.SOPP->setText("secret");
+        window.CBSCM->setCurrentIndex(kRijndael);
+        Attach(*window.PBSY, "SYSel");
+    }
+    void Click(QAbstractButton* button) { button->click(); }
+    bool WaitForLastLine(const QString& line) {
+        return QTest::qWaitFor([&] { return !Log().isEmpty() && Log().back() == line; }, 20000);
+    }
+    bool WaitForProgress(int atLeast) {
+        return QTest::qWaitFor([&] { return window.PBSY->value() >= atLeast; }, 20000);
+    }
+    bool WaitForIdle() {
+        return QTest::qWaitFor([&] { return !window.SYCancel->isEnabled(); }, 20000);
+    }
+};
+
+// Before the first chunk, at the first report and further in; also a second file cancelled
+// after a first was done, which stays. An existing target stays as it was.
+TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
+    const std::string small = Source("small.txt", "done before the cancel");
+    const std::string big = BigFile(dir, "big.bin");
+    const std::string existing = Source("big.bin.vri", "an existing target");
+    for (const int point : {-1, 1, 30}) {
+        const std::string trace = "cancelled at " + std::to_string(point);
+        SCOPED_TRACE(trace);
+        Select({big});
+        Click(window.SYE);
+        EXPECT_TRUE(window.SYCancel->isEnabled());
+        if (point >= 0) {
+            ASSERT_TRUE(WaitForProgress(point));
+        }
+        Click(window.SYCancel);
+        ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_EQ(window.PBSY->value(), 0);
+        EXPECT_EQ(window.SYProgress->text(), "");
+        EXPECT_EQ(Content(existing), "an existing target");
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt"}));
+    }
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Select({small, big});
+    Click(window.SYE);
+    ASSERT_TRUE(WaitForProgress(51));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(WaitForLastLine("Cancelled: 1 of 2 files done"));
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", small, small + ".vri") +
+                         QStringList{"Cancelled: 1 of 2 files done"});
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt", "small.txt.vri"}));
+    EXPECT_EQ(Content(existing), "an existing target");
+}
+
+TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
+    Select({BigFile(dir, "big.bin")});
+    QStringList texts;
+    QObject::connect(window.PBSY, &QProgressBar::valueChanged,
+                     [&](int) { texts << window.SYProgress->text(); });
+    Click(window.SYE);
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    const auto within = std::count_if(progress.begin(), progress.end(),
+                                      [](int value) { return value > 0 && value < 100; });
+    EXPECT_GE(within, 1);
+    const QRegularExpression shape(
+        R"(^[0-9.]+ [kMG]?B of 268 MB · [0-9.]+ [kMG]?B/s · [0-9]+ (s|min) left$)");
+    const auto shaped = std::count_if(texts.begin(), texts.end(), [&](const QString& text) {
+        return shape.match(text).hasMatch();
+    });
+    EXPECT_GE(shaped, 1) << texts.join(" | ").toStdString();
+    EXPECT_EQ(window.SYProgress->text(), "");
+    EXPECT_EQ(progress.back(), 0);
+}
+
+// A failure is logged right after its own job's lines, before the next job's.
+TEST_F(JobControl, JobsStartedBackToBackRunInTurnWithTheirLinesTogether) {
+    const std::string a = Source("a", "a");
+    const std::string missing = dir.File("missing");
+    Select({a, missing});
+    window.SPT->setPlainText("text");
+    window.ClearLog();
+    Click(window.SYE);
+    Click(window.SYEPT);
+    Click(window.SYEPT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Log().size() == 9; }, 20000));
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vri") +
+                         QStringList({"Cannot open file " + Q(missing), "Encrypting text",
+                                      "Complete!", "Encrypting text", "Complete!"}));
+    EXPECT_EQ(window.CBLP->currentIndex(), 8);
+}
+
+TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
+    Select({BigFile(dir, "big.bin")});
+    Click(window.SYE);
+    window.HSHF->setEnabled(true);
+    prompts.AnswerFiles({Q(Source("h", "h"))});
+    window.HSSel->setEnabled(true);
+    window.HSSel->click();
+    window.HSHF->click();
+    EXPECT_EQ(window.HFProgress->text(), "waiting");
+    EXPECT_TRUE(window.HFCancel->isEnabled());
+    Click(window.HFCancel);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(Log().back(), "Cancelled: 0 of 1 files done");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("h.md5")));
+}
+
+TEST_F(JobControl, ClosingTheWindowMidJobAsksAndCancelsOnYes) {
+    Select({BigFile(dir, "big.bin")});
+    Click(window.SYE);
+    ASSERT_TRUE(WaitForProgress(1));
+    prompts.AnswerConfirm(false);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.SYCancel->isEnabled());
+    prompts.AnswerConfirm(true);
+    EXPECT_TRUE(window.close());
+    ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
+    EXPECT_EQ(prompts.Messages(), QStringList(2, "A job is still running. Cancel it and close?"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
+}
+
+TEST(JobControlWindow, AWindowDeletedMidJobEndsTheJobWithoutPartialOutput) {
+    TempDir dir;
+    TScriptedPrompts prompts;
+    auto* window = new TVkDE(prompts);
+    window->SOPP->setText("secret");
+    prompts.AnswerFiles({QString::fromStdString(BigFile(dir, "big.bin"))});
+    window->SYSel->click();
+    window->SYE->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PBSY->value() > 0; }, 20000));
+    delete window;
+    QTest::qWait(50);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
+}
+
+class FileDrops : public JobControl {
+protected:
+    // Sends a drag over the widget and drops the files on it; true when both were accepted.
+    static bool Drop(QWidget* target, const std::vector<std::string>& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& file : files)
+            urls << QUrl::fromLocalFile(Q(file));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    }
+};
+
+TEST_F(FileDrops, OnTheSymmetricPageFilesAreEncryptedOrDecryptedWithThePagesMethod) {
+    const std::string a = Source("a.txt", "first");
+    const std::string b = Source("b.txt", "second");
+    ASSERT_TRUE(Drop(window.SPT->viewport(), {a, b}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vri") +
+                         FileLines("Encrypting file:", b, b + ".vri") + QStringList{"Complete!"});
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    window.ClearLog();
+    ASSERT_TRUE(Drop(window.TSS, {a + ".vri", b + ".vri"}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_EQ(Content(a), "first");
+    EXPECT_EQ(Content(b), "second");
+
+    // The passphrase check of the buttons holds: No starts nothing.
+    window.SOPP->clear();
+    window.ClearLog();
+    prompts.AnswerConfirm(false);
+    ASSERT_TRUE(Drop(window.TSS, {a}));
+    QTest::qWait(20);
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_EQ(prompts.Messages(), QStringList{"Passphrase is absent! \n Continue?"});
+}
+
+TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
+    window.PCMain->setCurrentWidget(window.TSA);
+    const std::string a = Source("a.txt", "rsa");
+    ASSERT_TRUE(Drop(window.TSA, {a}));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.Messages(), QStringList{"Public key is absent!"});
+    EXPECT_FALSE(std::filesystem::exists(a + ".rsa"));
+
+    TempDir keys;
+    const TKeyPair& pair = KeyPair(aks512);
+    StoreKeyFile(*pair.publicKey, keys.File("k.rp5"), " ");
+    StoreKeyFile(*pair.privateKey, keys.File("k.rpr5"), " ");
+    window.ASOPP->setText(" ");
+    window.ASOPPr->setText(" ");
+    prompts.AnswerFiles({Q(keys.File("k.rp5"))}, 3);
+    window.ASYLPK->click();
+    prompts.AnswerFiles({Q(keys.File("k.rpr5"))}, 3);
+    window.ASYLPrK->click();
+    ASSERT_TRUE(Drop(window.ASPT->viewport(), {a}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    std::filesystem::remove(a);
+    ASSERT_TRUE(Drop(window.TSA, {a + ".rsa"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(a); }, 20000));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_EQ(Content(a), "rsa");
+}
+
+TEST_F(FileDrops, OnTheHashFilePageFilesAreHashedAndTextOnAPaneIsText) {
+    window.PCMain->setCurrentWidget(window.TSH);
+    window.PCHash->setCurrentWidget(window.TSHF);
+    const std::string a = Source("a", "abc");
+    ASSERT_TRUE(Drop(window.CBHFR->viewport(), {a}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_EQ(Content(a + ".md5"), "900150983CD24FB0D6963F7D28E17F72");
+
+    // A web address is no file: the drop is not taken as one.
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/a")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(window.TSHF, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+
+    window.PCMain->setCurrentWidget(window.TSS);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMimeData text;
+    text.setText("dropped text");
+    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.SPT->viewport(), &textEnter);
+    QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.SPT->viewport(), &textDrop);
+    EXPECT_EQ(window.SPT->toPlainText(), "dropped text");
+}
+
+} // namespace

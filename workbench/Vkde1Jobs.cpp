@@ -1,0 +1,134 @@
+// The jobs' side of the window: the inputs each job takes when it is started, the Cancel
+// buttons and Escape, closing while a job runs, and files dropped on the pages.
+#include "workbench/Vkde1.h"
+
+#include "ui/Controls.h"
+#include "ui/FileDialog.h"
+#include "ui/FileDrop.h"
+#include "ui/Job.h"
+#include "ui/PaneText.h"
+#include "ui/Prompts.h"
+#include "workbench/CipherMethods.h"
+#include "workbench/JobRequests.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+bool AllEndWith(const QStringList& files, const QString& extension) {
+    return std::all_of(files.begin(), files.end(),
+                       [&](const QString& file) { return file.endsWith(extension); });
+}
+
+} // namespace
+
+TSymmetricRequest TVkDE::SymmetricFileRequest() const {
+    TSymmetricRequest request;
+    request.method = CBSCM->currentIndex();
+    request.passphrase = TSecretBytes(TextToBytes(SOPP->text()));
+    request.priority = PriorityOf(*SYPr);
+    request.files = ODSYOF->Files();
+    return request;
+}
+
+TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
+    TSymmetricRequest request = SymmetricFileRequest();
+    request.files.clear();
+    request.text = PaneBytes(encrypt ? *SPT : *SCT);
+    return request;
+}
+
+TAsymmetricRequest TVkDE::AsymmetricFileRequest(bool encrypt) {
+    TAsymmetricRequest request;
+    const TLbRSAKey& key = encrypt ? LbRSA1.PublicKey() : LbRSA1.PrivateKey();
+    auto copy = std::make_shared<TLbRSAKey>(key.KeySize());
+    copy->Assign(key);
+    request.key = std::move(copy);
+    request.priority = PriorityOf(*ASYPr);
+    request.files = ODASYOF->Files();
+    return request;
+}
+
+TAsymmetricRequest TVkDE::AsymmetricTextRequest(bool encrypt) {
+    TAsymmetricRequest request = AsymmetricFileRequest(encrypt);
+    request.files.clear();
+    request.text = PaneBytes(encrypt ? *ASPT : *ASCT);
+    return request;
+}
+
+THashFilesRequest TVkDE::HashFilesRequest() const {
+    THashFilesRequest request;
+    request.algorithm = rgHFHA->ItemIndex();
+    request.files = ODHSEL->Files();
+    return request;
+}
+
+void TVkDE::ConnectJobControls() {
+    connect(&TJobQueue::Of(this), &TJobQueue::Changed, this, &TVkDE::ShowJobState);
+    for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
+        connect(cancel, &QPushButton::clicked, this, &TVkDE::CancelJobs);
+    auto* cancel = new QAction(this);
+    cancel->setObjectName(QStringLiteral("CancelJobs"));
+    cancel->setShortcut(Qt::Key_Escape);
+    connect(cancel, &QAction::triggered, this, &TVkDE::CancelJobs);
+    addAction(cancel);
+
+    new TFileDropTarget(TSS, [this](const QStringList& files) { SymmetricFilesDropped(files); });
+    new TFileDropTarget(TSA, [this](const QStringList& files) { AsymmetricFilesDropped(files); });
+    new TFileDropTarget(TSHF, [this](const QStringList& files) { HashFilesDropped(files); });
+}
+
+void TVkDE::ShowJobState() {
+    const TJobQueue& queue = TJobQueue::Of(this);
+    const bool active = queue.Busy() || queue.Waiting() > 0;
+    for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
+        cancel->setEnabled(active);
+}
+
+void TVkDE::CancelJobs() {
+    TJobQueue::Of(this).Cancel();
+}
+
+void TVkDE::closeEvent(QCloseEvent* event) {
+    const TJobQueue& queue = TJobQueue::Of(this);
+    if ((queue.Busy() || queue.Waiting() > 0) &&
+        !prompts_.Confirm(QStringLiteral("A job is still running. Cancel it and close?"))) {
+        event->ignore();
+        return;
+    }
+    CancelJobs();
+    QMainWindow::closeEvent(event);
+}
+
+// Decrypting when every file has the method's extension, else encrypting.
+void TVkDE::SymmetricFilesDropped(const QStringList& files) {
+    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    const bool decrypt = AllEndWith(files, QLatin1String(method.extension));
+    ODSYOF->SetFiles(files);
+    Run(decrypt ? &TVkDE::SYDClick : &TVkDE::SYEClick);
+}
+
+// Decrypting with the private key when every file ends in ".rsa", else encrypting with the
+// public key; the key must have been loaded, as for the buttons.
+void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
+    const bool decrypt = AllEndWith(files, QStringLiteral(".rsa"));
+    if (!(decrypt ? ASYD : ASYE)->isEnabled()) {
+        prompts_.Warn(decrypt ? QStringLiteral("Private key is absent!")
+                              : QStringLiteral("Public key is absent!"));
+        return;
+    }
+    ODASYOF->SetFiles(files);
+    Run(decrypt ? &TVkDE::ASYDClick : &TVkDE::ASYEClick);
+}
+
+void TVkDE::HashFilesDropped(const QStringList& files) {
+    ODHSEL->SetFiles(files);
+    Run(&TVkDE::HSHFClick);
+}

@@ -1,0 +1,76 @@
+#include "workbench/WorkbenchJob.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+void TWorkbenchJob::Log(const QString& line) const {
+    Post([&window = window_, line] { window.Log(line); });
+}
+
+void TWorkbenchJob::AddLogLine(const QString& line) const {
+    Post([&window = window_, line] { window.AddLogLine(line); });
+}
+
+void TWorkbenchJob::ClearLog() const {
+    Post([&window = window_] { window.ClearLog(); });
+}
+
+void TWorkbenchJob::SetProgress(int value) const {
+    Post([&bar = bar_, value] { bar.setValue(value); });
+}
+
+void TWorkbenchJob::SetProgressText(const QString& text) const {
+    Post([&label = text_, text] { label.setText(text); });
+}
+
+void TWorkbenchJob::ShowFileDone(int index) const {
+    SetProgress(FileJobProgress(index, static_cast<int>(files_.size())));
+}
+
+TProgressStream::TWatcher TWorkbenchJob::Watcher(int index, TSelectionBytes bytes,
+                                                 std::shared_ptr<const TStopwatch> stopwatch) {
+    auto throttle = std::make_shared<TProgressThrottle>();
+    const auto count = static_cast<int64_t>(files_.size());
+    return [this, index, bytes, count, throttle, stopwatch](int64_t position, int64_t size) {
+        CheckCancelled();
+        if (!throttle->Due())
+            return;
+        const int64_t within = size > 0 ? position * 100 / size : 0;
+        SetProgress(static_cast<int>((index * 100 + within) / count));
+        SetProgressText(ProgressText(bytes.before + position, bytes.total, stopwatch->Seconds()));
+    };
+}
+
+void TWorkbenchJob::ForEachFile(const TFileStep& step) {
+    SetProgressText({});
+    TSelectionBytes bytes = {0, 0};
+    for (const QString& file : files_)
+        bytes.total += QFileInfo(file).size();
+    // The speed counts from the job's start, over every file.
+    const auto stopwatch = std::make_shared<const TStopwatch>();
+    for (int i = 0; i < files_.size(); ++i) {
+        step(i, files_[i], Watcher(i, bytes, stopwatch));
+        bytes.before += QFileInfo(files_[i]).size();
+        filesDone_ = i + 1;
+    }
+    SetProgressText({});
+}
+
+void TWorkbenchJob::ReportFailure(const QString& message) {
+    SetProgressText({});
+    Log(message);
+}
+
+void TWorkbenchJob::ReportCancelled() {
+    SetProgress(0);
+    SetProgressText({});
+    if (files_.isEmpty())
+        Log(QStringLiteral("Cancelled"));
+    else
+        Log(QStringLiteral("Cancelled: %1 of %2 files done").arg(filesDone_).arg(files_.size()));
+}
+
+void TWorkbenchJob::ShowWaiting() {
+    text_.setText(QStringLiteral("waiting"));
+}
