@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -93,10 +94,15 @@ QGroupBox* TRSAKM::BuildOptions() {
                         QStringLiteral("The it is more, the above probability of uniqueness of "
                                        "keys. But also the generation is longer"));
     PTI->setText(QStringLiteral("30"));
+    // The generator takes 1 to 255 rounds; a longer number would lose its high bits.
+    PTI->setValidator(new QIntValidator(1, 255, PTI));
     for (QWidget* fixed : std::initializer_list<QWidget*>{cbxKeySize, CBP})
         fixed->setFixedWidth(kComboWidth);
     PTI->setFixedWidth(kIterationsWidth);
 
+    // Each list is named and announced by its caption.
+    LKS->setBuddy(cbxKeySize);
+    LP->setBuddy(CBP);
     grid->addWidget(LKS, 0, 0);
     grid->addWidget(cbxKeySize, 1, 0);
     grid->addWidget(LP, 0, 1);

@@ -8,6 +8,7 @@ void TTextJob::DoWork() {
     window_.Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
     const QPlainTextEdit& source = encrypt_ ? plain_ : cipher_;
     QPlainTextEdit& target = encrypt_ ? cipher_ : plain_;
-    SetPaneBytes(target, Transform(PaneBytes(source)));
+    if (!SetPaneBytes(target, Transform(PaneBytes(source))))
+        window_.Log(kNotUtf8Text);
     window_.Log(QStringLiteral("Complete!"));
 }

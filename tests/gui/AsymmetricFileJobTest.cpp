@@ -132,3 +132,36 @@ TEST_F(AsymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsIn
 }
 
 } // namespace
+
+TEST_F(AsymmetricFileJob, AnExistingOutputIsReplacedOnlyAfterYes) {
+    const std::string plain = Source("plain", "plain text");
+    const std::string cipher = Source("plain.rsa", "keep");
+    Select({plain});
+    prompts.AnswerConfirm(false);
+    Start("ASYE");
+    ASSERT_EQ(prompts.Messages(),
+              QStringList{"These files already exist:\n\n" + Q(cipher) + "\n\nReplace them?"});
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    EXPECT_EQ(Content(cipher), "keep");
+
+    prompts.AnswerConfirm(true);
+    Run("ASYE");
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", plain, cipher) + QStringList{"Complete!"});
+    EXPECT_EQ(Content(cipher).size(), 64u);
+}
+
+// Cipher text made at a size that is not the key's never decrypts: the job does not start.
+TEST_F(AsymmetricFileJob, AKeyOfAnotherSizeThanKeySizeWritesNothing) {
+    const std::string a = Source("a", "text");
+    Select({a});
+    window.CBASKS->setCurrentIndex(4);
+    emit window.CBASKS->activated(4);
+    Start("ASYE");
+    EXPECT_EQ(Log(), QStringList({"earlier work",
+                                  "The public key is 512 bits, but Key Size is 1024: nothing was "
+                                  "done"}));
+    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    Start("ASYD");
+    EXPECT_EQ(Log().last(), "The private key is 512 bits, but Key Size is 1024: nothing was done");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a"});
+}

@@ -170,3 +170,58 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
 }
 
 } // namespace
+
+// A wrong passphrase passes the count-byte check now and then and gives other bytes: an
+// existing file is replaced only after the user said so.
+TEST_F(SymmetricFileJob, ExistingOutputsAreListedInOneConfirmationAndNoEndsBeforeAnyWork) {
+    ChooseMethod(0);
+    const std::string extension = CipherMethod(0).extension;
+    const std::string a = Source("a", "new a");
+    const std::string b = Source("b", "new b");
+    const std::string c = Source("c", "new c");
+    const std::string aOut = Source("a" + extension, "older a");
+    const std::string cOut = Source("c" + extension, "older c");
+    Select({a, b, c});
+    prompts.AnswerConfirm(false);
+    Start("SYE");
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
+    EXPECT_EQ(prompts.Shown()[0].message,
+              "These files already exist:\n\n" + Q(aOut) + "\n" + Q(cOut) + "\n\nReplace them?");
+    EXPECT_EQ(Content(aOut), "older a");
+    EXPECT_FALSE(std::filesystem::exists(b + extension));
+
+    prompts.AnswerConfirm(true);
+    Encrypt();
+    EXPECT_EQ(Log().last(), "Complete!");
+    EXPECT_EQ(Log().size(), 13);
+    DirectMethods(kPassphrase)[0].file(aOut, dir.File("check"), false);
+    EXPECT_EQ(Content(dir.File("check")), "new a");
+}
+
+TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) {
+    ChooseMethod(0);
+    const std::string extension = CipherMethod(0).extension;
+    const std::string x1 = Source("x" + extension, "one");
+    const std::string x2 = Source("x.other", "two");
+    Select({x1, x2});
+    Start("SYD");
+    const std::string y = Source("y", "plain");
+    const std::string yOut = Source("y" + extension, "a selected cipher text");
+    Select({yOut, y});
+    Start("SYE");
+    const QStringList warnings = {
+        "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
+            Q(dir.File("x")) + " (from " + Q(x1) + " and " + Q(x2) + ")",
+        "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
+            Q(yOut) + " (a selected file, from " + Q(y) + ")"};
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(prompts.Shown()[i].kind, TScriptedPrompts::Warning);
+        EXPECT_EQ(prompts.Shown()[i].message, warnings[i]);
+    }
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    EXPECT_EQ(Content(yOut), "a selected cipher text");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
+}
