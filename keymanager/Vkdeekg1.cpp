@@ -123,13 +123,19 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey,         ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent,
+    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent,
             TSafeFileStream::kShared};
 }
 
 TRSAKM::TKeySide TRSAKM::PrivateSide() const {
-    return {&TLbRSA::PrivateKey,          ODASYOPrK, SDASYOPrK, PrP, PrE, PrM,
-            kPrivateKeyPassphraseAbsent, TSafeFileStream::kOwnerOnly};
+    return {&TLbRSA::PrivateKey,
+            ODASYOPrK,
+            SDASYOPrK,
+            PrP,
+            PrE,
+            PrM,
+            kPrivateKeyPassphraseAbsent,
+            TSafeFileStream::kOwnerOnly};
 }
 
 bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {

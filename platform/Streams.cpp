@@ -320,8 +320,7 @@ TSafeFileStream::Temporary TSafeFileStream::CreateTemporary(const std::string& t
     const std::string prefix = FolderOf(targetName) + "/." + BaseNameOf(targetName) + ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = prefix + RandomSuffix() + ".part";
-        const int fd =
-            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & allowed);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & allowed);
         if (fd >= 0) {
             if (targetExists)
                 ::fchmod(fd, existing.st_mode & allowed);

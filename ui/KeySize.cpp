@@ -5,8 +5,8 @@
 #include <algorithm>
 
 std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key) {
-    const auto found = std::find(cLbAsymKeyBytes.begin(), cLbAsymKeyBytes.end(),
-                                 key.Modulus().GetSize());
+    const auto found =
+        std::find(cLbAsymKeyBytes.begin(), cLbAsymKeyBytes.end(), key.Modulus().GetSize());
     if (found == cLbAsymKeyBytes.end())
         return std::nullopt;
     return static_cast<TLbAsymKeySize>(found - cLbAsymKeyBytes.begin());

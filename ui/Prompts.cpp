@@ -62,11 +62,10 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialog& di
         shown.setFileMode(QFileDialog::AnyFile);
         // A name typed without an extension gets the one of the type chosen in the dialog.
         shown.setDefaultSuffix(dialog.SaveExtension(dialog.FilterIndex()));
-        QObject::connect(&shown, &QFileDialog::filterSelected, &shown,
-                         [&](const QString& filter) {
-                             const int index = static_cast<int>(filters.indexOf(filter)) + 1;
-                             shown.setDefaultSuffix(dialog.SaveExtension(index));
-                         });
+        QObject::connect(&shown, &QFileDialog::filterSelected, &shown, [&](const QString& filter) {
+            const int index = static_cast<int>(filters.indexOf(filter)) + 1;
+            shown.setDefaultSuffix(dialog.SaveExtension(index));
+        });
     } else {
         // An open dialog returns the file chosen, as it is named: no extension is added.
         shown.setAcceptMode(QFileDialog::AcceptOpen);

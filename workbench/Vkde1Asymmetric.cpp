@@ -6,8 +6,8 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
-#include "ui/KeySize.h"
 #include "ui/Job.h"
+#include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "workbench/Asy_decr.h"
 #include "workbench/Asy_decrct.h"
@@ -76,9 +76,9 @@ void TVkDE::SetKeySize(TLbAsymKeySize size) {
 // Cipher text made at a size that is not the key's can never be decrypted: such a job is
 // refused before it starts.
 bool TVkDE::KeyFitsKeySize(bool publicKey) {
-    const QString mismatch = KeySizeMismatch(
-        publicKey ? QStringLiteral("public") : QStringLiteral("private"),
-        publicKey ? LbRSA1.PublicKey() : LbRSA1.PrivateKey(), SelectedKeySize());
+    const QString mismatch =
+        KeySizeMismatch(publicKey ? QStringLiteral("public") : QStringLiteral("private"),
+                        publicKey ? LbRSA1.PublicKey() : LbRSA1.PrivateKey(), SelectedKeySize());
     if (!mismatch.isEmpty())
         Log(mismatch);
     return mismatch.isEmpty();

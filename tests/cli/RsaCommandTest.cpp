@@ -276,12 +276,14 @@ TEST_F(RsaCommand, GenkeyWritesThePrivateKeyForItsOwnerOnlyAndReplacesOnlyWhenFo
     EXPECT_EQ(mode("k.pub"), fs::perms::owner_read | fs::perms::owner_write |
                                  fs::perms::group_read | fs::perms::others_read);
 
-    const auto pair = std::make_pair(ReadAllBytes(dir_.File("k.pub")),
-                                     ReadAllBytes(dir_.File("k.priv")));
-    const std::vector<std::string> again = {"genkey",          "--size",        "128",
-                                            "--public",        "k.pub",         "--private",
-                                            "k.priv",          "--public-pass-env", "VT_PUB",
-                                            "--private-pass-env", "VT_PRIV"};
+    const auto pair =
+        std::make_pair(ReadAllBytes(dir_.File("k.pub")), ReadAllBytes(dir_.File("k.priv")));
+    const std::vector<std::string> again = {"genkey", "--size",
+                                            "128",    "--public",
+                                            "k.pub",  "--private",
+                                            "k.priv", "--public-pass-env",
+                                            "VT_PUB", "--private-pass-env",
+                                            "VT_PRIV"};
     auto result = Run(again);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,

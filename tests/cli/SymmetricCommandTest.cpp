@@ -311,8 +311,8 @@ TEST_F(SymmetricCommand, AnExistingOutputIsRefusedUnlessForced) {
     EXPECT_EQ(ReadAllBytes(dir.File("a.vd")), Bytes("older"));
     for (const char* force : {"-f", "--force"}) {
         WriteAllBytes(dir.File("a.vd"), Bytes("older"));
-        result = RunVeltool({"encrypt", force, "-m", "des", "--pass-env", "VT_PASS", "a"}, "",
-                            In(dir));
+        result =
+            RunVeltool({"encrypt", force, "-m", "des", "--pass-env", "VT_PASS", "a"}, "", In(dir));
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(ReadAllBytes(dir.File("a.vd")).size(), 8u);
     }

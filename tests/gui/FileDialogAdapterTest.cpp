@@ -106,11 +106,11 @@ TEST_F(FileDialogAdapter, ASaveDialogAddsTheExtensionOfTheTypeChosenToANameWitho
         int index;
     };
     const TCase cases[] = {
-        {2, -1, "x", "x.sha1", 2},        // the preselected type, not the default extension
-        {1, 2, "x", "x.lmd", 3},          // a type picked in the dialog
-        {2, 3, "x", "x.md5", 4},          // "All files": the default extension
-        {2, -1, "x.txt", "x.txt", 2},     // a typed extension stays
-        {3, -1, "notes.", "notes.", 3},   // so does a typed full stop
+        {2, -1, "x", "x.sha1", 2},      // the preselected type, not the default extension
+        {1, 2, "x", "x.lmd", 3},        // a type picked in the dialog
+        {2, 3, "x", "x.md5", 4},        // "All files": the default extension
+        {2, -1, "x.txt", "x.txt", 2},   // a typed extension stays
+        {3, -1, "notes.", "notes.", 3}, // so does a typed full stop
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.typed.toStdString() + " -> " + test.saved.toStdString());

@@ -329,8 +329,8 @@ TEST_F(KeyFiles, PrivateKeyFilesAreReadableByTheirOwnerOnly) {
     SavePublic(File("k.rp1"), 1, "p");
     SavePrivate(File("k.rpr1"), 1, "p");
     EXPECT_EQ(mode("k.rpr1"), perms::owner_read | perms::owner_write);
-    EXPECT_EQ(mode("k.rp1"), perms::owner_read | perms::owner_write | perms::group_read |
-                                 perms::others_read);
+    EXPECT_EQ(mode("k.rp1"),
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
 
     // Replacing never widens: an existing private key loses what others could do, an existing
     // public key keeps its narrower permissions.

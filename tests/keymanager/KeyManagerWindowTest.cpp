@@ -201,8 +201,8 @@ TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {
     window.RSB->SetSimpleText(QString());
     EXPECT_EQ(name(text), "Status");
 
-    for (const auto& [list, caption] : {std::pair{window.cbxKeySize, window.LKS},
-                                        std::pair{window.CBP, window.LP}}) {
+    for (const auto& [list, caption] :
+         {std::pair{window.cbxKeySize, window.LKS}, std::pair{window.CBP, window.LP}}) {
         EXPECT_EQ(name(list), caption->text());
         const auto labels =
             QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
