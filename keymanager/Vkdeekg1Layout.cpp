@@ -25,6 +25,20 @@ constexpr int kPassphraseWidth = 250;
 constexpr int kLabelSpacing = 3;
 constexpr int kEditSpacing = 4;
 
+// Digits of a number from 1 to 255: a keystroke that would pass 255 is refused, where Qt's own
+// validator lets any number of three digits through.
+class TIterationsValidator : public QIntValidator {
+public:
+    explicit TIterationsValidator(QObject* parent) : QIntValidator(1, 255, parent) {}
+
+    State validate(QString& input, int& position) const override {
+        const State state = QIntValidator::validate(input, position);
+        bool isNumber = false;
+        const int value = input.toInt(&isNumber);
+        return state == Intermediate && isNumber && value > top() ? Invalid : state;
+    }
+};
+
 const QStringList kKeySizes = {"128", "256", "512", "768", "1024"};
 const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
                                  "Higher", "Highest", "TimeCritical"};
@@ -94,8 +108,8 @@ QGroupBox* TRSAKM::BuildOptions() {
                         QStringLiteral("The it is more, the above probability of uniqueness of "
                                        "keys. But also the generation is longer"));
     PTI->setText(QStringLiteral("30"));
-    // The generator takes 1 to 255 rounds; a longer number would lose its high bits.
-    PTI->setValidator(new QIntValidator(1, 255, PTI));
+    // The generator takes 1 to 255 rounds; a larger number would lose its high bits.
+    PTI->setValidator(new TIterationsValidator(PTI));
     for (QWidget* fixed : std::initializer_list<QWidget*>{cbxKeySize, CBP})
         fixed->setFixedWidth(kComboWidth);
     PTI->setFixedWidth(kIterationsWidth);

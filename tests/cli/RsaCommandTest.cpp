@@ -122,8 +122,9 @@ TEST_F(RsaCommand, EveryKeySizeGeneratesAPairThatRoundTripsFilesAndText) {
         WriteAllBytes(dir_.File("data.bin"), data);
         WriteAllBytes(dir_.File("empty"), {});
 
+        // The outputs of the previous size are replaced.
         auto arguments = KeyArguments("rsa-encrypt", size, name + ".pub");
-        arguments.insert(arguments.end(), {"data.bin", "empty"});
+        arguments.insert(arguments.end(), {"--force", "data.bin", "empty"});
         auto result = Run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "data.bin.rsa\nempty.rsa\n");

@@ -159,7 +159,8 @@ TEST_F(SymmetricCommand, ECBRepeatsItselfAndCBCDoesNot) {
         std::vector<std::vector<uint8_t>> runs;
         for (int run = 0; run < 2; ++run) {
             const auto result = RunVeltool(
-                {"encrypt", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"}, "", In(dir));
+                {"encrypt", "-f", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"}, "",
+                In(dir));
             ASSERT_EQ(result.status, 0) << result.err;
             runs.push_back(ReadAllBytes(dir.File("c")));
         }
@@ -177,7 +178,7 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
         const std::string key = BufferToHex(answer[0].data(), answer[0].size());
         WriteAllBytes(dir.File("block"), answer[1]);
         const auto result =
-            RunVeltool({"encrypt", "-m", method, "--key", key, "block"}, "", In(dir));
+            RunVeltool({"encrypt", "-f", "-m", method, "--key", key, "block"}, "", In(dir));
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string cipherName = method == "aes" ? "block.vri" : "block.vd";
         const auto cipher = ReadAllBytes(dir.File(cipherName));

@@ -5,6 +5,7 @@
 #include "TestText.h"
 #include "support/TempDir.h"
 
+#include "ui/Controls.h"
 #include "workbench/Vkde1.h"
 
 #include <QAccessible>
@@ -21,12 +22,12 @@ QString AccessibleName(QObject* object) {
     return shown ? shown->text(QAccessible::Name) : QString();
 }
 
-// The objects of the interfaces that label `object`.
-QList<QObject*> Labels(QObject* object) {
-    QList<QObject*> labels;
+// The interfaces that label `object`: their objects and names.
+QList<std::pair<QObject*, QString>> Labels(QObject* object) {
+    QList<std::pair<QObject*, QString>> labels;
     for (const auto& relation :
          QAccessible::queryAccessibleInterface(object)->relations(QAccessible::Label))
-        labels << relation.first->object();
+        labels.append({relation.first->object(), relation.first->text(QAccessible::Name)});
     return labels;
 }
 
@@ -53,16 +54,17 @@ TEST_F(WorkbenchAccessibility, KeyStatusTextsExposeTheirCurrentText) {
     EXPECT_EQ(AccessibleName(window.ASYST2), "Private key is ok!");
 }
 
-TEST_F(WorkbenchAccessibility, EachListIsNamedByItsCaptionAndLinkedToIt) {
+// On Linux a list's own name is its current entry: its label relation is what names it.
+TEST_F(WorkbenchAccessibility, EachListIsLabelledByItsCaption) {
     const std::pair<QComboBox*, QLabel*> lists[] = {{window.CBSCM, window.SCML},
                                                     {window.SYPr, window.SYPrLab},
                                                     {window.CBASKS, window.ASYKSLab},
                                                     {window.ASYPr, window.ASYPrLab}};
     for (const auto& [list, caption] : lists) {
         SCOPED_TRACE(list->objectName().toStdString());
-        EXPECT_EQ(AccessibleName(list), caption->text());
         EXPECT_EQ(caption->buddy(), list);
-        EXPECT_EQ(Labels(list), QList<QObject*>{caption});
+        EXPECT_EQ(Labels(list),
+                  (QList<std::pair<QObject*, QString>>{{caption, caption->text()}}));
     }
 }
 

@@ -73,7 +73,7 @@ const QString kDigestFilter = QStringLiteral("MD5 Digest files|*.md5|SHA-1 Diges
 void TypeAndAccept(QFileDialog& dialog, const QString& folder, const QString& name) {
     dialog.setDirectory(folder);
     dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-    dialog.accept();
+    static_cast<QDialog&>(dialog).accept(); // as the dialog's own button does
 }
 
 void ChooseType(QFileDialog& dialog, int index) {

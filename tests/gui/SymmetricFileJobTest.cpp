@@ -54,6 +54,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         const std::string b = Source("b.bin", SomeBytes(77, 2));
         direct[index].file(b, dir.File("b.bin.other"), true);
         Select({encrypted, dir.File("b.bin.other")});
+        prompts.AnswerConfirm(true);
         Decrypt();
         EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
                              FileLines("Decrypting file:", dir.File("b.bin.other"), b) +
@@ -65,7 +66,10 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directory(dir.Path());
     }
-    EXPECT_TRUE(prompts.Shown().empty());
+    // Only the questions before replacing a.bin and b.bin.
+    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(kCipherMethodCount));
+    for (const auto& shown : prompts.Shown())
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
 }
 
 TEST_F(SymmetricFileJob, ProgressFollowsEachFileAndReturnsToZero) {
@@ -117,6 +121,7 @@ TEST_F(SymmetricFileJob, ACipherTextTooShortEndsTheJobAndLeavesTheExistingOutput
     DirectMethods(kPassphrase)[2].file(Source("after", "after"), after, true);
     std::filesystem::remove(dir.File("after"));
     Select({good, shortFile, after});
+    prompts.AnswerConfirm(true);
     Decrypt();
     EXPECT_EQ(Log(), FileLines("Decrypting file:", good, dir.File("good")) +
                          QStringList{"Invalid file format"});
@@ -144,6 +149,7 @@ TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
     window.SOPP->setText("another passphrase");
     const std::string encrypted = dir.File("data.vri");
     Select({encrypted});
+    prompts.AnswerConfirm(true);
     Decrypt();
     try {
         DirectMethods("another passphrase")[6].file(encrypted, dir.File("check"), false);
@@ -160,6 +166,7 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     const std::string a = Source("a", "a");
     Select({a});
     Encrypt();
+    prompts.AnswerConfirm(true);
     Encrypt();
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") + QStringList{"Complete!"});
     prompts.CancelFileDialog();
@@ -168,8 +175,6 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     Encrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});
 }
-
-} // namespace
 
 // A wrong passphrase passes the count-byte check now and then and gives other bytes: an
 // existing file is replaced only after the user said so.
@@ -225,3 +230,5 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
     EXPECT_EQ(Content(yOut), "a selected cipher text");
     EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
 }
+
+} // namespace

@@ -302,6 +302,7 @@ TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameOnTheTypeOfTheKeySizeShown) {
     prompts.CancelFileDialog();
     Click("SPK");
     Generate(2);
+    window.PrP->setText("p");
     prompts.CancelFileDialog();
     Click("SPrK");
     ASSERT_EQ(prompts.DialogsShown().size(), 4u);

@@ -201,13 +201,14 @@ TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {
     window.RSB->SetSimpleText(QString());
     EXPECT_EQ(name(text), "Status");
 
+    // On Linux a list's own name is its current entry; its label relation names it.
     for (const auto& [list, caption] :
          {std::pair{window.cbxKeySize, window.LKS}, std::pair{window.CBP, window.LP}}) {
-        EXPECT_EQ(name(list), caption->text());
         const auto labels =
             QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels[0].first->object(), caption);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name), caption->text());
     }
 }
 
