@@ -24,7 +24,8 @@
 namespace {
 
 // Answers the modal windows that show, one step each, in order. A step runs when the active
-// modal window is of its kind. Whatever is still open when the steps are done or time is up is
+// modal window is of its kind; a step that opens another window must queue that, as Qt does not
+// run a timer again while it is still running. Whatever is still open when the steps are done or time is up is
 // closed, so a failing expectation never leaves a test waiting for a person.
 class TModalScript {
 public:
@@ -73,13 +74,15 @@ const QString kDigestFilter = QStringLiteral("MD5 Digest files|*.md5|SHA-1 Diges
 void TypeAndAccept(QFileDialog& dialog, const QString& folder, const QString& name) {
     dialog.setDirectory(folder);
     dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-    static_cast<QDialog&>(dialog).accept(); // as the dialog's own button does
+    // Queued: accepting may ask a question, which the script's timer must be free to answer.
+    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
 }
 
 void ChooseType(QFileDialog& dialog, int index) {
+    // With the keyboard, as a user does: the list announces each entry it moves to.
     auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    types->setCurrentIndex(index);
-    emit types->activated(index);
+    while (types->currentIndex() != index)
+        QTest::keyClick(types, types->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
 }
 
 class FileDialogAdapter : public testing::Test {
