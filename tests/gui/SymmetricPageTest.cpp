@@ -239,8 +239,8 @@ TEST_F(SymmetricPage, APaneFileThatCannotBeReadOrWrittenIsShownInTheErrorBox) {
 // A pane holds text: bytes that are not UTF-8 would be changed on the way in.
 TEST_F(SymmetricPage, APaneRefusesFilesOver64MiBAndFilesThatAreNotUtf8) {
     const std::string big = dir.File("big.txt");
-    std::filesystem::resize_file(big, 0);
-    std::filesystem::resize_file(big, 64 * 1024 * 1024 + 1);
+    WriteAllBytes(big, {});
+    std::filesystem::resize_file(big, 64 * 1024 * 1024 + 1); // sparse: no time, no space
     const std::string binary = dir.File("binary.bin");
     WriteAllBytes(binary, {'a', 0xFF, 0xFE, 'b'});
     window.SPT->setPlainText("kept");

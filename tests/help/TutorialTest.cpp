@@ -144,8 +144,9 @@ TEST_F(Tutorial, ExplainsSavingReplacingKeySizesDigestChecksAndVeltool) {
         SCOPED_TRACE(topic.page);
         const QString path = folder.filePath(topic.page);
         ASSERT_TRUE(pages.count(path));
-        if (*topic.anchor)
+        if (*topic.anchor) {
             EXPECT_TRUE(pages[path].anchors.contains(topic.anchor)) << topic.anchor;
+        }
         EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains(topic.quoted)) << topic.quoted;
     }
     EXPECT_TRUE(pages[Index()].references.contains(QUrl("veltool.htm")));
