@@ -6,7 +6,7 @@ BENCH_BUILD:= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 4
 
-.PHONY: deps build run test test-main test-asan fuzz-build fuzz-smoke fuzz bench format clean
+.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -16,7 +16,16 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@scripts/run-newest.sh $(BUILD)
+	@scripts/start-workbench.sh $(BUILD)
+
+# `make install PREFIX=/usr/local DESTDIR=/tmp/stage`: the installed layout, stripped.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the same tree, in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package
 
 test: test-main test-asan fuzz-smoke
 

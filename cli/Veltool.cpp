@@ -274,22 +274,40 @@ int Failure(Console& console, const std::exception& error, ExitStatus status) {
     return status;
 }
 
+// The whole command line: every command with its options, and what each runs.
+class Veltool {
+public:
+    Veltool()
+        : app("veltool: the Velkora workbench's and key manager's work on the command line, "
+              "reading and writing the same files.",
+              "veltool"),
+          commands(app) {
+        app.require_subcommand(1);
+        app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
+                   "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
+                   "example.");
+        AddHashCommand(commands);
+        AddSymmetricCommands(commands);
+        AddRsaCommands(commands);
+        AddGenkeyCommand(commands);
+        AddKeyinfoCommand(commands);
+    }
+
+    CLI::App app;
+    Commands commands;
+};
+
 } // namespace
 
+void DescribeVeltool(const std::function<void(const CLI::App&)>& describe) {
+    const Veltool veltool;
+    describe(veltool.app);
+}
+
 int RunVeltool(int argc, const char* const* argv, Console& console) {
-    CLI::App app("veltool: the Velkora workbench's and key manager's work on the command line, "
-                 "reading and writing the same files.",
-                 "veltool");
-    app.require_subcommand(1);
-    app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
-               "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
-               "example.");
-    Commands commands(app);
-    AddHashCommand(commands);
-    AddSymmetricCommands(commands);
-    AddRsaCommands(commands);
-    AddGenkeyCommand(commands);
-    AddKeyinfoCommand(commands);
+    Veltool veltool;
+    CLI::App& app = veltool.app;
+    const Commands& commands = veltool.commands;
 
     try {
         RejectUnknownCommand(app, argc, argv);

@@ -75,7 +75,12 @@ QString StartPage(const QString& currentDirectory, const QString& programDirecto
     const QString here = QDir(currentDirectory).filePath(QStringLiteral("index.htm"));
     if (QFileInfo(here).isFile())
         return here;
-    return QDir(programDirectory).filePath(QStringLiteral("tutorial/index.htm"));
+    const QString beside = QDir(programDirectory).filePath(QStringLiteral("tutorial/index.htm"));
+    const QString installed = QDir::cleanPath(
+        QDir(programDirectory).filePath(QStringLiteral(VELKORA_INSTALLED_TUTORIAL "/index.htm")));
+    if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
+        return installed;
+    return beside;
 }
 
 TVkH::TVkH(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {

@@ -16,7 +16,8 @@ class TPrompts;
 class TWebBrowser;
 
 // The page Help opens first: "index.htm" of the current directory when it is there, else the
-// tutorial installed beside the program.
+// tutorial beside the program, else the installed one (share/velkora/tutorial/ seen from
+// lib/velkora/).
 QString StartPage(const QString& currentDirectory, const QString& programDirectory);
 
 // The help viewer: the tutorial in a web-browser control, with its own Back/Next history over

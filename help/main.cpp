@@ -2,5 +2,7 @@
 #include "ui/Application.h"
 
 int main(int argc, char* argv[]) {
-    return RunApplication<TVkH>(argc, argv, QStringLiteral("Help"));
+    const TProgramInfo program{"Help",    "Help",  "org.velkora.Help",
+                               "veldesk", nullptr, "The Velkora tutorial."};
+    return RunApplication<TVkH>(argc, argv, program);
 }

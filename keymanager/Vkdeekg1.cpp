@@ -196,8 +196,19 @@ void TRSAKM::LoadKey(const TKeySide& side) {
         return;
     // A key file does not record its size: the filter entry the user chose gives it, unless
     // the key's modulus says otherwise.
-    SetKeySize(static_cast<TLbAsymKeySize>(side.openDialog->FilterIndex() - 1));
-    TFileStream file(LibraryFileName(side.openDialog->FileName()), fmOpenRead | fmShareDenyWrite);
+    LoadKeyFrom(side, side.openDialog->FileName(), side.openDialog->FilterIndex() - 1);
+}
+
+void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+                         const QString& passphrase) {
+    const TKeySide side = privateKey ? PrivateSide() : PublicSide();
+    side.passphrase->setText(passphrase);
+    LoadKeyFrom(side, fileName, keySize);
+}
+
+void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize) {
+    SetKeySize(static_cast<TLbAsymKeySize>(keySize));
+    TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
         key.SetPassphrase(PassphraseBytes(*side.passphrase));

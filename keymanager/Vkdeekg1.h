@@ -47,6 +47,10 @@ public:
 
     // Shows both keys' exponents and moduli in the edits.
     void ShowKeyPair();
+    // Loads a key file as the Load commands do, with the size and the passphrase given: for a
+    // file named on the command line.
+    void LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+                     const QString& passphrase);
 
     QMenuBar* RMM;
     QMenu* File1;
@@ -122,6 +126,7 @@ private:
     TKeySide PrivateSide() const;
     bool ConfirmPassphrase(const TKeySide& side);
     void LoadKey(const TKeySide& side);
+    void LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize);
     void SaveKey(const TKeySide& side);
     void SetKeySize(TLbAsymKeySize size);
     // Runs a key command's library step; its error's message goes to the status bar. True when

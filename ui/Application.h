@@ -1,22 +1,44 @@
 #pragma once
 
+#include "ui/CommandLine.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
 
-// A program of one window: the application title and icon, the window, the message loop until
-// it closes. An error that escapes start-up is shown in the error box.
-template <class Window> int RunApplication(int& argc, char* argv[], const QString& title) {
+#include <iostream>
+
+// Opens the command line's files in a shown window.
+template <class Window>
+using TOpenFiles = void (*)(Window& window, TPrompts& prompts, const QStringList& files);
+
+// A program of one window: the command line (read before Qt starts, so --help needs no
+// display), the application title and icon, the window, the command line's files, the message
+// loop until it closes. An error that escapes start-up is shown in the error box.
+template <class Window>
+int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
+                   TOpenFiles<Window> openFiles = nullptr) {
+    const TProgramArguments arguments = ParseProgramArguments(
+        program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (arguments.exitStatus)
+        return *arguments.exitStatus;
     QApplication application(argc, argv);
-    SetApplicationTitle(title);
-    QApplication::setWindowIcon(ToolIcon(QStringLiteral("velkora")));
+    SetApplicationTitle(QString::fromUtf8(program.title));
+    QApplication::setWindowIcon(ToolIcon(QString::fromLatin1(program.icon)));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(program.desktopId));
+    QStringList files;
+    for (const std::string& file : arguments.files)
+        files << QFile::decodeName(QByteArray::fromStdString(file));
     TQtPrompts prompts;
     int result = 0;
     RunGuarded(prompts, [&] {
         Window window(prompts);
         window.show();
+        if (openFiles && !files.isEmpty())
+            openFiles(window, prompts, files);
         result = QApplication::exec();
     });
     return result;

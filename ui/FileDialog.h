@@ -37,6 +37,8 @@ public:
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& name) { fileName_ = name; }
     const QStringList& Files() const { return files_; }
+    // Chooses files without showing the dialog, as files named on the command line are.
+    void SetFiles(const QStringList& files) { files_ = files; }
     bool MultiSelect() const { return multiSelect_; }
     // Save dialogs ask before replacing a file; open dialogs never write.
     bool OverwritePrompt() const { return kind_ == Save; }

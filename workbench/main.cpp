@@ -1,6 +1,14 @@
 #include "ui/Application.h"
+#include "workbench/CommandLineFiles.h"
 #include "workbench/Vkde1.h"
 
 int main(int argc, char* argv[]) {
-    return RunApplication<TVkDE>(argc, argv, QStringLiteral("Velkora Deluxe Edition"));
+    const TProgramInfo program{"veldesk",
+                               "Velkora Deluxe Edition",
+                               "org.velkora.Veldesk",
+                               "veldesk",
+                               "FILE...",
+                               "Encrypt, decrypt and hash files and text; FILE opens on the page "
+                               "that fits it."};
+    return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles);
 }

@@ -1,0 +1,22 @@
+# `make package`: a Debian package of the installed tree, its dependencies found by
+# dpkg-shlibdeps, with no maintainer scripts.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velkora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The Velkora developers <developers@velkora.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encryption workbench, RSA key manager and command line")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Velkora encrypts and decrypts files and text with a passphrase (Blowfish,
+DES, Triple DES and Rijndael), encrypts with RSA key pairs, and computes and
+verifies message and file digests. The package holds the workbench (veldesk),
+the key manager (velkeys), the tutorial viewer and the command line veltool.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The windows draw their SVG icons through a Qt plugin, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://velkora.org/)
+include(CPack)

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Installs into a temporary DESTDIR and checks the tree as a desktop sees it: every file in
+# place, nothing pointing back into the build tree, desktop entries, AppStream data and manual
+# pages valid, the installed windows finding the tutorial and each other.
+# Usage: check-install.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR="$root" cmake --install "$build" --prefix /usr --strip >/dev/null
+prefix="$root/usr"
+
+expected=(
+    bin/veltool bin/veldesk bin/velkeys
+    lib/velkora/veldesk lib/velkora/velkeys lib/velkora/Help
+    share/velkora/tutorial/index.htm
+    share/applications/org.velkora.Veldesk.desktop
+    share/applications/org.velkora.Velkeys.desktop
+    share/applications/org.velkora.Help.desktop
+    share/metainfo/org.velkora.Veldesk.metainfo.xml
+    share/metainfo/org.velkora.Velkeys.metainfo.xml
+    share/mime/packages/org.velkora.Velkora.xml
+    share/man/man1/veltool.1.gz share/man/man1/veldesk.1.gz
+    share/man/man1/velkeys.1.gz share/man/man1/Help.1.gz
+    share/bash-completion/completions/veltool
+    share/zsh/vendor-completions/_veltool
+    share/fish/vendor_completions.d/veltool.fish
+    share/doc/velkora/copyright
+)
+for id in org.velkora.Veldesk org.velkora.Velkeys; do
+    expected+=("share/icons/hicolor/scalable/apps/$id.svg")
+    for size in 16 32 48 64 128 256; do
+        png="share/icons/hicolor/${size}x${size}/apps/$id.png"
+        expected+=("$png")
+        file "$prefix/$png" | grep -q "PNG image data, $size x $size" || fail "$png is no $size px PNG"
+    done
+done
+for path in "${expected[@]}"; do
+    [ -e "$prefix/$path" ] || fail "missing $path"
+done
+[ ! -e "$prefix/bin/Help" ] || fail "Help is on the command path"
+for link in veldesk velkeys; do
+    [ "$(readlink "$prefix/bin/$link")" = "../lib/velkora/$link" ] || fail "bin/$link is no relative link"
+done
+
+if grep -rl --binary-files=text "$build" "$root"; then
+    fail "installed files name the build tree $build"
+fi
+
+echo "== desktop-file-validate"
+desktop-file-validate "$prefix"/share/applications/*.desktop || fail "desktop-file-validate"
+grep -q "^Exec=/usr/lib/velkora/Help$" "$prefix/share/applications/org.velkora.Help.desktop" ||
+    fail "Help's entry does not name the installed Help"
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.xml || fail "appstreamcli"
+appstreamcli validate --no-net "$prefix"/share/metainfo/*.xml 2>&1 | grep -E "^ *[EW]:" &&
+    fail "appstreamcli reports errors or warnings"
+echo "== update-mime-database"
+update-mime-database "$prefix/share/mime"
+grep -q "application/x-velkora-encrypted:\*\.vdc$" "$prefix/share/mime/globs2" &&
+    grep -q "application/x-velkora-private-key:\*\.rpr10$" "$prefix/share/mime/globs2" ||
+    fail "file types not registered"
+echo "== groff -ww -z"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+# Every command veltool lists has its section in the manual and completes in every shell.
+commands=$("$prefix/bin/veltool" --help | sed -n '/^Subcommands:/,$p' | awk '/^  [a-z]/ {print $1}')
+[ -n "$commands" ] || fail "veltool --help lists no commands"
+manual=$(zcat "$prefix/share/man/man1/veltool.1.gz" | sed 's/\\-/-/g')
+for command in $commands; do
+    grep -q "^\.SS $command\b" <<<"$manual" || fail "veltool.1 lacks $command"
+    completed=$(bash -c "source '$prefix/share/bash-completion/completions/veltool'
+        COMP_WORDS=(veltool $command); COMP_CWORD=1; _veltool; printf '%s\n' \"\${COMPREPLY[@]}\"")
+    grep -qx -- "$command" <<<"$completed" || fail "bash completion lacks $command"
+    grep -q "'$command:" "$prefix/share/zsh/vendor-completions/_veltool" ||
+        fail "zsh completion lacks $command"
+    grep -q "__fish_use_subcommand -a $command " "$prefix/share/fish/vendor_completions.d/veltool.fish" ||
+        fail "fish completion lacks $command"
+done
+
+echo "== completions"
+bash -c "source '$prefix/share/bash-completion/completions/veltool'
+    COMP_WORDS=(veltool encrypt -m D); COMP_CWORD=3; _veltool
+    printf '%s\n' \"\${COMPREPLY[@]}\"" >"$root/bash-methods"
+grep -qx "DES" "$root/bash-methods" && grep -qx 'DES (CBC)' "$root/bash-methods" ||
+    fail "bash completion of methods: $(cat "$root/bash-methods")"
+bash -c "source '$prefix/share/bash-completion/completions/veltool'
+    COMP_WORDS=(veltool gen); COMP_CWORD=1; _veltool; echo \${COMPREPLY[*]}" |
+    grep -qx genkey || fail "bash completion of commands"
+fish_sizes=$(fish -c "source '$prefix/share/fish/vendor_completions.d/veltool.fish'
+    complete -C 'veltool genkey --size '" | cut -f1 | tr '\n' ' ')
+[ "$fish_sizes" = "128 256 512 768 1024 " ] || fail "fish completion of key sizes: $fish_sizes"
+zsh -n "$prefix/share/zsh/vendor-completions/_veltool" || fail "zsh completion"
+
+echo "== the installed windows"
+for window in veldesk velkeys; do
+    # No display to be had: Qt would abort if the program started it.
+    headless=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+    "${headless[@]}" "$prefix/bin/$window" --version >"$root/version" || fail "$window --version"
+    grep -q "^$window [0-9]" "$root/version" || fail "$window --version: $(cat "$root/version")"
+    "${headless[@]}" "$prefix/bin/$window" --help >"$root/help" || fail "$window --help"
+    grep -q "^Usage: $window " "$root/help" || fail "$window --help: $(cat "$root/help")"
+    status=0
+    "${headless[@]}" "$prefix/bin/$window" --no-such-option 2>"$root/usage" || status=$?
+    [ "$status" = 2 ] && grep -q "^Usage: $window" "$root/usage" || fail "$window usage error: $status"
+done
+# Started offscreen from an empty folder through a link, as veldesk and velkeys are started from
+# bin/, Help takes the folder of its resolved executable and opens the installed tutorial; the
+# programs look for each other in that same folder.
+cd "$root"
+ln -s "$prefix/lib/velkora/Help" "$root/Help-link"
+QT_QPA_PLATFORM=offscreen timeout 8 strace -f -e trace=openat -o "$root/help.trace" \
+    "$root/Help-link" >/dev/null 2>&1 || true
+grep -q "openat(.*\"$prefix/share/velkora/tutorial/index.htm\"" "$root/help.trace" ||
+    fail "Help did not open the installed tutorial"
+# veldesk, started through its link, starts velkeys and Help from lib/velkora/ by its menus.
+env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a "$(dirname "$0")/start-from-menu.sh" "$prefix" \
+    "$root/menu.trace" || fail "veldesk under xvfb-run"
+for program in velkeys Help; do
+    grep -q "execve(\"$prefix/lib/velkora/$program\"" "$root/menu.trace" ||
+        fail "veldesk did not start the installed $program"
+done
+grep -q "openat(.*\"$prefix/share/velkora/tutorial/index.htm\"" "$root/menu.trace" ||
+    fail "Help started by veldesk did not open the installed tutorial"
+resolved=$(dirname "$(readlink -f "$prefix/bin/veldesk")")
+[ "$resolved" = "$prefix/lib/velkora" ] || fail "bin/veldesk resolves to $resolved"
+[ -x "$resolved/velkeys" ] && [ -x "$resolved/Help" ] || fail "velkeys and Help are not beside veldesk"
+
+echo "== a prefix that is not writable"
+# Root may write anywhere but /proc.
+locked="$root/locked"
+mkdir "$locked" && chmod 555 "$locked"
+[ "$(id -u)" -ne 0 ] || locked=/proc/velkora-install
+touch "$root/before"
+if cmake --install "$build" --prefix "$locked/usr" >"$root/locked.log" 2>&1; then
+    fail "installing into $locked succeeded"
+fi
+grep -Eq "file (INSTALL )?cannot" "$root/locked.log" || fail "no install tool message: $(cat "$root/locked.log")"
+changed=$(find "$build" -maxdepth 1 -newer "$root/before" -type f)
+[ -z "$changed" ] || fail "a failed install changed the build tree: $changed"
+
+[ "$failures" -eq 0 ] && echo "installed tree OK"
+exit "$failures"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// How a window program presents itself on the command line and to the desktop.
+struct TProgramInfo {
+    const char* command;      // the name it is started by: "veldesk"
+    const char* title;        // the application title
+    const char* desktopId;    // its desktop entry's name without ".desktop"
+    const char* icon;         // its window icon, a glyph of the shared icon set
+    const char* fileArgument; // the files it opens, as usage shows them; nullptr: none
+    const char* summary;      // one line for --help
+};
+
+// What the command line asked of a window program: the files to open once the window shows, or
+// an exit status when it ends without a window (--help, --version, a usage error).
+struct TProgramArguments {
+    std::vector<std::string> files;
+    std::optional<int> exitStatus;
+};
+
+// Reads the arguments after the program name. "--" ends the options; "-" alone is a file.
+// --help and --version print to `out` and end with status 0; an option we do not know, or files
+// given to a program that opens none, print the usage to `err` and end with status 2.
+TProgramArguments ParseProgramArguments(const TProgramInfo& program,
+                                        const std::vector<std::string>& arguments,
+                                        std::ostream& out, std::ostream& err);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TPrompts;
+class TVkDE;
+
+// What a file named on the command line is, by its extension, and so the page it opens on.
+enum class TCommandLineFileKind {
+    SymmetricFile, // .vb .vbc ... .vric, or any other file: the Symmetric page's selection
+    SymmetricText, // .vb64 ... .vric64: the Symmetric page's cipher-text pane
+    RsaFile,       // .rsa: the Asymmetric page's selection
+    Digest,        // .md5 .sha1 .lmd .elf: the Hash page's digest to verify against
+};
+
+TCommandLineFileKind CommandLineFileKind(const QString& fileName);
+
+// The Symmetric page's cipher method whose extension `fileName` carries (".vdc" and ".vdc64"
+// both give DES (CBC)); -1 for none.
+int CipherMethodOfFile(const QString& fileName);
+
+// Opens the files on the page that fits the first of them, with a log line naming them, and
+// starts no work: the user chooses the command. A file that cannot be read gets the error box
+// and is left out.
+void OpenCommandLineFiles(TVkDE& window, TPrompts& prompts, const QStringList& files);
