@@ -15,6 +15,16 @@
 #include <utility>
 #include <vector>
 
+// One pair line, as described above; a reference of 0 means our run alone.
+inline void PrintPairLine(const std::string& name, double ours, double reference,
+                          const std::string& unit) {
+    if (reference > 0)
+        std::printf("%s: ours %.1f %s, reference %.1f %s, ratio %.2f\n", name.c_str(), ours,
+                    unit.c_str(), reference, unit.c_str(), ours / reference);
+    else
+        std::printf("%s: ours %.1f %s\n", name.c_str(), ours, unit.c_str());
+}
+
 class TPairReporter : public benchmark::ConsoleReporter {
 public:
     explicit TPairReporter(std::map<std::string, std::string> itemUnits = {})
@@ -43,13 +53,7 @@ public:
         ConsoleReporter::Finalize();
         for (const std::string& name : order_) {
             const Pair& pair = pairs_[name];
-            const char* unit = pair.ours.unit.c_str();
-            if (pair.reference.value > 0)
-                std::printf("%s: ours %.1f %s, reference %.1f %s, ratio %.2f\n", name.c_str(),
-                            pair.ours.value, unit, pair.reference.value, unit,
-                            pair.ours.value / pair.reference.value);
-            else
-                std::printf("%s: ours %.1f %s\n", name.c_str(), pair.ours.value, unit);
+            PrintPairLine(name, pair.ours.value, pair.reference.value, pair.ours.unit);
             for (const auto& [counter, value] : pair.extras)
                 std::printf("%s: %s %.1f\n", name.c_str(), counter.c_str(), value);
         }

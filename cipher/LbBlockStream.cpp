@@ -35,7 +35,9 @@ void FinalProgress(TStream& input) {
 // Moves whole blocks from the input through the cipher to the output, many per read and
 // write, with the output bytes, errors and progress calls of moving them one at a time: a
 // chunk ends where a block would reach a progress position, and a short read writes the
-// whole blocks it got before it raises.
+// whole blocks it got before it raises. Chunks also end at multiples of the chunk size in the
+// input, so that after the first one each read is a whole aligned chunk that a file stream
+// hands straight from the file, not through its own buffer.
 class TBlockPump {
 public:
     TBlockPump(TStream& input, TStream& output, int32_t blockSize)
@@ -45,13 +47,15 @@ public:
     ~TBlockPump() { SecureZero(chunk_.data(), chunk_.size()); }
 
     template <typename Transform> void Move(int64_t blocks, Transform transform) {
+        int64_t position = blocks > 0 ? input_.Position() : 0;
         while (blocks > 0) {
             const bool progress = ProgressWanted();
-            int64_t count = std::min<int64_t>(blocks, kChunkBytes / blockSize_);
+            int64_t count = std::min(blocks, BlocksToChunkBoundary(position));
             if (progress)
                 count = BlocksToProgressPosition(count);
             const auto wanted = static_cast<int32_t>(count * blockSize_);
             const int32_t got = input_.Read(chunk_.data(), wanted);
+            position += got;
             const int32_t whole = got / blockSize_;
             transform(chunk_.data(), static_cast<std::size_t>(whole));
             output_.WriteBuffer(chunk_.data(), whole * blockSize_);
@@ -64,6 +68,13 @@ public:
     }
 
 private:
+    // The blocks that fit before the next chunk boundary; a whole chunk when not even one does
+    // (an input read from a position inside a block never reaches a boundary).
+    int64_t BlocksToChunkBoundary(int64_t position) const {
+        const int64_t count = (kChunkBytes - position % kChunkBytes) / blockSize_;
+        return count > 0 ? count : kChunkBytes / blockSize_;
+    }
+
     // The number of blocks, at most `limit`, after which the input reaches the next multiple
     // of the progress size.
     int64_t BlocksToProgressPosition(int64_t limit) {

@@ -1,8 +1,11 @@
 #include "cipher/LbLimbs.h"
 
+#include "cipher/LbMontgomeryX86.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <tuple>
 #include <utility>
 
 namespace limbs {
@@ -153,6 +156,33 @@ template <std::size_t... I> constexpr auto MakeSqrKernels(std::index_sequence<I.
 }
 constexpr auto kMulKernels = MakeMulKernels(std::make_index_sequence<kUnrolledLimbs + 1>{});
 constexpr auto kSqrKernels = MakeSqrKernels(std::make_index_sequence<kUnrolledLimbs + 1>{});
+
+#if defined(__x86_64__)
+template <std::size_t N>
+void MulxMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse, std::size_t,
+                  Limb* scratch) {
+    x86::MontgomeryMultiply<N>(out, a, b, m, inverse, scratch);
+}
+
+template <std::size_t N>
+void MulxSquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, std::size_t, Limb* scratch) {
+    x86::MontgomerySquare<N>(out, a, m, inverse, scratch);
+}
+#endif
+
+// The fastest kernels this processor runs for n limbs, or the portable ones.
+std::pair<MulKernel, SqrKernel> KernelsFor(std::size_t n, Montgomery::Kernels choice) {
+#if defined(__x86_64__)
+    if (choice == Montgomery::Kernels::Fastest && x86::HasMulxAdx()) {
+        if (n == 8)
+            return {&MulxMultiply<8>, &MulxSquare<8>};
+        if (n == 16)
+            return {&MulxMultiply<16>, &MulxSquare<16>};
+    }
+#endif
+    const std::size_t index = n <= kUnrolledLimbs ? n : 0;
+    return {kMulKernels[index], kSqrKernels[index]};
+}
 
 // -m^-1 mod 2^64 by Newton's iteration; each step doubles the correct low bits.
 Limb NegatedInverse(Limb oddLimb) {
@@ -478,12 +508,11 @@ bool ModInverse(const Magnitude& value, const Magnitude& modulus, Magnitude& inv
 
 // ---- Montgomery ----
 
-Montgomery::Montgomery(const Magnitude& oddModulus)
+Montgomery::Montgomery(const Magnitude& oddModulus, Kernels kernels)
     : n_(oddModulus.size()), modulus_(oddModulus), inverse_(NegatedInverse(oddModulus[0])),
       rr_(PowerOfTwoMod(2 * oddModulus.size(), oddModulus)),
-      one_(PowerOfTwoMod(oddModulus.size(), oddModulus)),
-      mul_(kMulKernels[n_ <= kUnrolledLimbs ? n_ : 0]),
-      sqr_(kSqrKernels[n_ <= kUnrolledLimbs ? n_ : 0]), scratch_(2 * n_ + 2, 0) {
+      one_(PowerOfTwoMod(oddModulus.size(), oddModulus)), scratch_(2 * n_ + 2, 0) {
+    std::tie(mul_, sqr_) = KernelsFor(n_, kernels);
     PadTo(rr_, n_);
     PadTo(one_, n_);
 }

@@ -44,7 +44,10 @@ bool ModInverse(const Magnitude& value, const Magnitude& modulus, Magnitude& inv
 // residue x * 2^(64n) mod m, so reductions need no division.
 class Montgomery {
 public:
-    explicit Montgomery(const Magnitude& oddModulus);
+    // Fastest uses the processor's multiply extensions where it has them; Portable never does
+    // (the tests compare the two).
+    enum class Kernels { Fastest, Portable };
+    explicit Montgomery(const Magnitude& oddModulus, Kernels kernels = Kernels::Fastest);
 
     std::size_t Limbs() const { return n_; }
     // Residues are vectors of exactly Limbs() limbs.

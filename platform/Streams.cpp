@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 // ---- TStream ----
@@ -135,17 +136,30 @@ int OpenForMode(const std::string& fileName, uint16_t mode) {
     return fd;
 }
 
-void WriteAll(int fd, const uint8_t* data, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
+// Writes both pieces, in order, in as few system calls as the file takes.
+void WriteAllOf(int fd, const uint8_t* first, std::size_t firstCount, const uint8_t* second,
+                std::size_t secondCount) {
+    while (firstCount + secondCount > 0) {
+        iovec pieces[2] = {{const_cast<uint8_t*>(first), firstCount},
+                           {const_cast<uint8_t*>(second), secondCount}};
+        const ssize_t n = ::writev(fd, pieces, 2);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             throw EWriteError();
         }
-        data += n;
-        count -= static_cast<std::size_t>(n);
+        auto done = static_cast<std::size_t>(n);
+        const std::size_t fromFirst = std::min(done, firstCount);
+        first += fromFirst;
+        firstCount -= fromFirst;
+        done -= fromFirst;
+        second += done;
+        secondCount -= done;
     }
+}
+
+void WriteAll(int fd, const uint8_t* data, std::size_t count) {
+    WriteAllOf(fd, data, count, nullptr, 0);
 }
 
 int32_t ReadSome(int fd, uint8_t* data, int32_t count) {
@@ -222,19 +236,33 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
     return done;
 }
 
+// What does not fit the buffer goes out at once, together with what waits in it, in whole pages:
+// a file written from its start, as the cipher routines write theirs, gets only page-aligned
+// writes (a partial page costs the file system more), and less than a page is kept back.
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
     if (count <= 0)
         return 0;
     DropReadAhead();
     const auto* in = static_cast<const uint8_t*>(buffer);
-    if (writeLen_ + count > kBufferSize)
-        Flush();
-    if (count >= kBufferSize) {
-        WriteAll(fd_, in, static_cast<std::size_t>(count));
-    } else {
+    if (writeLen_ + count <= kBufferSize) {
         std::memcpy(buffer_.data() + writeLen_, in, static_cast<std::size_t>(count));
         writeLen_ += count;
+        return count;
     }
+    const int32_t total = writeLen_ + count;
+    const int32_t now = total - total % kPageSize;
+    const int32_t fromBuffer = std::min(now, writeLen_);
+    const int32_t pending = writeLen_;
+    writeLen_ = 0;
+    WriteAllOf(fd_, buffer_.data(), static_cast<std::size_t>(fromBuffer), in,
+               static_cast<std::size_t>(now - fromBuffer));
+    // The rest: the buffer's tail (when the new bytes were fewer than a page) and the new tail.
+    const int32_t bufferRest = pending - fromBuffer;
+    std::memmove(buffer_.data(), buffer_.data() + fromBuffer, static_cast<std::size_t>(bufferRest));
+    const int32_t inputUsed = now - fromBuffer;
+    std::memcpy(buffer_.data() + bufferRest, in + inputUsed,
+                static_cast<std::size_t>(count - inputUsed));
+    writeLen_ = bufferRest + count - inputUsed;
     return count;
 }
 

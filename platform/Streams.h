@@ -95,6 +95,7 @@ private:
     void CloseHandle() noexcept;
 
     static constexpr int32_t kBufferSize = 64 * 1024;
+    static constexpr int32_t kPageSize = 4096;
     int fd_ = -1;
     std::string fileName_;
     std::vector<uint8_t> buffer_;

@@ -65,6 +65,26 @@ TEST(PlatformStreams, FileStreamMatchesMemoryStreamUnderRandomOperations) {
               std::vector<uint8_t>(model.Memory(), model.Memory() + model.Size()));
 }
 
+// Writes alone, so bytes wait in the buffer between them: small ones that fill it, large ones
+// that leave part of themselves behind, in every order.
+TEST(PlatformStreams, FileStreamKeepsEveryByteOfWritesOfAnySize) {
+    TempDir dir;
+    std::mt19937 random(54321);
+    std::vector<uint8_t> written;
+    {
+        TFileStream file(dir.File("f"), fmCreate);
+        for (int step = 0; step < 300; ++step) {
+            const auto count =
+                static_cast<int32_t>(random() % 2 == 0 ? random() % 5000 : random() % 150000);
+            const auto bytes = Pattern(static_cast<std::size_t>(count + step));
+            file.WriteBuffer(bytes.data(), count);
+            written.insert(written.end(), bytes.begin(), bytes.begin() + count);
+            ASSERT_EQ(file.Position(), static_cast<int64_t>(written.size()));
+        }
+    }
+    EXPECT_EQ(ReadAllBytes(dir.File("f")), written);
+}
+
 TEST(PlatformStreams, OpenAndCreateErrorsNameTheFile) {
     TempDir dir;
     const std::string missing = dir.File("missing");
@@ -122,7 +142,7 @@ TEST(PlatformStreams, SafeFileStreamRefusesItsOwnSource) {
     TempDir dir;
     const std::string name = dir.File("same");
     WriteAllBytes(name, {9, 9});
-    ::link(name.c_str(), dir.File("hardlink").c_str());
+    ASSERT_EQ(::link(name.c_str(), dir.File("hardlink").c_str()), 0);
     TFileStream source(name, fmOpenRead | fmShareDenyWrite);
     for (const auto& target : {name, dir.File("hardlink"), dir.File("./same")}) {
         try {
