@@ -263,6 +263,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
         return EachFileWithProgress(options.files, console, [&](const std::string& input) {
             const std::string output =
                 options.output.empty() ? input + kAgeExtension : options.output;
+            RefuseExistingOutput(input, output, options.force);
             age::AgeEncryptFile(input, output, recipients.Pointers(), age.armor);
             return output;
         });
@@ -270,6 +271,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
     return EachFileWithProgress(options.files, console, [&](const std::string& input) {
         const std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+        RefuseExistingOutput(input, output, options.force);
         age::AgeDecryptFile(input, output, identities.Pointers());
         return output;
     });
@@ -358,6 +360,7 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
         const std::string output = legacy.output.empty()
                                        ? velapp::NameLessLastExtension(input) + kAgeExtension
                                        : legacy.output;
+        RefuseExistingOutput(input, output, legacy.force);
         age::MigrateFileToAge(
             input, output, [&](TStream& in, TStream& out) { decryptor(in, out, keys); },
             recipients.Pointers());

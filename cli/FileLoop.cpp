@@ -3,6 +3,8 @@
 #include "cli/StopSignals.h"
 
 #include <exception>
+#include <filesystem>
+#include <stdexcept>
 
 namespace velcli {
 
@@ -16,6 +18,17 @@ void CheckFilesAndOutput(const std::vector<std::string>& files, const std::strin
     if (!output.empty() && files.size() != 1)
         throw UsageError("-o names the output of one file; " + std::to_string(files.size()) +
                          " are given");
+}
+
+bool MayWriteOutput(const std::string& output, bool force, const std::string& input) {
+    std::error_code ignored;
+    return force || !std::filesystem::exists(output, ignored) ||
+           (!input.empty() && std::filesystem::equivalent(input, output, ignored));
+}
+
+void RefuseExistingOutput(const std::string& input, const std::string& output, bool force) {
+    if (!MayWriteOutput(output, force, input))
+        throw std::runtime_error(output + " " + kNotOverwritten);
 }
 
 ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std::string>& files,

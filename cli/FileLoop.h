@@ -16,6 +16,16 @@ void ReportFailure(Console& console, const std::string& fileName, const std::str
 // Raises UsageError unless there are files, and only one when an output name is given.
 void CheckFilesAndOutput(const std::vector<std::string>& files, const std::string& output);
 
+// Why an existing output is left alone, as gzip says it.
+inline constexpr char kNotOverwritten[] = "already exists; not overwritten (--force replaces it)";
+
+// False when `output` exists and may not be replaced: no --force. An output that is its input
+// is left to the routine, which refuses it with its own message.
+bool MayWriteOutput(const std::string& output, bool force, const std::string& input = {});
+
+// Raises an error naming `output` when it may not be written.
+void RefuseExistingOutput(const std::string& input, const std::string& output, bool force);
+
 // Runs the work on every file in turn with the progress bar on the current file. A file whose
 // work raises, or returns false, makes the result kFileFailed; a raised error is reported on its
 // own line and the next file is processed all the same.

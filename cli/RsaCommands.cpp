@@ -1,7 +1,7 @@
 #include "cli/RsaCommands.h"
 
-#include "cli/FileLoop.h"
 #include "app/PathNames.h"
+#include "cli/FileLoop.h"
 #include "cli/Progress.h"
 #include "cli/RsaKeys.h"
 
@@ -71,6 +71,7 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
         const std::string output = !options.output.empty() ? options.output
                                    : encrypt               ? RsaEncryptedFileName(input)
                                                            : velapp::NameLessLastExtension(input);
+        RefuseExistingOutput(input, output, options.force);
         RsaFile(input, output, *key, encrypt, bar);
         bar.Clear();
         console.out << output << std::endl;
@@ -96,6 +97,13 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
     const TLbAsymKeySize size = ChosenSize(options.bits);
     if (options.publicFile == options.privateFile)
         throw UsageError("the public and the private key need files of their own");
+    // Refused before the long generation, not after it.
+    for (const std::string& name : {options.publicFile, options.privateFile}) {
+        if (!MayWriteOutput(name, options.force)) {
+            ReportFailure(console, name, kNotOverwritten);
+            return kFileFailed;
+        }
+    }
     const Passphrase publicPassphrase =
         ObtainPassphrase(options.publicPassphrase, console.terminal, "public key passphrase", true);
     const Passphrase privatePassphrase = ObtainPassphrase(
@@ -117,7 +125,11 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
             const bool isPublic = name == options.publicFile;
             TLbRSAKey& key = isPublic ? rsa.PublicKey() : rsa.PrivateKey();
             key.SetPassphrase((isPublic ? publicPassphrase : privatePassphrase).Text());
-            key.StoreToFile(name);
+            // A private key is its owner's alone.
+            TSafeFileStream file(name, nullptr,
+                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly);
+            key.StoreToStream(file);
+            file.Commit();
             console.out << name << std::endl;
             return true;
         });

@@ -14,6 +14,7 @@ struct RsaOptions {
     int bits = 0;                 // the key size the key is used with, as the page's list says
     PassphraseOptions passphrase; // the key file's
     std::string output;           // -o: the output name of a single file
+    bool force = false;           // -f: replace existing outputs
     std::vector<std::string> files;
 };
 
@@ -28,6 +29,7 @@ struct GenkeyOptions {
     std::string publicFile;
     std::string privateFile;
     int iterations = 30; // the key manager's "Prime test iterations"
+    bool force = false;  // replace existing key files
     PassphraseOptions publicPassphrase;
     PassphraseOptions privatePassphrase;
 };

@@ -56,6 +56,7 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
     LibraryProgressHook hook(bar);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = OutputName(options, method, input, encrypt);
+        RefuseExistingOutput(input, output, options.force);
         hook.StartInput(SizeOrZero(input));
         method.file(input, output, keys, encrypt);
         bar.Clear();

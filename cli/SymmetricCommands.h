@@ -14,6 +14,7 @@ struct SymmetricOptions {
     std::string rawKey;           // --key: hex digits of a key of the method's length
     PassphraseOptions passphrase; // otherwise the passphrase the keys are derived from
     std::string output;           // -o: the output name of a single file
+    bool force = false;           // -f: replace existing outputs
     std::vector<std::string> files;
 };
 

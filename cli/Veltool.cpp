@@ -149,9 +149,12 @@ void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
         key->excludes(passphraseOption);
 }
 
-// The output name and the files of the file commands.
-void AddOutputAndFiles(CLI::App* command, std::string& output, std::vector<std::string>& files) {
+// The output name, the permission to replace, and the files of the file commands.
+void AddOutputAndFiles(CLI::App* command, std::string& output, bool& force,
+                       std::vector<std::string>& files) {
     command->add_option("-o,--output", output, "The output's name (one FILE only)");
+    command->add_flag("-f,--force", force,
+                      "Replace outputs that exist; without it such a FILE is refused");
     command->add_option("FILE", files, "The files")->required();
 }
 
@@ -176,7 +179,7 @@ void AddSymmetricCommands(Commands& commands) {
             });
         AddMethodAndKeyOptions(fileCommand, *files);
         AddAgeOptions(fileCommand, *ageFiles, encrypt, true);
-        AddOutputAndFiles(fileCommand, files->output, files->files);
+        AddOutputAndFiles(fileCommand, files->output, files->force, files->files);
 
         auto text = std::make_shared<SymmetricOptions>();
         auto ageText = std::make_shared<AgeOptions>();
@@ -233,7 +236,7 @@ void AddRsaCommands(Commands& commands) {
                       "writes report.doc",
             [files, encrypt](Console& console) { return RunRsaFiles(*files, console, encrypt); });
         AddKeyFileOptions(fileCommand, *files, encrypt);
-        AddOutputAndFiles(fileCommand, files->output, files->files);
+        AddOutputAndFiles(fileCommand, files->output, files->force, files->files);
 
         auto text = std::make_shared<RsaOptions>();
         auto* textCommand = commands.Add(
@@ -275,6 +278,8 @@ void AddGenkeyCommand(Commands& commands) {
                      "iterations\"")
         ->check(CLI::Range(1, 255))
         ->capture_default_str();
+    command->add_flag("-f,--force", options->force,
+                      "Replace key files that exist; without it nothing is generated");
     AddPassphraseOptions(command, options->publicPassphrase, "public-", "public key passphrase");
     AddPassphraseOptions(command, options->privatePassphrase, "private-", "private key passphrase");
 }
@@ -313,7 +318,8 @@ void AddAgeCommands(Commands& commands) {
         "veltool migrate -m des-cbc -r age1... report.doc.vdc   # writes report.doc.age",
         [migrate](Console& console) { return RunMigrate(*migrate, console); });
     AddMethodAndKeyOptions(command, migrate->legacy);
-    AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.files);
+    AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.force,
+                      migrate->legacy.files);
     AddAgeOptions(command, migrate->age, true, false);
     AddPassphraseOptions(command, migrate->passphrase, "new-", "new passphrase");
 }

@@ -172,7 +172,8 @@ void TVkH::ConnectHandlers() {
     connect(About1, &QAction::triggered, this, [this] { Run(&TVkH::About1Click); });
     connect(TBBack, &QToolButton::clicked, this, [this] { Run(&TVkH::TBBackClick); });
     connect(TBForward, &QToolButton::clicked, this, [this] { Run(&TVkH::TBForwardClick); });
-    connect(CBURL->lineEdit(), &QLineEdit::textEdited, this, [this] { Run(&TVkH::CBURLChange); });
+    // Typing opens nothing: a half-typed path is no page, and would fill the history with
+    // fragments. The address opens on Enter or when an entry of the list is picked.
     connect(CBURL, &QComboBox::activated, this, [this] { Run(&TVkH::CBURLChange); });
     connect(CWB, &TWebBrowser::BeforeNavigate2, this, [this](const QString& address) {
         RunGuarded(prompts_, [this, &address] { CWBBeforeNavigate2(address); });

@@ -9,7 +9,7 @@ TSimpleStatusBar::TSimpleStatusBar(QWidget* parent, const char* name)
     setAccessibleName(QStringLiteral("Status"));
     setSizeGripEnabled(false);
     text_->setObjectName(QLatin1String(name) + QStringLiteral("Text"));
-    text_->setAccessibleName(QStringLiteral("Status"));
+    ShowAccessibly(QString());
     addWidget(text_, 1);
 }
 
@@ -19,8 +19,14 @@ QString TSimpleStatusBar::SimpleText() const {
 
 void TSimpleStatusBar::SetSimpleText(const QString& text) {
     text_->setText(text);
+    ShowAccessibly(text);
     if (isVisible())
         text_->repaint();
+}
+
+void TSimpleStatusBar::ShowAccessibly(const QString& text) {
+    // A screen reader reads the message itself, errors included; "Status" while there is none.
+    text_->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : text);
 }
 
 TBusyCursor::TBusyCursor() {

@@ -16,6 +16,8 @@ public:
     void SetSimpleText(const QString& text);
 
 private:
+    void ShowAccessibly(const QString& text);
+
     QLabel* text_;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
 #include "workbench/Vkabt.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +109,11 @@ void TRSAKM::cbxKeySizeChange() {
 }
 
 void TRSAKM::KGClick() {
+    // The edit's validator keeps out what cannot become 1 to 255, not what can ("0").
+    if (!PTI->text().isEmpty() && !PTI->hasAcceptableInput()) {
+        prompts_.Warn(kPrimeTestIterationsRange);
+        return;
+    }
     TJob::Start<RS_KG>(*this, KeyGenerationRequest());
 }
 
@@ -118,11 +125,19 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey, ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent};
+    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent,
+            TSafeFileStream::kShared};
 }
 
 TRSAKM::TKeySide TRSAKM::PrivateSide() const {
-    return {&TLbRSA::PrivateKey, ODASYOPrK, SDASYOPrK, PrP, PrE, PrM, kPrivateKeyPassphraseAbsent};
+    return {&TLbRSA::PrivateKey,
+            ODASYOPrK,
+            SDASYOPrK,
+            PrP,
+            PrE,
+            PrM,
+            kPrivateKeyPassphraseAbsent,
+            TSafeFileStream::kOwnerOnly};
 }
 
 bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {
@@ -166,19 +181,22 @@ void TRSAKM::SavePrivateKey() {
     SaveKey(PrivateSide());
 }
 
-void TRSAKM::ReportInStatusBar(const std::function<void()>& step) {
+bool TRSAKM::ReportInStatusBar(const std::function<void()>& step) {
     try {
         step();
         RSB->SetSimpleText(QString());
+        return true;
     } catch (...) {
         RSB->SetSimpleText(ExceptionMessage(std::current_exception()));
+        return false;
     }
 }
 
 void TRSAKM::LoadKey(const TKeySide& side) {
     if (!side.openDialog->Execute())
         return;
-    // A key file does not record its size: the filter entry the user chose gives it.
+    // A key file does not record its size: the filter entry the user chose gives it, unless
+    // the key's modulus says otherwise.
     LoadKeyFrom(side, side.openDialog->FileName(), side.openDialog->FilterIndex() - 1);
 }
 
@@ -190,28 +208,39 @@ void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
 }
 
 void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize) {
-    cbxKeySize->setCurrentIndex(keySize);
-    LbRSA1.SetKeySize(static_cast<TLbAsymKeySize>(keySize));
+    SetKeySize(static_cast<TLbAsymKeySize>(keySize));
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
-    ReportInStatusBar([&] {
+    const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
         key.SetPassphrase(PassphraseBytes(*side.passphrase));
         // Read into a key of its own first: a file that fails half-way must not leave the
         // window's key half replaced, unlike what its edits show.
-        TLbRSAKey loaded(key.KeySize());
-        loaded.SetPassphrase(key.Passphrase());
-        loaded.LoadFromStream(file);
-        key.Assign(loaded);
+        TLbRSAKey fresh(key.KeySize());
+        fresh.SetPassphrase(key.Passphrase());
+        fresh.LoadFromStream(file);
+        key.Assign(fresh);
         ShowNumber(*side.exponent, key.GetExponentAsString());
         ShowNumber(*side.modulus, key.GetModulusAsString());
     });
+    const std::optional<TLbAsymKeySize> own = KeySizeOf((LbRSA1.*side.key)());
+    if (loaded && own && *own != LbRSA1.KeySize()) {
+        SetKeySize(*own);
+        RSB->SetSimpleText(KeySizeFollowsKey(*own, LKS->text()));
+    }
+}
+
+void TRSAKM::SetKeySize(TLbAsymKeySize size) {
+    cbxKeySize->setCurrentIndex(size);
+    LbRSA1.SetKeySize(size);
 }
 
 void TRSAKM::SaveKey(const TKeySide& side) {
+    // The dialog offers the type of the size shown, so the name's extension tells it.
+    side.saveDialog->SetFilterIndex(cbxKeySize->currentIndex() + 1);
     if (!side.saveDialog->Execute())
         return;
     {
-        TSafeFileStream file(LibraryFileName(side.saveDialog->FileName()));
+        TSafeFileStream file(LibraryFileName(side.saveDialog->FileName()), nullptr, side.access);
         const TBusyCursor busy;
         ReportInStatusBar([&] {
             TLbRSAKey& key = (LbRSA1.*side.key)();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/Lbrsa.h"
+#include "platform/Streams.h"
 #include "ui/ProgramStart.h"
 
 #include <QMainWindow>
@@ -29,6 +30,9 @@ inline constexpr char kPublicKeyPassphraseAbsent[] =
     "Public Key Passphrase is absent! \n Continue?";
 inline constexpr char kPrivateKeyPassphraseAbsent[] =
     "Private Key Passphrase is absent! \n Continue?";
+
+// The warning when Prime test iterations holds a number the generator cannot use.
+inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a number from 1 to 255";
 
 // Starts a program by name without waiting for it; false when it could not be started.
 using TProgramStarter = std::function<bool(const QString& name)>;
@@ -98,6 +102,7 @@ private:
         TLabeledEdit* exponent;
         TLabeledEdit* modulus;
         const char* passphraseAbsent;
+        TSafeFileStream::TAccess access;
     };
 
     void BuildMenu();
@@ -137,8 +142,10 @@ private:
     void LoadKey(const TKeySide& side);
     void LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize);
     void SaveKey(const TKeySide& side);
-    // Runs a key command's library step; its error's message goes to the status bar.
-    void ReportInStatusBar(const std::function<void()>& step);
+    void SetKeySize(TLbAsymKeySize size);
+    // Runs a key command's library step; its error's message goes to the status bar. True when
+    // the step succeeded.
+    bool ReportInStatusBar(const std::function<void()>& step);
 
     TPrompts& prompts_;
     TProgramStarter startProgram_;

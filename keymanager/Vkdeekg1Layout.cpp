@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -23,6 +24,20 @@ constexpr int kIterationsWidth = 121;
 constexpr int kPassphraseWidth = 250;
 constexpr int kLabelSpacing = 3;
 constexpr int kEditSpacing = 4;
+
+// Digits of a number from 1 to 255: a keystroke that would pass 255 is refused, where Qt's own
+// validator lets any number of three digits through.
+class TIterationsValidator : public QIntValidator {
+public:
+    explicit TIterationsValidator(QObject* parent) : QIntValidator(1, 255, parent) {}
+
+    State validate(QString& input, int& position) const override {
+        const State state = QIntValidator::validate(input, position);
+        bool isNumber = false;
+        const int value = input.toInt(&isNumber);
+        return state == Intermediate && isNumber && value > top() ? Invalid : state;
+    }
+};
 
 const QStringList kKeySizes = {"128", "256", "512", "768", "1024"};
 const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
@@ -93,10 +108,15 @@ QGroupBox* TRSAKM::BuildOptions() {
                         QStringLiteral("The it is more, the above probability of uniqueness of "
                                        "keys. But also the generation is longer"));
     PTI->setText(QStringLiteral("30"));
+    // The generator takes 1 to 255 rounds; a larger number would lose its high bits.
+    PTI->setValidator(new TIterationsValidator(PTI));
     for (QWidget* fixed : std::initializer_list<QWidget*>{cbxKeySize, CBP})
         fixed->setFixedWidth(kComboWidth);
     PTI->setFixedWidth(kIterationsWidth);
 
+    // Each list is named and announced by its caption.
+    LKS->setBuddy(cbxKeySize);
+    LP->setBuddy(CBP);
     grid->addWidget(LKS, 0, 0);
     grid->addWidget(cbxKeySize, 1, 0);
     grid->addWidget(LP, 0, 1);

@@ -333,7 +333,8 @@ std::string RandomSuffix() {
 } // namespace
 
 TSafeFileStream::Temporary TSafeFileStream::CreateTemporary(const std::string& targetName,
-                                                            const TFileStream* source) {
+                                                            const TFileStream* source,
+                                                            TAccess access) {
     struct stat existing {};
     const bool targetExists = ::stat(targetName.c_str(), &existing) == 0;
     if (targetExists && (S_ISDIR(existing.st_mode) || (source && source->IsSameFile(targetName))))
@@ -343,13 +344,14 @@ TSafeFileStream::Temporary TSafeFileStream::CreateTemporary(const std::string& t
     if (targetExists && ::access(targetName.c_str(), W_OK) != 0)
         throw EFCreateError(targetName);
 
+    const mode_t allowed = access == kOwnerOnly ? 0700 : 07777;
     const std::string prefix = FolderOf(targetName) + "/." + BaseNameOf(targetName) + ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = prefix + RandomSuffix() + ".part";
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & allowed);
         if (fd >= 0) {
             if (targetExists)
-                ::fchmod(fd, existing.st_mode & 07777);
+                ::fchmod(fd, existing.st_mode & allowed);
             return {fd, std::move(name)};
         }
         if (errno != EEXIST)
@@ -358,8 +360,9 @@ TSafeFileStream::Temporary TSafeFileStream::CreateTemporary(const std::string& t
     throw EFCreateError(targetName);
 }
 
-TSafeFileStream::TSafeFileStream(const std::string& targetName, const TFileStream* source)
-    : TSafeFileStream(CreateTemporary(targetName, source), targetName) {}
+TSafeFileStream::TSafeFileStream(const std::string& targetName, const TFileStream* source,
+                                 TAccess access)
+    : TSafeFileStream(CreateTemporary(targetName, source, access), targetName) {}
 
 TSafeFileStream::TSafeFileStream(Temporary temporary, std::string targetName)
     : TFileStream(temporary.fd, std::move(targetName)), temporaryName_(std::move(temporary.name)) {}

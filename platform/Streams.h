@@ -111,9 +111,15 @@ private:
 // the new file, so a failure leaves no partial output and an existing target unchanged.
 class TSafeFileStream : public TFileStream {
 public:
+    // Who may read the output: everyone the umask lets, or its owner only (private keys). An
+    // output replacing a file keeps that file's permissions, narrowed to its owner's for
+    // kOwnerOnly.
+    enum TAccess { kShared, kOwnerOnly };
+
     // Raises EFCreateError naming the target when it cannot be created, or when it is the file
     // that `source` reads (Linux has no deny-write sharing to stop that otherwise).
-    explicit TSafeFileStream(const std::string& targetName, const TFileStream* source = nullptr);
+    explicit TSafeFileStream(const std::string& targetName, const TFileStream* source = nullptr,
+                             TAccess access = kShared);
     ~TSafeFileStream() override;
 
     void Commit();
@@ -124,7 +130,8 @@ private:
         std::string name;
     };
     TSafeFileStream(Temporary temporary, std::string targetName);
-    static Temporary CreateTemporary(const std::string& targetName, const TFileStream* source);
+    static Temporary CreateTemporary(const std::string& targetName, const TFileStream* source,
+                                     TAccess access);
 
     std::string temporaryName_;
     bool committed_ = false;

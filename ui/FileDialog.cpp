@@ -15,6 +15,33 @@ QList<TFileDialog::Entry> TFileDialog::FilterEntries() const {
     return entries;
 }
 
+namespace {
+
+// The extension an entry's pattern names ("*.sha1" gives "sha1"); nothing for a pattern of
+// several types or of any extension.
+QString PatternExtension(const QString& pattern) {
+    if (!pattern.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString extension = pattern.mid(2);
+    static const QString kNotOneType = QStringLiteral("*?[;. ");
+    for (const QChar c : extension)
+        if (kNotOneType.contains(c))
+            return {};
+    return extension;
+}
+
+} // namespace
+
+QString TFileDialog::SaveExtension(int filterIndex) const {
+    const QList<Entry> entries = FilterEntries();
+    if (filterIndex >= 1 && filterIndex <= entries.size()) {
+        const QString extension = PatternExtension(entries[filterIndex - 1].pattern);
+        if (!extension.isEmpty())
+            return extension;
+    }
+    return defaultExt_ == QStringLiteral("*") ? QString() : defaultExt_;
+}
+
 bool TFileDialog::Execute() {
     if (kind_ == Open)
         files_.clear();

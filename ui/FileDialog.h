@@ -31,6 +31,9 @@ public:
     int FilterIndex() const { return filterIndex_; }
     void SetFilterIndex(int index) { filterIndex_ = index; }
     const QString& DefaultExt() const { return defaultExt_; }
+    // What a save dialog adds to a name typed without an extension while filter entry
+    // `filterIndex` (1-based) is chosen: that entry's extension, else DefaultExt ("*": nothing).
+    QString SaveExtension(int filterIndex) const;
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& name) { fileName_ = name; }
     const QStringList& Files() const { return files_; }

@@ -4,8 +4,12 @@
 #include "ui/FileDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTextDocument>
+
+#include <stdexcept>
 
 std::string TextToBytes(const QString& paneText) {
     QString text = paneText;
@@ -22,14 +26,41 @@ QString BytesToText(const std::string& bytes) {
     return text;
 }
 
+namespace {
+
+// A pane showing bytes that are not UTF-8 keeps them, with the text it showed for them.
+constexpr char kHeldBytes[] = "velkoraHeldBytes";
+constexpr char kHeldText[] = "velkoraHeldText";
+constexpr qint64 kMaxPaneFileSize = qint64{64} * 1024 * 1024;
+
+std::runtime_error PaneFileError(const QString& message) {
+    return std::runtime_error(message.toStdString());
+}
+
+} // namespace
+
+bool IsUtf8(const std::string& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
 std::string PaneBytes(const QPlainTextEdit& pane) {
     // The raw text keeps every character as typed; the plain text would turn no-break spaces
     // into blanks.
-    return TextToBytes(pane.document()->toRawText());
+    const QString text = pane.document()->toRawText();
+    if (pane.property(kHeldText).toString() == text)
+        return pane.property(kHeldBytes).toByteArray().toStdString();
+    return TextToBytes(text);
 }
 
-void SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes) {
+bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes) {
     pane.setPlainText(BytesToText(bytes));
+    const bool exact = IsUtf8(bytes);
+    pane.setProperty(kHeldBytes, exact ? QVariant() : QVariant(QByteArray::fromStdString(bytes)));
+    pane.setProperty(kHeldText, exact ? QVariant() : QVariant(pane.document()->toRawText()));
+    return exact;
 }
 
 std::string LibraryFileName(const QString& fileName) {
@@ -37,10 +68,20 @@ std::string LibraryFileName(const QString& fileName) {
 }
 
 void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName) {
+    const QFileInfo file(fileName);
+    if (file.isFile() && file.size() > kMaxPaneFileSize)
+        throw PaneFileError(QStringLiteral("%1 is %2 bytes: a text pane takes files of up to "
+                                           "64 MiB. Use the file commands for larger files.")
+                                .arg(fileName, QString::number(file.size())));
     TMemoryStream contents;
     contents.LoadFromFile(LibraryFileName(fileName));
-    SetPaneBytes(pane, std::string(reinterpret_cast<const char*>(contents.Memory()),
-                                   static_cast<std::size_t>(contents.Size())));
+    const std::string bytes(reinterpret_cast<const char*>(contents.Memory()),
+                            static_cast<std::size_t>(contents.Size()));
+    if (!IsUtf8(bytes))
+        throw PaneFileError(QStringLiteral("%1 is not UTF-8 text: a text pane would change its "
+                                           "bytes. Use the file commands for binary data.")
+                                .arg(fileName));
+    SetPaneBytes(pane, bytes);
 }
 
 void SavePaneToFile(const QPlainTextEdit& pane, const QString& fileName) {

@@ -12,15 +12,20 @@ class TFileDialog;
 std::string TextToBytes(const QString& paneText);
 QString BytesToText(const std::string& bytes);
 
-// The whole text of a pane as one text string, and replacing a pane's lines with one.
+// The whole text of a pane as one text string, and replacing a pane's lines with one. Bytes
+// that are not UTF-8 are shown as best they can be (SetPaneBytes returns false) and kept: while
+// the pane shows them unchanged, its text string is those bytes exactly.
 std::string PaneBytes(const QPlainTextEdit& pane);
-void SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
+bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
+
+// Whether a text string is valid UTF-8 (safe on any thread).
+bool IsUtf8(const std::string& bytes);
 
 // A file name as the library takes it.
 std::string LibraryFileName(const QString& fileName);
 
 // Replaces the pane's lines with the file's text; the pane keeps its text when the file cannot
-// be read ("Cannot open file %s").
+// be read ("Cannot open file %s"), or is refused: over 64 MiB, or not UTF-8 text.
 void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName);
 // Writes the pane's text exactly as held, without a line break added. An existing file is
 // replaced only when everything was written.

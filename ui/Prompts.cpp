@@ -60,14 +60,18 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialog& di
     if (dialog.Kind() == TFileDialog::Save) {
         shown.setAcceptMode(QFileDialog::AcceptSave);
         shown.setFileMode(QFileDialog::AnyFile);
+        // A name typed without an extension gets the one of the type chosen in the dialog.
+        shown.setDefaultSuffix(dialog.SaveExtension(dialog.FilterIndex()));
+        QObject::connect(&shown, &QFileDialog::filterSelected, &shown, [&](const QString& filter) {
+            const int index = static_cast<int>(filters.indexOf(filter)) + 1;
+            shown.setDefaultSuffix(dialog.SaveExtension(index));
+        });
     } else {
+        // An open dialog returns the file chosen, as it is named: no extension is added.
         shown.setAcceptMode(QFileDialog::AcceptOpen);
         shown.setFileMode(dialog.MultiSelect() ? QFileDialog::ExistingFiles
                                                : QFileDialog::ExistingFile);
     }
-    // "*" stands for "any extension": there is nothing to add to a typed name.
-    if (dialog.DefaultExt() != QStringLiteral("*"))
-        shown.setDefaultSuffix(dialog.DefaultExt());
     if (!dialog.FileName().isEmpty())
         shown.selectFile(dialog.FileName());
     if (shown.exec() != QDialog::Accepted)

@@ -6,6 +6,10 @@
 
 class QPlainTextEdit;
 
+// Logged when a job's text is not UTF-8; the pane keeps its bytes for saving.
+inline constexpr char kNotUtf8Text[] =
+    "The text is not UTF-8: shown as best it can be; saved unchanged, it keeps its bytes";
+
 // Encrypts a page's plain-text pane into its cipher-text pane, or decrypts the cipher-text pane
 // back into the plain-text pane, logging the direction and "Complete!". The source text is the
 // one the pane held when the job was started. A text that cannot be processed leaves the target

@@ -5,6 +5,7 @@
 #include "ui/FileDialog.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
+#include "workbench/FileOutputs.h"
 #include "workbench/ResizeRules.h"
 #include "workbench/Vkabt.h"
 
@@ -193,6 +194,16 @@ void TVkDE::ClearLog() {
 
 bool TVkDE::ConfirmPassphrase(const QLineEdit& passphrase, const QString& message) {
     return !passphrase.text().isEmpty() || prompts_.Confirm(message);
+}
+
+bool TVkDE::ConfirmOutputs(const TFileDialog& selection,
+                           const std::function<QString(const QString&)>& outputName) {
+    const TOutputCheck check = CheckOutputs(selection.Files(), outputName);
+    if (!check.clashes.isEmpty()) {
+        prompts_.Warn(OutputClashWarning(check.clashes));
+        return false;
+    }
+    return check.existing.isEmpty() || prompts_.Confirm(ReplaceOutputsQuestion(check.existing));
 }
 
 void TVkDE::Exit1Click() {

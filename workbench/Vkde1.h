@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -50,6 +52,11 @@ public:
     // The empty-passphrase confirmation: true when the edit holds any text (blanks count) or
     // the user answers Yes to `message`.
     bool ConfirmPassphrase(const QLineEdit& passphrase, const QString& message);
+    // Before a file job: true when the outputs of the files selected in `selection`, named by
+    // `outputName`, may be written. Outputs that clash with each other or with the selection
+    // are refused with a warning; outputs that exist are replaced only when the user says Yes.
+    bool ConfirmOutputs(const TFileDialog& selection,
+                        const std::function<QString(const QString&)>& outputName);
 
     // Top level
     QMenuBar* MMVkDE;
@@ -212,6 +219,8 @@ private:
     void ASYLPKClick();
     void ASYLPrKClick();
     bool LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key);
+    void SetKeySize(TLbAsymKeySize size);
+    bool KeyFitsKeySize(bool publicKey);
     void ShowKeyLoaded(QLabel& status, const QString& text,
                        std::initializer_list<QToolButton*> enabled);
     void ASYOPTClick();

@@ -7,6 +7,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
+#include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "workbench/Asy_decr.h"
 #include "workbench/Asy_decrct.h"
@@ -46,13 +47,12 @@ void TVkDE::LoadPrivateKey() {
         ShowKeyLoaded(*ASYST2, QStringLiteral("Private key is ok!"), {ASYDCT, ASYD});
 }
 
-// The key size comes from the dialog's filter entry, not from the file. A file that cannot be
-// opened goes to the error box; a key that does not load is logged.
+// The dialog's filter entry chooses the key size; a key of another size sets it to its own. A
+// file that cannot be opened goes to the error box; a key that does not load is logged.
 bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key) {
     if (!dialog.Execute())
         return false;
-    CBASKS->setCurrentIndex(dialog.FilterIndex() - 1);
-    LbRSA1.SetKeySize(SelectedKeySize());
+    SetKeySize(static_cast<TLbAsymKeySize>(dialog.FilterIndex() - 1));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
         LoadKeyFile(key, file, TextToBytes(passphrase.text()));
@@ -60,7 +60,28 @@ bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey&
         Log(ExceptionMessage(std::current_exception()));
         return false;
     }
+    const std::optional<TLbAsymKeySize> own = KeySizeOf(key);
+    if (own && *own != SelectedKeySize()) {
+        SetKeySize(*own);
+        Log(KeySizeFollowsKey(*own, ASYKSLab->text()));
+    }
     return true;
+}
+
+void TVkDE::SetKeySize(TLbAsymKeySize size) {
+    CBASKS->setCurrentIndex(size);
+    LbRSA1.SetKeySize(SelectedKeySize());
+}
+
+// Cipher text made at a size that is not the key's can never be decrypted: such a job is
+// refused before it starts.
+bool TVkDE::KeyFitsKeySize(bool publicKey) {
+    const QString mismatch =
+        KeySizeMismatch(publicKey ? QStringLiteral("public") : QStringLiteral("private"),
+                        publicKey ? LbRSA1.PublicKey() : LbRSA1.PrivateKey(), SelectedKeySize());
+    if (!mismatch.isEmpty())
+        Log(mismatch);
+    return mismatch.isEmpty();
 }
 
 void TVkDE::ShowKeyLoaded(QLabel& status, const QString& text,
@@ -71,6 +92,7 @@ void TVkDE::ShowKeyLoaded(QLabel& status, const QString& text,
     loaded.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
     status.setPalette(loaded);
     status.setText(text);
+    status.setAccessibleName(text);
 }
 
 void TVkDE::ASYOPTClick() {
@@ -90,11 +112,13 @@ void TVkDE::ASYSCTClick() {
 }
 
 void TVkDE::ASYEPTClick() {
-    TJob::Start<ASY_ENCRPT>(*this, AsymmetricTextRequest(true));
+    if (KeyFitsKeySize(true))
+        TJob::Start<ASY_ENCRPT>(*this, AsymmetricTextRequest(true));
 }
 
 void TVkDE::ASYDCTClick() {
-    TJob::Start<ASY_DECRCT>(*this, AsymmetricTextRequest(false));
+    if (KeyFitsKeySize(false))
+        TJob::Start<ASY_DECRCT>(*this, AsymmetricTextRequest(false));
 }
 
 void TVkDE::ASYSelClick() {
@@ -102,9 +126,11 @@ void TVkDE::ASYSelClick() {
 }
 
 void TVkDE::ASYEClick() {
-    TJob::Start<ASY_ENCR>(*this, AsymmetricFileRequest(true));
+    if (KeyFitsKeySize(true) && ConfirmOutputs(*ODASYOF, RSAEncryptedFileName))
+        TJob::Start<ASY_ENCR>(*this, AsymmetricFileRequest(true));
 }
 
 void TVkDE::ASYDClick() {
-    TJob::Start<ASY_DECR>(*this, AsymmetricFileRequest(false));
+    if (KeyFitsKeySize(false) && ConfirmOutputs(*ODASYOF, DecryptedFileName))
+        TJob::Start<ASY_DECR>(*this, AsymmetricFileRequest(false));
 }

@@ -143,9 +143,11 @@ public:
     QLabel* AddCaption(const char* name, int designedX, const QString& caption) {
         return PlaceLabel(panel_, name, X(designedX), 6, caption);
     }
+    // The caption is the combo's buddy: the list is named by it and linked to it.
     QComboBox* AddCombo(const char* name, int designedX, const QStringList& items,
-                        const QString& hint, const QString& caption) {
-        QComboBox* combo = MakeComboBox(panel_, name, items, hint, caption);
+                        const QString& hint, QLabel* caption) {
+        QComboBox* combo = MakeComboBox(panel_, name, items, hint, caption->text());
+        caption->setBuddy(combo);
         const int width = std::max(kComboWidth, combo->sizeHint().width());
         combo->setGeometry(X(designedX), 22, width, combo->sizeHint().height());
         shift_ += width - kComboWidth;
@@ -196,9 +198,9 @@ void TVkDE::BuildSymmetricPage() {
     CBSCM = columns.AddCombo("CBSCM", 8,
                              {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
                               "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"},
-                             QStringLiteral("Set of algorithm of enciphering"), SCML->text());
+                             QStringLiteral("Set of algorithm of enciphering"), SCML);
     SYPrLab = columns.AddCaption("SYPrLab", 128, QStringLiteral("Priority"));
-    SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab->text());
+    SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab);
     SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
                             QStringLiteral("The offer, with which is coded the message or file"));
     SOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
@@ -244,9 +246,9 @@ void TVkDE::BuildAsymmetricPage() {
     TOptionColumns columns(ASOP);
     ASYKSLab = columns.AddCaption("ASYKSLab", 8, QStringLiteral("Key Size"));
     CBASKS = columns.AddCombo("CBASKS", 8, {"128", "256", "512", "768", "1024"},
-                              QStringLiteral("Set of the size of a key"), ASYKSLab->text());
+                              QStringLiteral("Set of the size of a key"), ASYKSLab);
     ASYPrLab = columns.AddCaption("ASYPrLab", 128, QStringLiteral("Priority"));
-    ASYPr = columns.AddCombo("ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab->text());
+    ASYPr = columns.AddCombo("ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab);
     ASOPP = new TLabeledEdit(ASOP, "ASOPP", QStringLiteral("Public Key Passphrase"),
                              QStringLiteral("The offer, with which is coded the Public Key"));
     ASOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);

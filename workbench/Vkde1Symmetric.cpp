@@ -6,10 +6,14 @@
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
+#include "workbench/CipherMethods.h"
+#include "workbench/FileJob.h"
 #include "workbench/Sy_decr.h"
 #include "workbench/Sy_decrct.h"
 #include "workbench/Sy_encr.h"
 #include "workbench/Sy_encrpt.h"
+
+#include <QComboBox>
 
 void TVkDE::SYOPTClick() {
     LoadPaneWith(*ODSYPT, *SPT);
@@ -42,11 +46,14 @@ void TVkDE::SYSelClick() {
 }
 
 void TVkDE::SYEClick() {
-    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
+        ConfirmOutputs(*ODSYOF,
+                       [&](const QString& input) { return EncryptedFileName(input, method); }))
         TJob::Start<SY_ENCR>(*this, SymmetricFileRequest());
 }
 
 void TVkDE::SYDClick() {
-    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) && ConfirmOutputs(*ODSYOF, DecryptedFileName))
         TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -120,8 +122,9 @@ TEST_F(RsaCommand, EveryKeySizeGeneratesAPairThatRoundTripsFilesAndText) {
         WriteAllBytes(dir_.File("data.bin"), data);
         WriteAllBytes(dir_.File("empty"), {});
 
+        // The outputs of the previous size are replaced.
         auto arguments = KeyArguments("rsa-encrypt", size, name + ".pub");
-        arguments.insert(arguments.end(), {"data.bin", "empty"});
+        arguments.insert(arguments.end(), {"--force", "data.bin", "empty"});
         auto result = Run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "data.bin.rsa\nempty.rsa\n");
@@ -262,6 +265,57 @@ TEST_F(RsaCommand, ASizeOtherThanTheKeysIsUsedAsTheWorkbenchWouldWithAWarning) {
                               "bits as --size says\n"),
               0u)
         << result.err;
+}
+
+TEST_F(RsaCommand, GenkeyWritesThePrivateKeyForItsOwnerOnlyAndReplacesOnlyWhenForced) {
+    const mode_t previous = ::umask(022);
+    const auto mode = [&](const char* name) {
+        return fs::status(dir_.File(name)).permissions() & fs::perms::mask;
+    };
+    GenerateKeys(kSizes[0], "k");
+    EXPECT_EQ(mode("k.priv"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mode("k.pub"), fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+
+    const auto pair =
+        std::make_pair(ReadAllBytes(dir_.File("k.pub")), ReadAllBytes(dir_.File("k.priv")));
+    const std::vector<std::string> again = {"genkey", "--size",
+                                            "128",    "--public",
+                                            "k.pub",  "--private",
+                                            "k.priv", "--public-pass-env",
+                                            "VT_PUB", "--private-pass-env",
+                                            "VT_PRIV"};
+    auto result = Run(again);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "veltool: k.pub: already exists; not overwritten (--force replaces it)\n");
+    EXPECT_EQ(std::make_pair(ReadAllBytes(dir_.File("k.pub")), ReadAllBytes(dir_.File("k.priv"))),
+              pair);
+
+    std::vector<std::string> forced = again;
+    forced.push_back("--force");
+    result = Run(forced);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(ReadAllBytes(dir_.File("k.priv")), pair.second);
+    EXPECT_EQ(mode("k.priv"), fs::perms::owner_read | fs::perms::owner_write);
+    ::umask(previous);
+}
+
+TEST_F(RsaCommand, AnExistingOutputIsRefusedUnlessForced) {
+    GenerateKeys(kSizes[0], "k");
+    WriteAllBytes(dir_.File("m"), Bytes("message"));
+    WriteAllBytes(dir_.File("m.rsa"), Bytes("older"));
+    auto arguments = KeyArguments("rsa-encrypt", kSizes[0], "k.pub");
+    arguments.push_back("m");
+    auto result = Run(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "veltool: m: m.rsa already exists; not overwritten (--force replaces it)\n");
+    EXPECT_EQ(ReadAllBytes(dir_.File("m.rsa")), Bytes("older"));
+    arguments.push_back("--force");
+    result = Run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadAllBytes(dir_.File("m.rsa")).size(), 32u);
 }
 
 TEST_F(RsaCommand, GenkeyAsksEachPassphraseTwiceOnTheTerminal) {

@@ -159,7 +159,8 @@ TEST_F(SymmetricCommand, ECBRepeatsItselfAndCBCDoesNot) {
         std::vector<std::vector<uint8_t>> runs;
         for (int run = 0; run < 2; ++run) {
             const auto result = RunVeltool(
-                {"encrypt", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"}, "", In(dir));
+                {"encrypt", "-f", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"}, "",
+                In(dir));
             ASSERT_EQ(result.status, 0) << result.err;
             runs.push_back(ReadAllBytes(dir.File("c")));
         }
@@ -177,7 +178,7 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
         const std::string key = BufferToHex(answer[0].data(), answer[0].size());
         WriteAllBytes(dir.File("block"), answer[1]);
         const auto result =
-            RunVeltool({"encrypt", "-m", method, "--key", key, "block"}, "", In(dir));
+            RunVeltool({"encrypt", "-f", "-m", method, "--key", key, "block"}, "", In(dir));
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string cipherName = method == "aes" ? "block.vri" : "block.vd";
         const auto cipher = ReadAllBytes(dir.File(cipherName));
@@ -273,8 +274,8 @@ TEST_F(SymmetricCommand, FailingFilesAreReportedAndNothingIsDamaged) {
         0);
     fs::remove(dir.File("good"));
 
-    const auto result = RunVeltool({"decrypt", "-m", "des", "--pass-env", "VT_PASS", "missing.vd",
-                                    "short.txt.vd", "noextension", "good.vd"},
+    const auto result = RunVeltool({"decrypt", "-f", "-m", "des", "--pass-env", "VT_PASS",
+                                    "missing.vd", "short.txt.vd", "noextension", "good.vd"},
                                    "", In(dir));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "good\n");
@@ -293,6 +294,30 @@ TEST_F(SymmetricCommand, FailingFilesAreReportedAndNothingIsDamaged) {
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, "veltool: good: Cannot create file ./good\n");
     EXPECT_EQ(ReadAllBytes(dir.File("good")), Bytes("fine"));
+}
+
+// A wrong passphrase can decrypt to other bytes without an error: an existing file is replaced
+// only when asked for.
+TEST_F(SymmetricCommand, AnExistingOutputIsRefusedUnlessForced) {
+    TempDir dir;
+    WriteAllBytes(dir.File("a"), Bytes("new"));
+    WriteAllBytes(dir.File("a.vd"), Bytes("older"));
+    WriteAllBytes(dir.File("b"), Bytes("b"));
+    auto result =
+        RunVeltool({"encrypt", "-m", "des", "--pass-env", "VT_PASS", "a", "b"}, "", In(dir));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "b.vd\n");
+    EXPECT_EQ(result.err,
+              "veltool: a: a.vd already exists; not overwritten (--force replaces it)\n");
+    EXPECT_EQ(ReadAllBytes(dir.File("a.vd")), Bytes("older"));
+    for (const char* force : {"-f", "--force"}) {
+        WriteAllBytes(dir.File("a.vd"), Bytes("older"));
+        result =
+            RunVeltool({"encrypt", force, "-m", "des", "--pass-env", "VT_PASS", "a"}, "", In(dir));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(ReadAllBytes(dir.File("a.vd")).size(), 8u);
+    }
+    EXPECT_NE(RunVeltool({"decrypt", "--help"}).out.find("-f,--force"), std::string::npos);
 }
 
 TEST_F(SymmetricCommand, EmptyPassphraseOnlyWhenConfirmed) {

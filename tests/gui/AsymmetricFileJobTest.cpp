@@ -49,11 +49,12 @@ TEST_F(AsymmetricFileJob, FilesRoundTripAndAgreeWithTheLibrary) {
     RSAEncryptFile(a + ".rsa", dir.File("check"), *pair.privateKey, false);
     EXPECT_EQ(Content(dir.File("check")), SomeBytes(1000, 1));
 
-    // Decryption replaces the existing files, whatever the extension.
+    // Decryption replaces the existing files after Yes, whatever the extension.
     Source("report.doc", "an older report");
     RSAEncryptFile(b, dir.File("b.other"), *pair.publicKey, true);
     std::filesystem::remove(dir.File("check"));
     Select({a + ".rsa", dir.File("b.other")});
+    prompts.AnswerConfirm(true);
     Run("ASYD");
     EXPECT_EQ(Log(), FileLines("Decrypting file:", a + ".rsa", a) +
                          FileLines("Decrypting file:", dir.File("b.other"), dir.File("b")) +
@@ -62,7 +63,8 @@ TEST_F(AsymmetricFileJob, FilesRoundTripAndAgreeWithTheLibrary) {
     EXPECT_EQ(Content(dir.File("b")), "");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"b", "b.other", "empty", "empty.rsa",
                                                        "report.doc", "report.doc.rsa"}));
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(prompts.Messages(),
+              QStringList{"These files already exist:\n\n" + Q(a) + "\n\nReplace them?"});
 }
 
 TEST_F(AsymmetricFileJob, OutputNames) {
@@ -115,6 +117,7 @@ TEST_F(AsymmetricFileJob, AFileForAnotherKeyEndsTheJobAndLeavesTheExistingOutput
     ASSERT_FALSE(directError.empty()) << "the foreign blocks happened to decode";
     const std::string kept = Source("foreign", "an existing file");
     Select({foreign});
+    prompts.AnswerConfirm(true);
     Run("ASYD");
     EXPECT_EQ(Log(), QStringList{Q(directError)});
     EXPECT_EQ(Content(kept), "an existing file");
@@ -132,3 +135,36 @@ TEST_F(AsymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsIn
 }
 
 } // namespace
+
+TEST_F(AsymmetricFileJob, AnExistingOutputIsReplacedOnlyAfterYes) {
+    const std::string plain = Source("plain", "plain text");
+    const std::string cipher = Source("plain.rsa", "keep");
+    Select({plain});
+    prompts.AnswerConfirm(false);
+    Start("ASYE");
+    ASSERT_EQ(prompts.Messages(),
+              QStringList{"These files already exist:\n\n" + Q(cipher) + "\n\nReplace them?"});
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    EXPECT_EQ(Content(cipher), "keep");
+
+    prompts.AnswerConfirm(true);
+    Run("ASYE");
+    EXPECT_EQ(Log(), FileLines("Encrypting file:", plain, cipher) + QStringList{"Complete!"});
+    EXPECT_EQ(Content(cipher).size(), 64u);
+}
+
+// Cipher text made at a size that is not the key's never decrypts: the job does not start.
+TEST_F(AsymmetricFileJob, AKeyOfAnotherSizeThanKeySizeWritesNothing) {
+    const std::string a = Source("a", "text");
+    Select({a});
+    window.CBASKS->setCurrentIndex(4);
+    emit window.CBASKS->activated(4);
+    Start("ASYE");
+    EXPECT_EQ(Log(), QStringList({"earlier work",
+                                  "The public key is 512 bits, but Key Size is 1024: nothing was "
+                                  "done"}));
+    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    Start("ASYD");
+    EXPECT_EQ(Log().last(), "The private key is 512 bits, but Key Size is 1024: nothing was done");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a"});
+}

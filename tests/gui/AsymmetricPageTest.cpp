@@ -187,17 +187,16 @@ TEST_F(AsymmetricPage, AKeyFileThatCannotBeOpenedIsShownInTheErrorBox) {
 
 TEST_F(AsymmetricPage, TheKeySizeComesFromTheFilterAndFromTheList) {
     // Both dialogs start on the first entry and then keep the one last used.
-    const TKeyPair& pair = KeyPair(aks512);
-    const std::string file = KeyFile(*pair.publicKey, "k.rp5", "p");
+    const TKeyPair& pair = KeyPair(aks128);
+    const std::string file = KeyFile(*pair.publicKey, "k.rp1", "p");
     LoadPublic(file, 1, "p");
     EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
     EXPECT_EQ(window.CBASKS->currentIndex(), 0);
     EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
     EXPECT_EQ(window.LbRSA1.PrivateKey().KeySize(), aks128);
-    LoadPublic(file, 3, "p");
+    EXPECT_TRUE(Log().isEmpty());
     LoadPublic(file, 0, "p");
-    EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 3);
-    EXPECT_EQ(window.LbRSA1.PublicKey().KeySize(), aks512);
+    EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
 
     // A loaded key stays when the size is picked in the list.
     window.CBASKS->setCurrentIndex(4);
@@ -212,6 +211,30 @@ TEST_F(AsymmetricPage, TheKeySizeComesFromTheFilterAndFromTheList) {
     EXPECT_EQ(prompts.DialogsShown().back().name, "ODASYOPrK");
     EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
     EXPECT_EQ(window.LbRSA1.KeySize(), aks1024);
+}
+
+// A key file does not record its size; a filter entry of another size than the key's would
+// give cipher text that never decrypts.
+TEST_F(AsymmetricPage, AKeyLoadedUnderAnotherSizeSetsKeySizeToItsOwnWithALogLine) {
+    const TKeyPair& pair = KeyPair(aks512);
+    LoadPublic(KeyFile(*pair.publicKey, "k.rp10", "p"), FilterOf(aks1024), "p");
+    EXPECT_EQ(window.CBASKS->currentIndex(), 2);
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+    EXPECT_EQ(Log(), QStringList{"The key is 512 bits: Key Size set to 512"});
+    EXPECT_EQ(window.CBLP->currentIndex(), 0);
+    EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
+
+    // Picked in the list afterwards, the other size refuses the job: the pane stays.
+    window.CBASKS->setCurrentIndex(4);
+    emit window.CBASKS->activated(4);
+    window.ASPT->setPlainText("secret");
+    window.ASCT->setPlainText("unchanged");
+    window.CBLP->clear();
+    Button("ASYEPT")->click();
+    QTest::qWait(50);
+    EXPECT_EQ(Log(), QStringList{"The public key is 512 bits, but Key Size is 1024: nothing was "
+                                 "done"});
+    EXPECT_EQ(window.ASCT->toPlainText(), "unchanged");
 }
 
 TEST_F(AsymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
@@ -235,8 +258,8 @@ TEST_F(AsymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
               pair.privateKey->GetModulusAsString());
 }
 
-TEST_F(AsymmetricPage, TextRoundTripsAgreeWithTheLibrary) {
-    for (const TLbAsymKeySize size : {aks128, aks512}) {
+TEST_F(AsymmetricPage, TextRoundTripsAgreeWithTheLibraryAtEveryKeySize) {
+    for (const TLbAsymKeySize size : {aks128, aks256, aks512, aks768, aks1024}) {
         SCOPED_TRACE(static_cast<int>(size));
         const TKeyPair& pair = KeyPair(size);
         LoadPair(size);
@@ -257,6 +280,32 @@ TEST_F(AsymmetricPage, TextRoundTripsAgreeWithTheLibrary) {
             EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
             EXPECT_EQ(window.ASPT->toPlainText(), text);
         }
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST_F(AsymmetricPage, FileRoundTripsAgreeWithTheLibraryAtEveryKeySize) {
+    const std::string content(300, '\x5A');
+    const auto runFileJob = [&](const char* select, const std::string& file, const char* job) {
+        prompts.AnswerFiles({Q(file)});
+        Button(select)->click();
+        window.CBLP->clear();
+        Button(job)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->currentIndex() >= 0; }, 20000));
+        EXPECT_EQ(Log().last(), "Complete!");
+    };
+    for (const TLbAsymKeySize size : {aks128, aks256, aks512, aks768, aks1024}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        LoadPair(size);
+        const std::string plain = dir.File("plain");
+        WriteAllBytes(plain, {content.begin(), content.end()});
+        runFileJob("ASYSel", plain, "ASYE");
+        RSAEncryptFile(plain + ".rsa", dir.File("check"), *KeyPair(size).privateKey, false);
+        EXPECT_EQ(Bytes(ReadAllBytes(dir.File("check"))), content);
+        std::filesystem::remove(plain);
+        runFileJob("ASYSel", plain + ".rsa", "ASYD");
+        EXPECT_EQ(Bytes(ReadAllBytes(plain)), content);
+        std::filesystem::remove(plain + ".rsa");
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }

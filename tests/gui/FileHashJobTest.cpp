@@ -104,6 +104,21 @@ TEST_F(FileHashJob, AnUnreadableFileEndsTheJobWithItsErrorLogged) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.md5", "c.txt"}));
 }
 
+TEST_F(FileHashJob, ADigestFileThatCannotBeWrittenEndsTheJobWithItsErrorLogged) {
+    const std::string a = Source("a.txt", "one");
+    const std::string b = Source("b.txt", "two");
+    std::filesystem::create_directory(dir.File("b.txt.md5"));
+    const std::string c = Source("c.txt", "three");
+    Select({a, b, c});
+    HashFiles(2);
+    EXPECT_EQ(Log(),
+              QStringList({"Hashing file or file's...", "Cannot create file " + Q(b + ".md5")}));
+    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("b.txt.md5")));
+    EXPECT_EQ(dir.Entries(),
+              (std::vector<std::string>{"a.txt", "a.txt.md5", "b.txt", "b.txt.md5", "c.txt"}));
+}
+
 TEST_F(FileHashJob, AnEmptySelectionOnlyClearsAndCompletes) {
     window.CBHFR->setPlainText("lines of an earlier run");
     window.PBHF->setValue(40);

@@ -63,6 +63,13 @@ protected:
             },
             20000));
     }
+    // Clicks the button after a line of earlier work, for a job that must not start.
+    void Start(const char* button) {
+        window.ClearLog();
+        window.Log("earlier work");
+        window.findChild<QToolButton*>(button)->click();
+        QCoreApplication::processEvents();
+    }
     static QStringList FileLines(const char* heading, const std::string& input,
                                  const std::string& output) {
         return {heading, Q(input), "Succes! Was created:", Q(output)};

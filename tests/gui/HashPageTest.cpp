@@ -9,6 +9,7 @@
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"
 #include "ui/Controls.h"
+#include "ui/FileDialog.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -215,6 +216,24 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     EXPECT_EQ(states(), "111110001");
     QTest::keyClicks(Memo("HSM"), "x");
     EXPECT_EQ(states(), "111111001");
+}
+
+TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChangesNothing) {
+    WriteAllBytes(dir.File("d.sha1"), {'A', 'B', 'C'});
+    ASSERT_FALSE(Enabled("MV"));
+    LoadVerisimilar(dir.File("d.sha1"), 2);
+    EXPECT_EQ(Memo("MV")->toPlainText(), "ABC");
+    EXPECT_FALSE(Enabled("MV"));
+    EXPECT_EQ(Methods()->ItemIndex(), 1);
+    EXPECT_EQ(window.SDMD->FilterIndex(), 2);
+
+    ChooseMethod(2);
+    prompts.CancelFileDialog();
+    Button("HSOMD")->click();
+    EXPECT_EQ(Memo("MV")->toPlainText(), "ABC");
+    EXPECT_EQ(Methods()->ItemIndex(), 2);
+    EXPECT_EQ(window.SDMD->FilterIndex(), 3);
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 } // namespace

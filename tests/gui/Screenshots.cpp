@@ -96,8 +96,10 @@ int main(int argc, char* argv[]) {
     SaveScreen(folder, QStringLiteral("symmetric-files-log"));
     window.CBLP->hidePopup();
 
-    // The encrypted report decrypts; the photo was never encrypted and ends the job.
+    // The encrypted report decrypts; the photo was never encrypted and ends the job. The report
+    // is written anew, without the question asked before replacing it.
     const QStringList sources = prompts.files;
+    QFile::remove(sources[0]);
     prompts.files = {sources[0] + QStringLiteral(".vd"), sources[1]};
     window.SYSel->click();
     if (!RunJob(window, window.SYD))
@@ -106,6 +108,8 @@ int main(int argc, char* argv[]) {
     SaveScreen(folder, QStringLiteral("symmetric-failed-log"));
     window.CBLP->hidePopup();
     prompts.files = sources;
+    window.SYSel->click();
+    SaveModal(folder, QStringLiteral("replace-confirmation"), [&] { window.SYE->click(); });
     window.PCMain->setCurrentWidget(window.TSA);
     Save(window, folder, QStringLiteral("asymmetric"));
 
@@ -136,6 +140,11 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitFor([&] { return !window.ASPT->toPlainText().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("asymmetric-decrypted"));
+    // The same public key loaded under the 1024-bit entry: the key's own size wins.
+    prompts.filterIndex = 5;
+    prompts.files = {work.filePath(QStringLiteral("pair.rp5"))};
+    window.ASYLPK->click();
+    Save(window, folder, QStringLiteral("asymmetric-key-size"));
     prompts.filterIndex = 1;
     prompts.files = sources;
 

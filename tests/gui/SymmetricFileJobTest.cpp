@@ -54,6 +54,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         const std::string b = Source("b.bin", SomeBytes(77, 2));
         direct[index].file(b, dir.File("b.bin.other"), true);
         Select({encrypted, dir.File("b.bin.other")});
+        prompts.AnswerConfirm(true);
         Decrypt();
         EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
                              FileLines("Decrypting file:", dir.File("b.bin.other"), b) +
@@ -65,7 +66,10 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directory(dir.Path());
     }
-    EXPECT_TRUE(prompts.Shown().empty());
+    // Only the questions before replacing a.bin and b.bin.
+    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(kCipherMethodCount));
+    for (const auto& shown : prompts.Shown())
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
 }
 
 TEST_F(SymmetricFileJob, ProgressFollowsEachFileAndReturnsToZero) {
@@ -117,6 +121,7 @@ TEST_F(SymmetricFileJob, ACipherTextTooShortEndsTheJobAndLeavesTheExistingOutput
     DirectMethods(kPassphrase)[2].file(Source("after", "after"), after, true);
     std::filesystem::remove(dir.File("after"));
     Select({good, shortFile, after});
+    prompts.AnswerConfirm(true);
     Decrypt();
     EXPECT_EQ(Log(), FileLines("Decrypting file:", good, dir.File("good")) +
                          QStringList{"Invalid file format"});
@@ -144,6 +149,7 @@ TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
     window.SOPP->setText("another passphrase");
     const std::string encrypted = dir.File("data.vri");
     Select({encrypted});
+    prompts.AnswerConfirm(true);
     Decrypt();
     try {
         DirectMethods("another passphrase")[6].file(encrypted, dir.File("check"), false);
@@ -160,6 +166,7 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     const std::string a = Source("a", "a");
     Select({a});
     Encrypt();
+    prompts.AnswerConfirm(true);
     Encrypt();
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") + QStringList{"Complete!"});
     prompts.CancelFileDialog();
@@ -167,6 +174,61 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     EXPECT_TRUE(window.ODSYOF->Files().isEmpty());
     Encrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});
+}
+
+// A wrong passphrase passes the count-byte check now and then and gives other bytes: an
+// existing file is replaced only after the user said so.
+TEST_F(SymmetricFileJob, ExistingOutputsAreListedInOneConfirmationAndNoEndsBeforeAnyWork) {
+    ChooseMethod(0);
+    const std::string extension = CipherMethod(0).extension;
+    const std::string a = Source("a", "new a");
+    const std::string b = Source("b", "new b");
+    const std::string c = Source("c", "new c");
+    const std::string aOut = Source("a" + extension, "older a");
+    const std::string cOut = Source("c" + extension, "older c");
+    Select({a, b, c});
+    prompts.AnswerConfirm(false);
+    Start("SYE");
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
+    EXPECT_EQ(prompts.Shown()[0].message,
+              "These files already exist:\n\n" + Q(aOut) + "\n" + Q(cOut) + "\n\nReplace them?");
+    EXPECT_EQ(Content(aOut), "older a");
+    EXPECT_FALSE(std::filesystem::exists(b + extension));
+
+    prompts.AnswerConfirm(true);
+    Encrypt();
+    EXPECT_EQ(Log().last(), "Complete!");
+    EXPECT_EQ(Log().size(), 13);
+    DirectMethods(kPassphrase)[0].file(aOut, dir.File("check"), false);
+    EXPECT_EQ(Content(dir.File("check")), "new a");
+}
+
+TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) {
+    ChooseMethod(0);
+    const std::string extension = CipherMethod(0).extension;
+    const std::string x1 = Source("x" + extension, "one");
+    const std::string x2 = Source("x.other", "two");
+    Select({x1, x2});
+    Start("SYD");
+    const std::string y = Source("y", "plain");
+    const std::string yOut = Source("y" + extension, "a selected cipher text");
+    Select({yOut, y});
+    Start("SYE");
+    const QStringList warnings = {
+        "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
+            Q(dir.File("x")) + " (from " + Q(x1) + " and " + Q(x2) + ")",
+        "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
+            Q(yOut) + " (a selected file, from " + Q(y) + ")"};
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(prompts.Shown()[i].kind, TScriptedPrompts::Warning);
+        EXPECT_EQ(prompts.Shown()[i].message, warnings[i]);
+    }
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    EXPECT_EQ(Content(yOut), "a selected cipher text");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x")));
 }
 
 } // namespace

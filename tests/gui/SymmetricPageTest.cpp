@@ -236,4 +236,53 @@ TEST_F(SymmetricPage, APaneFileThatCannotBeReadOrWrittenIsShownInTheErrorBox) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder"});
 }
 
+// A pane holds text: bytes that are not UTF-8 would be changed on the way in.
+TEST_F(SymmetricPage, APaneRefusesFilesOver64MiBAndFilesThatAreNotUtf8) {
+    const std::string big = dir.File("big.txt");
+    WriteAllBytes(big, {});
+    std::filesystem::resize_file(big, 64 * 1024 * 1024 + 1); // sparse: no time, no space
+    const std::string binary = dir.File("binary.bin");
+    WriteAllBytes(binary, {'a', 0xFF, 0xFE, 'b'});
+    window.SPT->setPlainText("kept");
+    for (const std::string& file : {big, binary}) {
+        prompts.AnswerFiles({Q(file)});
+        Button("SYOPT")->click();
+    }
+    EXPECT_EQ(prompts.Messages(),
+              QStringList({Q(big) + " is 67108865 bytes: a text pane takes files of up to 64 "
+                                    "MiB. Use the file commands for larger files.",
+                           Q(binary) + " is not UTF-8 text: a text pane would change its bytes. "
+                                       "Use the file commands for binary data."}));
+    for (const auto& shown : prompts.Shown())
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Error);
+    EXPECT_EQ(window.SPT->toPlainText(), "kept");
+}
+
+TEST_F(SymmetricPage, DecryptedBytesThatAreNotUtf8AreLoggedAndSavedUnchangedExactly) {
+    window.SOPP->setText("p");
+    ChooseMethod(7);
+    const std::string bytes = "caf\xE9 \xFF\r\nline\n";
+    SetCipherText(DirectMethods("p")[7].string(bytes, true));
+    RunJobs("SYDCT", 3);
+    EXPECT_EQ(Log(), QStringList({"Decrypting text",
+                                  "The text is not UTF-8: shown as best it can be; saved "
+                                  "unchanged, it keeps its bytes",
+                                  "Complete!"}));
+    EXPECT_TRUE(window.SPT->toPlainText().startsWith(QStringLiteral("caf\uFFFD \uFFFD\nline")));
+
+    const std::string saved = dir.File("saved");
+    prompts.AnswerFiles({Q(saved)});
+    Button("SYSPT")->click();
+    EXPECT_EQ(Bytes(ReadAllBytes(saved)), bytes);
+    // Encrypting the pane unchanged encrypts those bytes too.
+    RunJobs("SYEPT", 2);
+    EXPECT_EQ(DirectMethods("p")[7].string(CipherText(), false), bytes);
+
+    window.SPT->setPlainText("edited");
+    prompts.AnswerFiles({Q(saved)});
+    Button("SYSPT")->click();
+    EXPECT_EQ(Bytes(ReadAllBytes(saved)), "edited");
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
 } // namespace

@@ -187,27 +187,26 @@ TEST_F(AddressBox, EnteringItOpensItsText) {
     EXPECT_EQ(History().size(), 1);
 }
 
-TEST_F(AddressBox, TypingOpensTheTextAtEachChangeAndEnterOpensItAgain) {
+TEST_F(AddressBox, TypingOpensNothingUntilEnterAndOnlyTheOpenedPageEntersTheHistory) {
     window->CBURL->setFocus(Qt::TabFocusReason);
     announced.clear();
+    const QStringList before = History();
     window->CBURL->lineEdit()->selectAll();
     const QString typed = pages.Path("d.htm");
     QTest::keyClicks(Typing(), typed);
-    ASSERT_EQ(announced.count(), typed.size());
-    for (int length = 1; length <= typed.size(); ++length)
-        EXPECT_EQ(announced.at(length - 1).at(0).toString(), typed.left(length));
-    EXPECT_EQ(Shown(), "Page D");
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(Shown(), "Index");
+    EXPECT_EQ(History(), before);
     EXPECT_EQ(window->CBURL->currentText(), typed);
-    const int items = History().size();
-    EXPECT_EQ(History().first(), typed);
 
     QTest::keyClick(Typing(), Qt::Key_Return);
-    EXPECT_EQ(announced.count(), typed.size() + 1);
+    ASSERT_EQ(announced.count(), 1);
     EXPECT_EQ(announced.last().at(0).toString(), typed);
-    EXPECT_EQ(History().size(), items);
+    EXPECT_EQ(Shown(), "Page D");
+    EXPECT_EQ(History(), QStringList{typed} + before);
     QTest::keyClick(Typing(), Qt::Key_Enter);
-    EXPECT_EQ(announced.count(), typed.size() + 2);
-    EXPECT_EQ(History().size(), items);
+    EXPECT_EQ(announced.count(), 2);
+    EXPECT_EQ(History().size(), before.size() + 1);
 }
 
 TEST_F(AddressBox, PickingAnItemOpensIt) {

@@ -126,6 +126,32 @@ TEST_F(Tutorial, EveryPageCanBeReachedFromTheIndex) {
         EXPECT_TRUE(reached.contains(path)) << path.toStdString();
 }
 
+// What a new user trips over has its own place, and the windows' messages are quoted as shown.
+TEST_F(Tutorial, ExplainsSavingReplacingKeySizesDigestChecksAndVeltool) {
+    const struct {
+        const char* page;
+        const char* anchor; // empty: the page itself
+        const char* quoted;
+    } topics[] = {
+        {"workbench.htm", "saving", "adds the one\nof the file type selected in the dialog"},
+        {"workbench.htm", "replacing", "one question lists them all"},
+        {"asymmetric.htm", "", "Key Size set to 512"},
+        {"asymmetric.htm", "", "but Key Size is 1024: nothing was\ndone"},
+        {"hash.htm", "checkfile", "Compare the two digest files"},
+        {"veltool.htm", "", "already exists; not overwritten (--force replaces it)"},
+    };
+    for (const auto& topic : topics) {
+        SCOPED_TRACE(topic.page);
+        const QString path = folder.filePath(topic.page);
+        ASSERT_TRUE(pages.count(path));
+        if (*topic.anchor) {
+            EXPECT_TRUE(pages[path].anchors.contains(topic.anchor)) << topic.anchor;
+        }
+        EXPECT_TRUE(QString::fromUtf8(ReadFile(path)).contains(topic.quoted)) << topic.quoted;
+    }
+    EXPECT_TRUE(pages[Index()].references.contains(QUrl("veltool.htm")));
+}
+
 TEST_F(Tutorial, IsInstalledBesideThePrograms) {
     const QDir installed(QCoreApplication::applicationDirPath() + "/tutorial");
     const QStringList files = FilesIn(folder.path());

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -147,7 +149,8 @@ TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
     const std::string text = "loaded in the key manager";
     EXPECT_EQ(window.LbRSA1.DecryptString(window.LbRSA1.EncryptString(text)), text);
 
-    // A file does not record its size: the 128-bit entry sets 128 bits, numbers as they are.
+    // A file does not record its size: a key loaded under another size's entry sets its own
+    // size, and says so.
     Generate(2);
     SavePublic(File("big.rp5"), 3);
     const QString modulus = Text("PM");
@@ -155,9 +158,10 @@ TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
     LoadPublic(File("big.rp5"), 1);
     EXPECT_EQ(Text("PM"), modulus);
     EXPECT_EQ(Text("PM").size(), 128);
-    EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "128");
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "512");
+    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+    EXPECT_EQ(window.LbRSA1.PrivateKey().KeySize(), aks512);
+    EXPECT_EQ(Status(), "The key is 512 bits: Key size set to 512");
     // Nothing but the confirmations of the empty passphrases.
     EXPECT_EQ(prompts.Messages(), QStringList(3, "Public Key Passphrase is absent! \n Continue?"));
 }
@@ -291,22 +295,75 @@ TEST_F(KeyFiles, AnEmptyPassphraseIsConfirmedFirstAndNoMeansNothingHappens) {
     EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameAndKeepsTheChosenFilter) {
+TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameOnTheTypeOfTheKeySizeShown) {
     Generate(0);
     SavePublic(File("first.rp1"), 1, "p");
     SavePublic(File("second.rp7"), 4, "p");
     prompts.CancelFileDialog();
     Click("SPK");
-    ASSERT_EQ(prompts.DialogsShown().size(), 3u);
+    Generate(2);
+    window.PrP->setText("p");
+    prompts.CancelFileDialog();
+    Click("SPrK");
+    ASSERT_EQ(prompts.DialogsShown().size(), 4u);
     for (const auto& shown : prompts.DialogsShown())
         EXPECT_EQ(shown.fileName, "");
-    EXPECT_EQ(prompts.DialogsShown()[2].filterIndex, 4);
+    // The key shown is the one saved: its size's type, whatever type was picked before.
+    const int expected[] = {1, 1, 1, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(prompts.DialogsShown()[i].filterIndex, expected[i]) << i;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"first.rp1", "second.rp7"}));
     // The open dialog keeps the name it was given.
     LoadPublic(File("first.rp1"), 1, "p");
     prompts.CancelFileDialog();
     Click("LPK");
     EXPECT_EQ(prompts.DialogsShown().back().fileName, QString::fromStdString(File("first.rp1")));
+}
+
+TEST_F(KeyFiles, PrivateKeyFilesAreReadableByTheirOwnerOnly) {
+    const mode_t previous = ::umask(022);
+    const auto mode = [&](const char* name) {
+        return std::filesystem::status(File(name)).permissions() & std::filesystem::perms::mask;
+    };
+    using std::filesystem::perms;
+    Generate(0);
+    SavePublic(File("k.rp1"), 1, "p");
+    SavePrivate(File("k.rpr1"), 1, "p");
+    EXPECT_EQ(mode("k.rpr1"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(mode("k.rp1"),
+              perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+
+    // Replacing never widens: an existing private key loses what others could do, an existing
+    // public key keeps its narrower permissions.
+    std::filesystem::permissions(File("k.rpr1"), perms::owner_all | perms::group_read);
+    std::filesystem::permissions(File("k.rp1"), perms::owner_read | perms::owner_write);
+    SavePrivate(File("k.rpr1"), 1, "p");
+    SavePublic(File("k.rp1"), 1, "p");
+    EXPECT_EQ(mode("k.rpr1"), perms::owner_all);
+    EXPECT_EQ(mode("k.rp1"), perms::owner_read | perms::owner_write);
+    ::umask(previous);
+}
+
+TEST_F(KeyFiles, ACancelledLoadLeavesKeySizeAloneAndALoadLeavesTheOtherKeysFields) {
+    Generate(1);
+    SavePublic(File("first.rp2"), 2, "p");
+    Generate(1);
+    const QStringList second = Numbers();
+    auto* keySize = Find<QComboBox>("cbxKeySize");
+    keySize->setCurrentIndex(4);
+    emit keySize->activated(4);
+    window.PP->setText("p");
+    prompts.CancelFileDialog();
+    Click("LPK");
+    EXPECT_EQ(keySize->currentIndex(), 4);
+    EXPECT_EQ(Numbers(), second);
+
+    LoadPublic(File("first.rp2"), 2, "p");
+    EXPECT_NE(Text("PM"), second[1]);
+    EXPECT_EQ(Text("PrE"), second[2]);
+    EXPECT_EQ(Text("PrM"), second[3]);
+    EXPECT_EQ(Text("PrP"), "");
+    EXPECT_EQ(window.LbRSA1.PrivateKey().GetModulusAsString(), Utf8(second[3]));
 }
 
 } // namespace

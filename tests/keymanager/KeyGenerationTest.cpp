@@ -98,14 +98,33 @@ TEST(PrimeTestIterations, ADecimalIntegerKeptToItsLowByteElseTwenty) {
 }
 
 TEST_F(KeyManager, GenerationTakesTheIterationsFromItsEditAndTheSizeFromTheCombo) {
-    window.PTI->setText("300");
+    window.PTI->setText("255");
     Generate(1);
-    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 44);
+    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 255);
     EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
-    window.PTI->setText("abc");
+    window.PTI->setText("");
     Generate(0);
     EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
     EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
+}
+
+// 256 rounds would be kept to their low byte: 0, a single round.
+TEST_F(KeyManager, PrimeTestIterationsTakeOneTo255Only) {
+    window.PTI->clear();
+    QTest::keyClicks(window.PTI, "256");
+    EXPECT_EQ(window.PTI->text(), "25");
+    window.PTI->clear();
+    QTest::keyClicks(window.PTI, "x-1.5");
+    EXPECT_EQ(window.PTI->text(), "15");
+
+    for (const char* refused : {"0", "300"}) {
+        window.PTI->setText(refused);
+        Click("KG");
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(prompts.Messages(), QStringList(2, "Prime test iterations: a number from 1 to 255"));
+    EXPECT_EQ(Text("PM"), "");
+    EXPECT_EQ(Status(), "");
 }
 
 TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {

@@ -8,6 +8,7 @@
 #include "ui/ProgramStart.h"
 #include "workbench/Vkabt.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -187,6 +188,28 @@ TEST_F(KeyManager, EveryControlCanBeFoundByItsAccessibleName) {
                     {"GBPK", "Public key"},      {"RSB", "Status"}};
     for (const auto& example : examples)
         EXPECT_EQ(Find(example.name)->accessibleName(), example.accessible);
+}
+
+TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {
+    const auto name = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+    };
+    QLabel* text = Find<QLabel>("RSBText");
+    EXPECT_EQ(name(text), "Status");
+    window.RSB->SetSimpleText("Invalid file format");
+    EXPECT_EQ(name(text), "Invalid file format");
+    window.RSB->SetSimpleText(QString());
+    EXPECT_EQ(name(text), "Status");
+
+    // On Linux a list's own name is its current entry; its label relation names it.
+    for (const auto& [list, caption] :
+         {std::pair{window.cbxKeySize, window.LKS}, std::pair{window.CBP, window.LP}}) {
+        const auto labels =
+            QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->object(), caption);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name), caption->text());
+    }
 }
 
 TEST_F(KeyManager, AllClearEmptiesBothKeysAndAllSixEdits) {
