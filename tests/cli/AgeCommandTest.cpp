@@ -259,19 +259,19 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
         std::string untouched;
     };
     const std::vector<Case> cases = {
-        {{"decrypt", "-m", "age", "--pass-file", "wrong", "p.age"},
+        {{"decrypt", "-m", "age", "-f", "--pass-file", "wrong", "p.age"},
          1,
          "veltool: p.age: no identity matches: wrong passphrase",
          "p"},
-        {{"decrypt", "-m", "age", "-i", "me.key", "p.age"},
+        {{"decrypt", "-m", "age", "-f", "-i", "me.key", "p.age"},
          1,
          "veltool: p.age: no identity matches",
          "p"},
-        {{"decrypt", "-m", "age", "-i", "me.key", "damaged.age"},
+        {{"decrypt", "-m", "age", "-f", "-i", "me.key", "damaged.age"},
          1,
          "veltool: damaged.age: payload chunk 2: damaged",
          "damaged"},
-        {{"decrypt", "-m", "age", "--pass-file", "pw", "-o", "g", "greedy.age"},
+        {{"decrypt", "-m", "age", "-f", "--pass-file", "pw", "-o", "g", "greedy.age"},
          1,
          "veltool: greedy.age: the scrypt work factor 23 is above the limit of 22",
          "g"},

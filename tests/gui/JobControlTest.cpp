@@ -63,6 +63,7 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
         const std::string trace = "cancelled at " + std::to_string(point);
         SCOPED_TRACE(trace);
         Select({big});
+        prompts.AnswerConfirm(true); // replace the existing target: the cancel must keep it
         Click(window.SYE);
         EXPECT_TRUE(window.SYCancel->isEnabled());
         if (point >= 0) {
@@ -80,6 +81,7 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Select({small, big});
+    prompts.AnswerConfirm(true);
     Click(window.SYE);
     ASSERT_TRUE(WaitForProgress(51));
     QTest::keyClick(&window, Qt::Key_Escape);
