@@ -4,6 +4,8 @@
 
 #include "support/MenuExpectations.h"
 #include "ui/Controls.h"
+#include "ui/Job.h"
+#include "workbench/JobRequests.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
 
@@ -429,3 +431,20 @@ TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {
 }
 
 } // namespace
+
+// Each page's jobs run at the priority chosen in that page's own Priority list, taken when the
+// job starts; the other page's choice has no say.
+TEST_F(Workbench, EachPagesJobsTakeThePriorityOfItsOwnList) {
+    for (int index = 0; index < window.SYPr->count(); ++index) {
+        const int other = window.SYPr->count() - 1 - index;
+        window.SYPr->setCurrentIndex(index);
+        window.ASYPr->setCurrentIndex(other);
+        const QThread::Priority symmetric = PriorityFromIndex(index);
+        const QThread::Priority asymmetric = PriorityFromIndex(other);
+        EXPECT_EQ(window.SymmetricFileRequest().priority, symmetric) << index;
+        EXPECT_EQ(window.SymmetricTextRequest(true).priority, symmetric) << index;
+        EXPECT_EQ(window.SymmetricTextRequest(false).priority, symmetric) << index;
+        EXPECT_EQ(window.AsymmetricFileRequest(true).priority, asymmetric) << index;
+        EXPECT_EQ(window.AsymmetricTextRequest(false).priority, asymmetric) << index;
+    }
+}
