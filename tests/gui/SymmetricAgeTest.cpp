@@ -1,6 +1,7 @@
 // The Symmetric page's ninth method, age with a passphrase: armored text and .age files, each
-// read back by the age module on its own, and files the module wrote read by the page.
+// read back by the age module on its own and by Debian's age, and files of both read by the page.
 #include "FileJobFixture.h"
+#include "cli/Processes.h"
 
 #include "age/AgeFile.h"
 #include "ui/Controls.h"
@@ -131,6 +132,46 @@ TEST_F(SymmetricAge, NewFilesTakeTheModulesDefaultWorkFactor) {
     const std::size_t end = header.find('\n', line);
     EXPECT_EQ(header.substr(header.rfind(' ', end) + 1, end - header.rfind(' ', end) - 1),
               std::to_string(age::kDefaultScryptWorkFactor));
+}
+
+// Debian's age reads passphrases only from a terminal: it gets one of its own here.
+TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFiles) {
+    const std::string content = SomeBytes(70000, 6);
+    const std::string e = Source("e", content);
+    Select({e});
+    Run("SYE");
+    const TerminalSession file =
+        RunProgramOnTerminal("age", {"-d", "-o", dir.File("e.out"), e + ".age"}, {kPassphrase});
+    EXPECT_EQ(file.status, 0) << file.screen;
+    EXPECT_EQ(Content(dir.File("e.out")), content);
+
+    window.SPT->setPlainText("armored for age");
+    Transform("SYEPT");
+    Source("text.age", CipherText());
+    const TerminalSession text = RunProgramOnTerminal(
+        "age", {"-d", "-o", dir.File("text.out"), dir.File("text.age")}, {kPassphrase});
+    EXPECT_EQ(text.status, 0) << text.screen;
+    EXPECT_EQ(Content(dir.File("text.out")), "armored for age");
+
+    // age's own work factor (18): about a second for each to open.
+    const TerminalSession theirs =
+        RunProgramOnTerminal("age", {"-p", "-o", dir.File("f.age"), e}, {kPassphrase, kPassphrase});
+    ASSERT_EQ(theirs.status, 0) << theirs.screen;
+    std::filesystem::remove(e);
+    Select({dir.File("f.age")});
+    Run("SYD");
+    EXPECT_EQ(Log().back(), "Complete!");
+    EXPECT_EQ(Content(dir.File("f")), content);
+
+    const std::string g = Source("g", "armored by age");
+    const TerminalSession armored =
+        RunProgramOnTerminal("age", {"-p", "-a", "-o", g + ".age", g}, {kPassphrase, kPassphrase});
+    ASSERT_EQ(armored.status, 0) << armored.screen;
+    window.SCT->setPlainText(Q(Content(g + ".age")));
+    window.SPT->clear();
+    Transform("SYDCT");
+    EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
+    EXPECT_EQ(window.SPT->toPlainText(), "armored by age");
 }
 
 } // namespace
