@@ -1,5 +1,6 @@
 #include "workbench/CipherMethods.h"
 
+#include "age/AgeFile.h"
 #include "cipher/Lbproc.h"
 #include "cipher/Lbstring.h"
 #include "platform/SecureRandom.h"
@@ -49,7 +50,33 @@ constexpr TCipherMethod Method(const char* name, const char* extension,
             decryptionClosingLine};
 }
 
-constexpr std::array<TCipherMethod, kCipherMethodCount> kCipherMethods = {
+// Text is armored; files are binary. Decryption reads either.
+void AgeStream(TStream& input, TStream& output, const TSymmetricKeys& keys, bool encrypt,
+               bool armor) {
+    if (encrypt) {
+        const age::ScryptRecipient recipient(keys.passphrase, keys.ageWorkFactor);
+        age::AgeEncryptStream(input, output, {&recipient}, armor);
+    } else {
+        const age::ScryptIdentity identity(keys.passphrase);
+        age::AgeDecryptStream(input, output, {&identity});
+    }
+}
+
+void AgeFileStream(TStream& input, TStream& output, const TSymmetricKeys& keys, bool encrypt) {
+    AgeStream(input, output, keys, encrypt, false);
+}
+
+std::string AgeString(const std::string& input, const TSymmetricKeys& keys, bool encrypt) {
+    TMemoryStream source;
+    source.Write(input.data(), static_cast<int32_t>(input.size()));
+    source.Seek(0, TSeekOrigin::soBeginning);
+    TMemoryStream target;
+    AgeStream(source, target, keys, encrypt, true);
+    return {reinterpret_cast<const char*>(target.Memory()),
+            static_cast<std::size_t>(target.Size())};
+}
+
+constexpr std::array<TCipherMethod, kMethodListSize> kCipherMethods = {
     Method<16, BFEncryptStringEx, BFEncryptStream>("Blowfish", ".vb", "Succes!"),
     Method<16, BFEncryptStringCBCEx, BFEncryptStreamCBC>("Blowfish (CBC)", ".vbc", "Succes!"),
     Method<8, DESEncryptStringEx, DESEncryptStream>("DES", ".vd", "Complete!"),
@@ -61,11 +88,13 @@ constexpr std::array<TCipherMethod, kCipherMethodCount> kCipherMethods = {
         "Rijndael", ".vri", "Complete!"),
     Method<16, RijndaelString<RDLEncryptStringCBCEx>, RijndaelStream<RDLEncryptStreamCBC>>(
         "Rijndael (CBC)", ".vric", "Complete!"),
+    TCipherMethod{"age (passphrase)", 0, &AgeString, &AgeFileStream, ".age", "Complete!"},
 };
 
 } // namespace
 
-TSymmetricKeys::TSymmetricKeys(const std::string& passphrase) {
+TSymmetricKeys::TSymmetricKeys(const std::string& passphrase, int ageWorkFactor)
+    : passphrase(passphrase), ageWorkFactor(ageWorkFactor) {
     GenerateLMDKey(key8.data(), static_cast<int32_t>(key8.size()), passphrase);
     GenerateLMDKey(key16.data(), static_cast<int32_t>(key16.size()), passphrase);
 }
@@ -73,6 +102,7 @@ TSymmetricKeys::TSymmetricKeys(const std::string& passphrase) {
 TSymmetricKeys::~TSymmetricKeys() {
     SecureZero(key8.data(), key8.size());
     SecureZero(key16.data(), key16.size());
+    SecureZero(passphrase.data(), passphrase.size());
 }
 
 const TCipherMethod& CipherMethod(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "age/AgeKeys.h"
 #include "cipher/Lbrsa.h"
 #include "platform/SecureRandom.h"
 
@@ -33,6 +34,7 @@ private:
 struct TSymmetricRequest {
     int method = 0;
     TSecretBytes passphrase;
+    int ageWorkFactor = age::kDefaultScryptWorkFactor;
     QThread::Priority priority = QThread::NormalPriority;
     QStringList files;
     std::string text;

@@ -2,7 +2,8 @@
 
 TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TFileJob(window, request.priority, request.files, *window.PBSY, *window.SYProgress, encrypt),
-      method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()) {}
+      method_(CipherMethod(request.method)),
+      keys_(request.passphrase.Bytes(), request.ageWorkFactor) {}
 
 QString TSymmetricFileJob::OutputName(const QString& input) const {
     return Encrypting() ? EncryptedFileName(input, method_) : DecryptedFileName(input);

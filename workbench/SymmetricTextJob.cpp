@@ -3,8 +3,8 @@
 TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TTextJob(window, request.priority, *window.PBSY, *window.SYProgress,
                encrypt ? *window.SCT : *window.SPT, encrypt),
-      method_(CipherMethod(request.method)), keys_(request.passphrase.Bytes()),
-      source_(request.text) {}
+      method_(CipherMethod(request.method)),
+      keys_(request.passphrase.Bytes(), request.ageWorkFactor), source_(request.text) {}
 
 std::string TSymmetricTextJob::Transform() const {
     return method_.encryptString(source_.Bytes(), keys_, Encrypting());

@@ -5,6 +5,7 @@
 #include "ui/FileDialog.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
+#include "workbench/CipherMethods.h"
 #include "workbench/FileOutputs.h"
 #include "workbench/ResizeRules.h"
 #include "workbench/Vkabt.h"
@@ -131,8 +132,7 @@ void TVkDE::FormCreate() {
     // The plain-text groups get their heights when their pages get theirs (TSSResize,
     // TSAResize).
     CBSCM->setCurrentIndex(2);
-    ODSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
-    SDSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+    CBSCMChange();
     SYPr->setCurrentIndex(3);
     ASYPr->setCurrentIndex(3);
     FormResize();
@@ -222,7 +222,10 @@ void TVkDE::About1Click() {
     TVkAB::Open(this);
 }
 
+// The cipher-text filters list the eight methods in order, then "Text files", then age.
 void TVkDE::CBSCMChange() {
-    ODSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
-    SDSYCT->SetFilterIndex(CBSCM->currentIndex() + 1);
+    const int method = CBSCM->currentIndex();
+    const int filter = method == kAgeMethod ? kMethodListSize + 1 : method + 1;
+    ODSYCT->SetFilterIndex(filter);
+    SDSYCT->SetFilterIndex(filter);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "age/AgeKeys.h"
 #include "cipher/Lbclass.h"
 #include "cipher/Lbrsa.h"
 
@@ -157,6 +158,9 @@ public:
     // The inputs of a job, taken from the controls when it is started.
     TSymmetricRequest SymmetricFileRequest() const;
     TSymmetricRequest SymmetricTextRequest(bool encrypt) const;
+    // The scrypt work factor of the age files the Symmetric page writes (the module's default
+    // unless set).
+    void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
@@ -250,6 +254,7 @@ private:
     void HSHFClick();
 
     TPrompts& prompts_;
+    int ageWorkFactor_ = age::kDefaultScryptWorkFactor;
     QWidget* shownHashPage_ = nullptr;
     bool designedSizeSet_ = false;
 };

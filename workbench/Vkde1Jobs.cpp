@@ -33,6 +33,7 @@ TSymmetricRequest TVkDE::SymmetricFileRequest() const {
     TSymmetricRequest request;
     request.method = CBSCM->currentIndex();
     request.passphrase = TSecretBytes(TextToBytes(SOPP->text()));
+    request.ageWorkFactor = ageWorkFactor_;
     request.priority = PriorityOf(*SYPr);
     request.files = ODSYOF->Files();
     return request;

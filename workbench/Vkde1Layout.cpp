@@ -197,7 +197,7 @@ void TVkDE::BuildSymmetricPage() {
     SCML = columns.AddCaption("SCML", 8, QStringLiteral("Cipher Method"));
     CBSCM = columns.AddCombo("CBSCM", 8,
                              {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
-                              "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"},
+                              "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)", "age (passphrase)"},
                              QStringLiteral("Set of algorithm of enciphering"), SCML);
     SYPrLab = columns.AddCaption("SYPrLab", 128, QStringLiteral("Priority"));
     SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab);
@@ -358,13 +358,14 @@ void TVkDE::BuildLogPanel() {
 void TVkDE::BuildDialogs() {
     const QString text = QStringLiteral("Text files|*.txt|All files|*.*");
     const QString allFiles = QStringLiteral("All files|*.*");
+    const QString symmetricFiles = allFiles + QStringLiteral("|age files|*.age");
     const QString cipherText = QStringLiteral(
         "Blowfish files (Base64 Encoded)|*.vb64|Blowfish (CBC) files (Base64 Encoded)|*.vbc64|"
         "DES files  (Base64 Encoded)|*.vd64|DES (CBC) files  (Base64 Encoded)|*.vdc64|"
         "Triple DES files  (Base64 Encoded)|*.vtd64|"
         "Triple DES (CBC) files  (Base64 Encoded)|*.vtdc64|"
         "Rijndael files  (Base64 Encoded)|*.vri64|Rijndael (CBC) files  (Base64 Encoded)|*.vric64|"
-        "Text files (Base64 Encoded)|*.txt");
+        "Text files (Base64 Encoded)|*.txt|age files (ASCII armor)|*.age");
     const QString rsaText = QStringLiteral("RSA files|*.rsa|Text files (Base64 Encoded)|*.txt");
     const QString publicKey = QStringLiteral(
         "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
@@ -389,7 +390,7 @@ void TVkDE::BuildDialogs() {
     SDSYPT = make("SDSYPT", K::Save, "Save Plain Text As...", text, "txt");
     ODSYCT = make("ODSYCT", K::Open, "Open Cipher Text", cipherText, "vd64");
     SDSYCT = make("SDSYCT", K::Save, "Save Cipher Text As...", cipherText, "vd64");
-    ODSYOF = make("ODSYOF", K::Open, "Select file or file's", allFiles, "*", true);
+    ODSYOF = make("ODSYOF", K::Open, "Select file or file's", symmetricFiles, "*", true);
     ODASYPT = make("ODASYPT", K::Open, "Open Plain Text", text, "txt");
     SDASYPT = make("SDASYPT", K::Save, "Save Plain Text As...", text, "txt");
     ODASYCT = make("ODASYCT", K::Open, "Open Cipher Text", rsaText, "rsa");

@@ -70,23 +70,9 @@ protected:
         return out;
     }
     // The age command on a terminal of its own, typing the answers at its prompts.
-    TerminalSession AgeOnTerminal(std::vector<std::string> arguments,
+    TerminalSession AgeOnTerminal(const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& answers) const {
-        const std::string folder = dir.Path().string();
-        return RunOnTerminal(
-            [&] {
-                if (::chdir(folder.c_str()) != 0)
-                    return 126;
-                std::vector<char*> argv;
-                static std::string program = "age";
-                argv.push_back(program.data());
-                for (auto& argument : arguments)
-                    argv.push_back(argument.data());
-                argv.push_back(nullptr);
-                ::execvp("age", argv.data());
-                return 127;
-            },
-            answers);
+        return RunProgramOnTerminal("age", arguments, answers, In());
     }
 
     std::string OurIdentity(const std::string& name) {

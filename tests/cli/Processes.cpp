@@ -150,11 +150,17 @@ ProcessResult RunProgramWhile(std::string program, const std::vector<std::string
 TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& answers,
                                      const ProcessSetting& setting) {
-    auto argv = ArgumentVector(arguments, veltoolPath);
+    return RunProgramOnTerminal(veltoolPath, arguments, answers, setting);
+}
+
+TerminalSession RunProgramOnTerminal(std::string program, const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& answers,
+                                     const ProcessSetting& setting) {
+    auto argv = ArgumentVector(arguments, program);
     return RunChildOnTerminal(
         [&] {
             EnterSetting(setting);
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
         },
         answers);
 }

@@ -50,6 +50,11 @@ TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& answers,
                                      const ProcessSetting& setting = {});
 
+// The same for another program, looked up along PATH unless the name holds a "/".
+TerminalSession RunProgramOnTerminal(std::string program, const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& answers,
+                                     const ProcessSetting& setting = {});
+
 // The same for a function run in a child process in place of veltool.
 template <typename Function>
 TerminalSession RunOnTerminal(Function body, const std::vector<std::string>& answers);

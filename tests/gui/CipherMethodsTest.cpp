@@ -44,7 +44,7 @@ TEST(CipherMethods, NamesKeyLengthsExtensionsAndClosingLines) {
         EXPECT_STREQ(method.decryptionClosingLine, row.closing);
     }
     EXPECT_THROW(CipherMethod(-1), std::out_of_range);
-    EXPECT_THROW(CipherMethod(kCipherMethodCount), std::out_of_range);
+    EXPECT_THROW(CipherMethod(kMethodListSize), std::out_of_range);
 }
 
 TEST(CipherMethods, KeysAreTheLmdKeysOfThePassphrase) {

@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(SymmetricPage, MethodsAreTheItemsOfTheMethodList) {
-    ASSERT_EQ(window.CBSCM->count(), kCipherMethodCount);
-    for (int index = 0; index < kCipherMethodCount; ++index)
+    ASSERT_EQ(window.CBSCM->count(), kMethodListSize);
+    for (int index = 0; index < kMethodListSize; ++index)
         EXPECT_EQ(window.CBSCM->itemText(index), CipherMethod(index).name);
 }
 

@@ -5,6 +5,7 @@
 #include "support/MenuExpectations.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
+#include "workbench/CipherMethods.h"
 #include "workbench/JobRequests.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
@@ -63,7 +64,7 @@ TEST_F(Workbench, StartsWithTheDesignedChoices) {
     EXPECT_EQ(Find<QComboBox>("CBSCM")->currentText(), "DES");
     EXPECT_EQ(Items("CBSCM"),
               QStringList({"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
-                           "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)"}));
+                           "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)", "age (passphrase)"}));
     for (const char* priority : {"SYPr", "ASYPr"}) {
         EXPECT_EQ(Items(priority), kPriorities);
         EXPECT_EQ(Find<QComboBox>(priority)->currentText(), "Normal");
@@ -174,6 +175,7 @@ TEST_F(Workbench, ToolButtonsSitWhereDesignedWithTheirHints) {
 TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     const QString text = "Text files|*.txt|All files|*.*";
     const QString all = "All files|*.*";
+    const QString symmetricFiles = "All files|*.*|age files|*.age";
     const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
                            "LMD hashsum files|*.lmd|ELF hashsum files|*.elf";
     const struct {
@@ -187,9 +189,9 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     } dialogs[] = {
         {"ODSYPT", TFileDialog::Open, "Open Plain Text", text, 2, "txt", false},
         {"SDSYPT", TFileDialog::Save, "Save Plain Text As...", text, 2, "txt", false},
-        {"ODSYCT", TFileDialog::Open, "Open Cipher Text", {}, 9, "vd64", false},
-        {"SDSYCT", TFileDialog::Save, "Save Cipher Text As...", {}, 9, "vd64", false},
-        {"ODSYOF", TFileDialog::Open, "Select file or file's", all, 1, "*", true},
+        {"ODSYCT", TFileDialog::Open, "Open Cipher Text", {}, 10, "vd64", false},
+        {"SDSYCT", TFileDialog::Save, "Save Cipher Text As...", {}, 10, "vd64", false},
+        {"ODSYOF", TFileDialog::Open, "Select file or file's", symmetricFiles, 2, "*", true},
         {"ODASYPT", TFileDialog::Open, "Open Plain Text", text, 2, "txt", false},
         {"SDASYPT", TFileDialog::Save, "Save Plain Text As...", text, 2, "txt", false},
         {"ODASYCT", TFileDialog::Open, "Open Cipher Text",
@@ -222,6 +224,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     }
     EXPECT_EQ(window.ODSYCT->FilterEntries()[2].description, "DES files  (Base64 Encoded)");
     EXPECT_EQ(window.ODSYCT->FilterEntries()[8].pattern, "*.txt");
+    EXPECT_EQ(window.ODSYCT->FilterEntries()[9].description, "age files (ASCII armor)");
+    EXPECT_EQ(window.ODSYCT->FilterEntries()[9].pattern, "*.age");
     EXPECT_EQ(window.ODASYOPK->FilterEntries()[4].description, "RSA public key files(1024 bit's)");
     EXPECT_EQ(window.ODASYOPrK->FilterEntries()[0].pattern, "*.rpr1");
 }
@@ -232,6 +236,12 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
     EXPECT_EQ(window.ODSYCT->FilterIndex(), 8);
     EXPECT_EQ(window.SDSYCT->FilterIndex(), 8);
     EXPECT_EQ(window.SDSYCT->DefaultExt(), "vd64");
+
+    // age's armor comes after "Text files".
+    window.CBSCM->setCurrentIndex(kAgeMethod);
+    emit window.CBSCM->activated(kAgeMethod);
+    EXPECT_EQ(window.ODSYCT->FilterIndex(), 10);
+    EXPECT_EQ(window.SDSYCT->FilterIndex(), 10);
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
