@@ -47,6 +47,6 @@ struct TAsymmetricRequest {
 };
 
 struct THashFilesRequest {
-    int algorithm = 0; // the item of rgHFHA: MD5, SHA-1
+    int algorithm = 0; // the item of rgHFHA: MD5, SHA-1, SHA-256, SHA-512
     QStringList files;
 };

@@ -2,13 +2,14 @@
 // file-hashing job, and the tool buttons following the inner page.
 #include "workbench/Vkde1.h"
 
+#include "app/DigestFiles.h"
+
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
 #include "workbench/Hs_hf.h"
-#include "workbench/MessageDigest.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -26,7 +27,9 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
 } // namespace
 
 void TVkDE::ShowMessageDigest() {
-    const std::string hex = MessageDigestHex(rgHashMethod->ItemIndex(), PaneBytes(*HSM));
+    // The group lists its items in HashAlgorithm's order.
+    const std::string hex = velapp::MessageDigestText(
+        static_cast<velapp::HashAlgorithm>(rgHashMethod->ItemIndex()), PaneBytes(*HSM));
     MD->setPlainText(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
 }
 

@@ -309,8 +309,9 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                                   {"MD5", "SHA-1", "LMD", "ELF"}, 4, kHashHint);
+    rgHashMethod =
+        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                        {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"}, 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);
@@ -330,8 +331,8 @@ QWidget* TVkDE::BuildHashStringsPage() {
 QWidget* TVkDE::BuildHashFilesPage() {
     TSHF = MakePage("TSHF");
     QVBoxLayout* layout = StackLayout(TSHF);
-    rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "), {"MD5", "SHA-1"},
-                             4, kHashHint);
+    rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "),
+                             {"MD5", "SHA-1", "SHA-256", "SHA-512"}, 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
     layout->addWidget(GBHF);
@@ -375,7 +376,9 @@ void TVkDE::BuildDialogs() {
         "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
         "RSA private key files(1024 bit's)|*.rpr10");
     const QString digest = QStringLiteral("MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
-                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf");
+                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
+                                          "SHA-256 hashsum files|*.sha256|"
+                                          "SHA-512 hashsum files|*.sha512");
     const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
                              const QString& filter, const char* defaultExt,
                              bool multiSelect = false) {

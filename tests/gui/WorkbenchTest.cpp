@@ -175,7 +175,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     const QString text = "Text files|*.txt|All files|*.*";
     const QString all = "All files|*.*";
     const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
-                           "LMD hashsum files|*.lmd|ELF hashsum files|*.elf";
+                           "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
+                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512";
     const struct {
         const char* name;
         TFileDialog::TKind kind;
@@ -200,8 +201,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", {}, 5, "rpr5", false},
         {"ODM", TFileDialog::Open, "Open Message", text, 2, "txt", false},
         {"SDM", TFileDialog::Save, "Save Message As...", text, 2, "txt", false},
-        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 4, "md5", false},
-        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 4, "md5", false},
+        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
+        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
     };
     for (const auto& expected : dialogs) {
