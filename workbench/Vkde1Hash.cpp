@@ -9,6 +9,7 @@
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
+#include "workbench/ChecksumListJob.h"
 #include "workbench/Hs_hf.h"
 
 #include <QPlainTextEdit>
@@ -87,13 +88,13 @@ void TVkDE::PCHashChange(int index) {
 }
 
 void TVkDE::TSHSHide() {
-    SetEnabled({HSSel, HSHF}, true);
+    SetEnabled({HSSel, HSHF, HSVL}, true);
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH, HSV}, false);
 }
 
 void TVkDE::TSHFHide() {
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH}, true);
-    SetEnabled({HSSel, HSHF, HSV}, false);
+    SetEnabled({HSSel, HSHF, HSVL, HSV}, false);
 }
 
 void TVkDE::HSSelClick() {
@@ -102,4 +103,11 @@ void TVkDE::HSSelClick() {
 
 void TVkDE::HSHFClick() {
     TJob::Start<HS_HF>(*this, HashFilesRequest());
+}
+
+void TVkDE::HSVLClick() {
+    PCMain->setCurrentWidget(TSH);
+    PCHash->setCurrentWidget(TSHF);
+    if (ODHSVL->Execute())
+        TJob::Start<HS_VL>(*this, VerifyListsRequest());
 }

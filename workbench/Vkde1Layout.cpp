@@ -6,9 +6,13 @@
 #include "ui/FileDialog.h"
 #include "ui/JobProgress.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +21,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,6 +164,46 @@ private:
     int shift_ = 0;
 };
 
+// The selected rows of a table as tab-separated lines, in the order shown.
+QString SelectedRowsText(const QTableWidget& table) {
+    QStringList lines;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem* item = table.item(row, column);
+            if (item == nullptr || !item->isSelected())
+                continue;
+            cells << item->text();
+        }
+        if (!cells.isEmpty())
+            lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The results of a checksum-list check: one sortable row per file, copied with the usual key.
+QTableWidget* MakeChecksumTable(QWidget* parent) {
+    auto* table = new QTableWidget(0, 4, parent);
+    table->setObjectName(QStringLiteral("HFCL"));
+    table->setAccessibleName(QStringLiteral("Checksum list results"));
+    table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Algorithm"),
+                                      QStringLiteral("Expected"), QStringLiteral("Status")});
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSortingEnabled(true);
+    auto* copy = new QAction(QStringLiteral("Copy"), table);
+    copy->setObjectName(QStringLiteral("HFCLCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copy, &QAction::triggered, table,
+                     [table] { QApplication::clipboard()->setText(SelectedRowsText(*table)); });
+    table->addAction(copy);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return table;
+}
+
 } // namespace
 
 void TVkDE::BuildMenu() {
@@ -168,6 +213,8 @@ void TVkDE::BuildMenu() {
     Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
     Options = AddMenu(MMVkDE, "Options", QStringLiteral("&Options"));
     RSAKM = AddMenuItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
+    VerifyLists1 =
+        AddMenuItem(Options, "VerifyLists1", QStringLiteral("Verify checksum list..."), Qt::Key_V);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -290,9 +337,10 @@ void TVkDE::BuildHashPage() {
          {&TVkDE::HSV, 264, "HSV", "Verify verisimilar message digest...", "verify-digest"},
          {&TVkDE::HSSel, 320, "HSSel", "Select file or file's ...", "select-files"},
          {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
+         {&TVkDE::HSVL, 416, "HSVL", "Verify checksum list...", "verify-list"},
          {&TVkDE::HSI, 588, "HSI", "About...", "about"},
          {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
-    for (QToolButton* later : {HSV, HSSel, HSHF})
+    for (QToolButton* later : {HSV, HSSel, HSHF, HSVL})
         later->setEnabled(false);
     layout->addWidget(HSP);
 
@@ -342,7 +390,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     GBH = MakeGroupBox(TSHF, "GBH", QStringLiteral("Hash"));
     MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
-    layout->addStretch(1);
+    HFCL = MakeChecksumTable(TSHF);
+    layout->addWidget(HFCL, 1);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
     PBHF = AddProgressBar(GBHFC, "PBHF");
     std::tie(HFProgress, HFCancel) = AddJobControls(GBHFC, PBHF, "HFProgress", "HFCancel");
@@ -405,4 +454,5 @@ void TVkDE::BuildDialogs() {
     ODVMD = make("ODVMD", K::Open, "Open Verisimilar Message Digest", digest, "md5");
     SDMD = make("SDMD", K::Save, "Save Message Digest As...", digest, "md5");
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
+    ODHSVL = make("ODHSVL", K::Open, "Verify checksum list", allFiles, "*", true);
 }

@@ -244,20 +244,20 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     const auto states = [&] {
         QString state;
         for (const char* name :
-             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "MV"})
+             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "HSVL", "MV"})
             state += Enabled(name) ? '1' : '0';
         return state;
     };
-    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF MV
-    EXPECT_EQ(states(), "111110000");
+    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF HSVL MV
+    EXPECT_EQ(states(), "1111100000");
     Memo("HSM")->setPlainText("changed");
-    EXPECT_EQ(states(), "111111001");
+    EXPECT_EQ(states(), "1111110001");
     window.PCHash->setCurrentWidget(window.TSHF);
-    EXPECT_EQ(states(), "000000111");
+    EXPECT_EQ(states(), "0000001111");
     window.PCHash->setCurrentWidget(window.TSHS);
-    EXPECT_EQ(states(), "111110001");
+    EXPECT_EQ(states(), "1111100001");
     QTest::keyClicks(Memo("HSM"), "x");
-    EXPECT_EQ(states(), "111111001");
+    EXPECT_EQ(states(), "1111110001");
 }
 
 TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChangesNothing) {

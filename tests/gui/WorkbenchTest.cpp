@@ -145,6 +145,7 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 264, "HSV", "Verify verisimilar message digest...", false},
     {"HSP", 320, "HSSel", "Select file or file's ...", false},
     {"HSP", 368, "HSHF", "Hash file or file's ...", false},
+    {"HSP", 416, "HSVL", "Verify checksum list...", false},
     {"HSP", 588, "HSI", "About...", true},
     {"HSP", 636, "HSExit", "Exit...", true},
 };
