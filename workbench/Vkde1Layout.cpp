@@ -77,9 +77,11 @@ QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* grou
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(2, 2, 2, 2);
     group->setParent(holder);
-    group->setFixedWidth(kRadioGroupWidth);
+    // A group with more items than the designed one grows to show them all.
+    group->setFixedWidth(std::max(kRadioGroupWidth, group->sizeHint().width()));
     layout->addWidget(group);
     layout->addStretch();
+    holder->setFixedHeight(std::max(holder->height(), holder->sizeHint().height()));
     return holder;
 }
 

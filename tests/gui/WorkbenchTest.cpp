@@ -237,12 +237,14 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    ExpectMenuItems(window, {
-                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-                            });
+    ExpectMenuItems(window,
+                    {
+                        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+                        {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+                        {"Options", "&Options", "VerifyLists1", "Verify checksum list...", "Alt+V"},
+                        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+                        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+                    });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
 }
 
