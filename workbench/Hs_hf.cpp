@@ -1,31 +1,24 @@
 #include "workbench/Hs_hf.h"
 
-#include "cipher/Lbclass.h"
-#include "cipher/Lbutils.h"
+#include "app/DigestFiles.h"
 #include "ui/PaneText.h"
 
 #include <QPlainTextEdit>
 
+#include <iterator>
+
 namespace {
 
-template <class Component, class Digest> QString DigestHex(TStream& stream) {
-    Component component;
-    component.HashStream(stream);
-    Digest digest;
-    component.GetDigest(digest);
-    return QString::fromStdString(BufferToHex(digest.data(), static_cast<uint32_t>(digest.size())));
-}
+using velapp::HashAlgorithm;
 
-// One row per item of rgHFHA.
-struct TFileHashAlgorithm {
-    QString (*digestHex)(TStream& stream);
-    QString extension;
-};
+// By item of rgHFHA.
+constexpr HashAlgorithm kFileHashAlgorithms[] = {HashAlgorithm::MD5, HashAlgorithm::SHA1,
+                                                 HashAlgorithm::SHA256, HashAlgorithm::SHA512};
 
-TFileHashAlgorithm AlgorithmOf(int item) {
-    if (item == 1)
-        return {DigestHex<TLbSHA1, TSHA1Digest>, QStringLiteral(".sha1")};
-    return {DigestHex<TLbMD5, TMD5Digest>, QStringLiteral(".md5")};
+HashAlgorithm AlgorithmOf(int item) {
+    if (item < 0 || item >= static_cast<int>(std::size(kFileHashAlgorithms)))
+        return HashAlgorithm::MD5;
+    return kFileHashAlgorithms[item];
 }
 
 } // namespace
@@ -37,16 +30,17 @@ HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
 
 void HS_HF::DoWork() {
     Log(QStringLiteral("Hashing file or file's..."));
-    const TFileHashAlgorithm algorithm = AlgorithmOf(algorithm_);
+    const HashAlgorithm algorithm = AlgorithmOf(algorithm_);
+    const QString extension = QString::fromStdString(velapp::DigestFileExtension(algorithm));
     QPlainTextEdit& results = *window_.CBHFR;
     QPlainTextEdit& hash = *window_.MH;
     Post([&results] { results.clear(); });
     ForEachFile([&](int index, const QString& name, const TProgressStream::TWatcher& watch) {
         TFileStream file(LibraryFileName(name), fmOpenRead | fmShareDenyNone);
         TProgressStream watched(file, watch);
-        const QString digest = algorithm.digestHex(watched);
+        const QString digest = QString::fromStdString(velapp::StreamDigestText(algorithm, watched));
         ShowFileDone(index);
-        const QString hashFile = name + algorithm.extension;
+        const QString hashFile = name + extension;
         Post([&results, &hash, name, digest] {
             results.appendPlainText(QStringLiteral("Creating hash for file:"));
             results.appendPlainText(name);

@@ -49,6 +49,10 @@ struct TAsymmetricRequest {
 };
 
 struct THashFilesRequest {
-    int algorithm = 0; // the item of rgHFHA: MD5, SHA-1
+    int algorithm = 0; // the item of rgHFHA: MD5, SHA-1, SHA-256, SHA-512
     QStringList files;
+};
+
+struct TVerifyListsRequest {
+    QStringList lists;
 };

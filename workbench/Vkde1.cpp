@@ -80,6 +80,7 @@ void TVkDE::Bind(QAction* action, THandler handler) {
 void TVkDE::ConnectHandlers() {
     Bind(Exit1, &TVkDE::Exit1Click);
     Bind(RSAKM, &TVkDE::RSAKMClick);
+    Bind(VerifyLists1, &TVkDE::HSVLClick);
     Bind(Tutorial1, &TVkDE::Tutorial1Click);
     Bind(About1, &TVkDE::About1Click);
     for (QAbstractButton* about : {SYI, ASYI, HSI})
@@ -121,6 +122,7 @@ void TVkDE::ConnectHandlers() {
     Bind(HSV, &TVkDE::HSVClick);
     Bind(HSSel, &TVkDE::HSSelClick);
     Bind(HSHF, &TVkDE::HSHFClick);
+    Bind(HSVL, &TVkDE::HSVLClick);
     connect(HSM, &QPlainTextEdit::textChanged, this, [this] { Run(&TVkDE::HSMChange); });
     connect(rgHashMethod, &TRadioGroup::Clicked, this, [this] { Run(&TVkDE::rgHashMethodClick); });
     shownHashPage_ = PCHash->currentWidget();

@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class TFileDialog;
@@ -30,6 +31,7 @@ class TToolPanel;
 struct TAsymmetricRequest;
 struct THashFilesRequest;
 struct TSymmetricRequest;
+struct TVerifyListsRequest;
 
 // The confirmations asked when a passphrase is empty.
 inline constexpr char kPassphraseAbsent[] = "Passphrase is absent! \n Continue?";
@@ -65,6 +67,7 @@ public:
     QAction* Exit1;
     QMenu* Options;
     QAction* RSAKM;
+    QAction* VerifyLists1;
     QMenu* Help1;
     QAction* Tutorial1;
     QAction* About1;
@@ -119,7 +122,7 @@ public:
 
     // Hash page
     TToolPanel* HSP;
-    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *HSI, *HSExit;
+    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *HSVL, *HSI, *HSExit;
     QTabWidget* PCHash;
     QWidget* TSHS;
     QGroupBox* GBHSH;
@@ -137,6 +140,7 @@ public:
     QPlainTextEdit* CBHFR;
     QGroupBox* GBH;
     QPlainTextEdit* MH;
+    QTableWidget* HFCL;
     QGroupBox* GBHFC;
     QProgressBar* PBHF;
     QLabel* HFProgress;
@@ -145,7 +149,7 @@ public:
     // File dialogs
     TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
-    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL;
+    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ODHSVL;
 
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;
@@ -164,6 +168,7 @@ public:
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
+    TVerifyListsRequest VerifyListsRequest() const;
 
     // Stops the running job at its next step and drops the waiting ones (Cancel, Escape).
     void CancelJobs();
@@ -252,6 +257,7 @@ private:
     void TSHFHide();
     void HSSelClick();
     void HSHFClick();
+    void HSVLClick();
 
     TPrompts& prompts_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;

@@ -2,13 +2,15 @@
 // file-hashing job, and the tool buttons following the inner page.
 #include "workbench/Vkde1.h"
 
+#include "app/DigestFiles.h"
+
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
+#include "workbench/ChecksumListJob.h"
 #include "workbench/Hs_hf.h"
-#include "workbench/MessageDigest.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -26,7 +28,9 @@ void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
 } // namespace
 
 void TVkDE::ShowMessageDigest() {
-    const std::string hex = MessageDigestHex(rgHashMethod->ItemIndex(), PaneBytes(*HSM));
+    // The group lists its items in HashAlgorithm's order.
+    const std::string hex = velapp::MessageDigestText(
+        static_cast<velapp::HashAlgorithm>(rgHashMethod->ItemIndex()), PaneBytes(*HSM));
     MD->setPlainText(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
 }
 
@@ -84,13 +88,13 @@ void TVkDE::PCHashChange(int index) {
 }
 
 void TVkDE::TSHSHide() {
-    SetEnabled({HSSel, HSHF}, true);
+    SetEnabled({HSSel, HSHF, HSVL}, true);
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH, HSV}, false);
 }
 
 void TVkDE::TSHFHide() {
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH}, true);
-    SetEnabled({HSSel, HSHF, HSV}, false);
+    SetEnabled({HSSel, HSHF, HSVL, HSV}, false);
 }
 
 void TVkDE::HSSelClick() {
@@ -99,4 +103,11 @@ void TVkDE::HSSelClick() {
 
 void TVkDE::HSHFClick() {
     TJob::Start<HS_HF>(*this, HashFilesRequest());
+}
+
+void TVkDE::HSVLClick() {
+    PCMain->setCurrentWidget(TSH);
+    PCHash->setCurrentWidget(TSHF);
+    if (ODHSVL->Execute())
+        TJob::Start<HS_VL>(*this, VerifyListsRequest());
 }

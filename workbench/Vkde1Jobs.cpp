@@ -71,6 +71,12 @@ THashFilesRequest TVkDE::HashFilesRequest() const {
     return request;
 }
 
+TVerifyListsRequest TVkDE::VerifyListsRequest() const {
+    TVerifyListsRequest request;
+    request.lists = ODHSVL->Files();
+    return request;
+}
+
 void TVkDE::ConnectJobControls() {
     connect(&TJobQueue::Of(this), &TJobQueue::Changed, this, &TVkDE::ShowJobState);
     for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})

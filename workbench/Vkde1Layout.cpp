@@ -6,9 +6,13 @@
 #include "ui/FileDialog.h"
 #include "ui/JobProgress.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +21,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,9 +77,11 @@ QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* grou
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(2, 2, 2, 2);
     group->setParent(holder);
-    group->setFixedWidth(kRadioGroupWidth);
+    // A group with more items than the designed one grows to show them all.
+    group->setFixedWidth(std::max(kRadioGroupWidth, group->sizeHint().width()));
     layout->addWidget(group);
     layout->addStretch();
+    holder->setFixedHeight(std::max(holder->height(), holder->sizeHint().height()));
     return holder;
 }
 
@@ -159,6 +166,46 @@ private:
     int shift_ = 0;
 };
 
+// The selected rows of a table as tab-separated lines, in the order shown.
+QString SelectedRowsText(const QTableWidget& table) {
+    QStringList lines;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QTableWidgetItem* item = table.item(row, column);
+            if (item == nullptr || !item->isSelected())
+                continue;
+            cells << item->text();
+        }
+        if (!cells.isEmpty())
+            lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The results of a checksum-list check: one sortable row per file, copied with the usual key.
+QTableWidget* MakeChecksumTable(QWidget* parent) {
+    auto* table = new QTableWidget(0, 4, parent);
+    table->setObjectName(QStringLiteral("HFCL"));
+    table->setAccessibleName(QStringLiteral("Checksum list results"));
+    table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Algorithm"),
+                                      QStringLiteral("Expected"), QStringLiteral("Status")});
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSortingEnabled(true);
+    auto* copy = new QAction(QStringLiteral("Copy"), table);
+    copy->setObjectName(QStringLiteral("HFCLCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copy, &QAction::triggered, table,
+                     [table] { QApplication::clipboard()->setText(SelectedRowsText(*table)); });
+    table->addAction(copy);
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return table;
+}
+
 } // namespace
 
 void TVkDE::BuildMenu() {
@@ -168,6 +215,8 @@ void TVkDE::BuildMenu() {
     Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
     Options = AddMenu(MMVkDE, "Options", QStringLiteral("&Options"));
     RSAKM = AddMenuItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
+    VerifyLists1 =
+        AddMenuItem(Options, "VerifyLists1", QStringLiteral("Verify checksum list..."), Qt::Key_V);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -290,9 +339,10 @@ void TVkDE::BuildHashPage() {
          {&TVkDE::HSV, 264, "HSV", "Verify verisimilar message digest...", "verify-digest"},
          {&TVkDE::HSSel, 320, "HSSel", "Select file or file's ...", "select-files"},
          {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
+         {&TVkDE::HSVL, 416, "HSVL", "Verify checksum list...", "verify-list"},
          {&TVkDE::HSI, 588, "HSI", "About...", "about"},
          {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
-    for (QToolButton* later : {HSV, HSSel, HSHF})
+    for (QToolButton* later : {HSV, HSSel, HSHF, HSVL})
         later->setEnabled(false);
     layout->addWidget(HSP);
 
@@ -309,8 +359,9 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                                   {"MD5", "SHA-1", "LMD", "ELF"}, 4, kHashHint);
+    rgHashMethod =
+        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                        {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"}, 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);
@@ -330,8 +381,8 @@ QWidget* TVkDE::BuildHashStringsPage() {
 QWidget* TVkDE::BuildHashFilesPage() {
     TSHF = MakePage("TSHF");
     QVBoxLayout* layout = StackLayout(TSHF);
-    rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "), {"MD5", "SHA-1"},
-                             4, kHashHint);
+    rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "),
+                             {"MD5", "SHA-1", "SHA-256", "SHA-512"}, 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
     layout->addWidget(GBHF);
@@ -341,7 +392,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     GBH = MakeGroupBox(TSHF, "GBH", QStringLiteral("Hash"));
     MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
-    layout->addStretch(1);
+    HFCL = MakeChecksumTable(TSHF);
+    layout->addWidget(HFCL, 1);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
     PBHF = AddProgressBar(GBHFC, "PBHF");
     std::tie(HFProgress, HFCancel) = AddJobControls(GBHFC, PBHF, "HFProgress", "HFCancel");
@@ -376,7 +428,9 @@ void TVkDE::BuildDialogs() {
         "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
         "RSA private key files(1024 bit's)|*.rpr10");
     const QString digest = QStringLiteral("MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
-                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf");
+                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
+                                          "SHA-256 hashsum files|*.sha256|"
+                                          "SHA-512 hashsum files|*.sha512");
     const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
                              const QString& filter, const char* defaultExt,
                              bool multiSelect = false) {
@@ -403,4 +457,5 @@ void TVkDE::BuildDialogs() {
     ODVMD = make("ODVMD", K::Open, "Open Verisimilar Message Digest", digest, "md5");
     SDMD = make("SDMD", K::Save, "Save Message Digest As...", digest, "md5");
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
+    ODHSVL = make("ODHSVL", K::Open, "Verify checksum list", allFiles, "*", true);
 }

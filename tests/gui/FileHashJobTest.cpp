@@ -91,6 +91,30 @@ TEST_F(FileHashJob, Sha1ReplacesAnExistingDigestFileWithFortyCapitalDigits) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.sha1"}));
 }
 
+TEST_F(FileHashJob, Sha2WritesSha256AndSha512DigestFilesThatMatchOpenSsl) {
+    const std::string content(100000, '\x3C');
+    const std::string a = Source("a.bin", content);
+    const std::string b = Source("b.txt", "");
+    const struct {
+        int item;
+        const char* extension;
+        const EVP_MD* reference;
+    } cases[] = {{2, ".sha256", EVP_sha256()}, {3, ".sha512", EVP_sha512()}};
+    Select({a, b});
+    int logLines = 0;
+    for (const auto& c : cases) {
+        window.rgHFHA->SetItemIndex(c.item);
+        HashFiles(logLines += 2);
+        EXPECT_EQ(Q(Bytes(ReadAllBytes(a + c.extension))), ReferenceDigestHex(c.reference, content))
+            << c.extension;
+        EXPECT_EQ(Q(Bytes(ReadAllBytes(b + c.extension))), ReferenceDigestHex(c.reference, ""))
+            << c.extension;
+        EXPECT_EQ(Results().back(), Q(b + c.extension));
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.bin", "a.bin.sha256", "a.bin.sha512",
+                                                       "b.txt", "b.txt.sha256", "b.txt.sha512"}));
+}
+
 TEST_F(FileHashJob, AnUnreadableFileEndsTheJobWithItsErrorLogged) {
     const std::string a = Source("a.txt", "one");
     const std::string missing = dir.File("missing.txt");

@@ -75,14 +75,17 @@ TEST_F(HashPage, EachAlgorithmHashesTheMessageLinesJoinedWithCrLf) {
     const uint8_t elfBytes[4] = {static_cast<uint8_t>(elf), static_cast<uint8_t>(elf >> 8),
                                  static_cast<uint8_t>(elf >> 16), static_cast<uint8_t>(elf >> 24)};
     const QString expected[] = {ReferenceDigestHex(EVP_md5(), bytes),
-                                ReferenceDigestHex(EVP_sha1(), bytes), Q(BufferToHex(lmd, 4)),
-                                Q(BufferToHex(elfBytes, 4))};
-    for (int method = 0; method < 4; ++method) {
+                                ReferenceDigestHex(EVP_sha1(), bytes),
+                                Q(BufferToHex(lmd, 4)),
+                                Q(BufferToHex(elfBytes, 4)),
+                                ReferenceDigestHex(EVP_sha256(), bytes),
+                                ReferenceDigestHex(EVP_sha512(), bytes)};
+    for (int method = 0; method < 6; ++method) {
         ChooseMethod(method);
         Hash();
         EXPECT_EQ(Digest(), expected[method]) << method;
     }
-    EXPECT_EQ(Digest().size(), 8);
+    EXPECT_EQ(Digest().size(), 128);
     EXPECT_EQ(Log().mid(0, 2), QStringList({"Hashing message...", "Complete!"}));
     EXPECT_EQ(window.CBLP->currentText(), "Complete!");
 }
@@ -131,6 +134,45 @@ TEST_F(HashPage, ASavedDigestVerifiesTheMessageOnlyUnderItsOwnFilter) {
     EXPECT_EQ(Verify(), "Message is bad!");
     EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Warning);
     EXPECT_EQ(Digest().size(), 40);
+}
+
+TEST_F(HashPage, TheSha2AlgorithmsFollowTheFourAndTheFirstStaysTheDefault) {
+    const QStringList expected = {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"};
+    QStringList captions;
+    for (int item = 0; item < expected.size(); ++item)
+        captions << Methods()->Button(item)->text();
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(Methods()->ItemIndex(), 0);
+    EXPECT_EQ(window.SDMD->FilterIndex(), 1);
+}
+
+TEST_F(HashPage, Sha2DigestsAreSavedAndVerifiedUnderTheirOwnFilters) {
+    const struct {
+        int method;
+        int filterIndex;
+        const char* file;
+        const EVP_MD* reference;
+    } cases[] = {{4, 5, "message.sha256", EVP_sha256()}, {5, 6, "message.sha512", EVP_sha512()}};
+    Memo("HSM")->setPlainText("Attack at dawn");
+    for (const auto& c : cases) {
+        ChooseMethod(c.method);
+        EXPECT_EQ(window.SDMD->FilterIndex(), c.filterIndex) << c.file;
+        Hash();
+        EXPECT_EQ(Digest(), ReferenceDigestHex(c.reference, "Attack at dawn")) << c.file;
+        SaveDigestAs(dir.File(c.file));
+        EXPECT_EQ(Q(Bytes(ReadAllBytes(dir.File(c.file)))), Digest()) << c.file;
+        EXPECT_EQ(prompts.DialogsShown().back().filterIndex, c.filterIndex) << c.file;
+    }
+    for (const auto& c : cases) {
+        ChooseMethod(0);
+        LoadVerisimilar(dir.File(c.file), c.filterIndex);
+        EXPECT_EQ(Methods()->ItemIndex(), c.method) << c.file;
+        EXPECT_EQ(Verify(), "Message is good!") << c.file;
+    }
+    // A SHA-256 digest under the SHA-512 filter is compared with the SHA-512 digest.
+    LoadVerisimilar(dir.File("message.sha256"), 6);
+    EXPECT_EQ(Verify(), "Message is bad!");
+    EXPECT_EQ(Digest().size(), 128);
 }
 
 TEST_F(HashPage, AnythingButTheExactDigestTextIsBad) {
@@ -202,20 +244,20 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     const auto states = [&] {
         QString state;
         for (const char* name :
-             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "MV"})
+             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "HSVL", "MV"})
             state += Enabled(name) ? '1' : '0';
         return state;
     };
-    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF MV
-    EXPECT_EQ(states(), "111110000");
+    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF HSVL MV
+    EXPECT_EQ(states(), "1111100000");
     Memo("HSM")->setPlainText("changed");
-    EXPECT_EQ(states(), "111111001");
+    EXPECT_EQ(states(), "1111110001");
     window.PCHash->setCurrentWidget(window.TSHF);
-    EXPECT_EQ(states(), "000000111");
+    EXPECT_EQ(states(), "0000001111");
     window.PCHash->setCurrentWidget(window.TSHS);
-    EXPECT_EQ(states(), "111110001");
+    EXPECT_EQ(states(), "1111100001");
     QTest::keyClicks(Memo("HSM"), "x");
-    EXPECT_EQ(states(), "111111001");
+    EXPECT_EQ(states(), "1111110001");
 }
 
 TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChangesNothing) {

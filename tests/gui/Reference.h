@@ -6,7 +6,7 @@
 
 #include <string>
 
-// MD5 and SHA-1 digests from OpenSSL, as capital hex text.
+// Digests from OpenSSL, as capital hex text.
 inline QString ReferenceDigestHex(const EVP_MD* algorithm, const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

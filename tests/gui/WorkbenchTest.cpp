@@ -146,6 +146,7 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 264, "HSV", "Verify verisimilar message digest...", false},
     {"HSP", 320, "HSSel", "Select file or file's ...", false},
     {"HSP", 368, "HSHF", "Hash file or file's ...", false},
+    {"HSP", 416, "HSVL", "Verify checksum list...", false},
     {"HSP", 588, "HSI", "About...", true},
     {"HSP", 636, "HSExit", "Exit...", true},
 };
@@ -177,7 +178,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     const QString all = "All files|*.*";
     const QString symmetricFiles = "All files|*.*|age files|*.age";
     const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
-                           "LMD hashsum files|*.lmd|ELF hashsum files|*.elf";
+                           "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
+                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512";
     const struct {
         const char* name;
         TFileDialog::TKind kind;
@@ -202,8 +204,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", {}, 5, "rpr5", false},
         {"ODM", TFileDialog::Open, "Open Message", text, 2, "txt", false},
         {"SDM", TFileDialog::Save, "Save Message As...", text, 2, "txt", false},
-        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 4, "md5", false},
-        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 4, "md5", false},
+        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
+        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
     };
     for (const auto& expected : dialogs) {
@@ -245,12 +247,14 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    ExpectMenuItems(window, {
-                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-                            });
+    ExpectMenuItems(window,
+                    {
+                        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+                        {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+                        {"Options", "&Options", "VerifyLists1", "Verify checksum list...", "Alt+V"},
+                        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+                        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+                    });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "workbench/JobRequests.h"
+#include "workbench/WorkbenchJob.h"
+
+// Checks every file that the request's checksum lists name and shows one row per file in the
+// checksum-list table, then the counts in the log.
+class HS_VL : public TWorkbenchJob {
+public:
+    HS_VL(TVkDE& window, const TVerifyListsRequest& request);
+
+private:
+    void DoWork() override;
+
+    const QStringList lists_;
+};
