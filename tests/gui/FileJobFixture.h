@@ -5,6 +5,7 @@
 #include "TestText.h"
 #include "support/TempDir.h"
 
+#include "ui/Job.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -48,8 +49,9 @@ protected:
     }
     void ClickSelect() { window.findChild<QToolButton*>(selectButton_)->click(); }
     QStringList Log() const { return LogLines(*window.CBLP); }
-    // Starts the job and waits until it ended: the log held a line of earlier work, which the
-    // job empties first, and the job's last line is the one shown.
+    // Starts the job and waits until it ended: its queue is idle (every update delivered), the
+    // log held a line of earlier work, which the job empties first, and the job's last line is
+    // the one shown.
     void Run(const char* button) {
         window.ClearLog();
         window.Log("earlier work");
@@ -58,7 +60,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const int count = window.CBLP->count();
-                return count > 0 && window.CBLP->itemText(0) != "earlier work" &&
+                return !TJobQueue::Of(&window).Busy() && count > 0 &&
+                       window.CBLP->itemText(0) != "earlier work" &&
                        window.CBLP->currentIndex() == count - 1;
             },
             20000));
