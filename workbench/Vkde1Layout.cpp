@@ -86,7 +86,7 @@ QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* grou
 }
 
 // One tool button: where it sits, its name, hint and glyph, and the window member it becomes.
-struct TButtonSpec {
+struct TToolButtonPlace {
     QToolButton* TVkDE::*member;
     int x;
     const char* name;
@@ -97,11 +97,11 @@ struct TButtonSpec {
 // A tool panel with its buttons from left to right; the last two (About, Exit) keep their
 // distance from the panel's right edge.
 TToolPanel* MakeToolPanel(TVkDE& window, QWidget* page, const char* name,
-                          std::initializer_list<TButtonSpec> buttons) {
+                          std::initializer_list<TToolButtonPlace> buttons) {
     auto* panel = new TToolPanel(page, name, kDesignedPanelWidth);
     const std::size_t firstRight = buttons.size() - 2;
     std::size_t index = 0;
-    for (const TButtonSpec& b : buttons) {
+    for (const TToolButtonPlace& b : buttons) {
         const QString hint = QLatin1String(b.hint);
         const QString icon = QLatin1String(b.icon);
         window.*b.member = index++ < firstRight ? panel->AddButton(b.x, b.name, hint, icon)

@@ -244,7 +244,7 @@ void WriteZsh(const CLI::App& app) {
         std::cout << "    " << command.name << ")\n        _arguments";
         for (const Option& option : command.options)
             for (const auto& name : option.names) {
-                std::string spec = name + "[" + ZshText(option.description) + "]";
+                std::string zshArgument = name + "[" + ZshText(option.description) + "]";
                 if (!option.choices.empty()) {
                     std::vector<std::string> escaped;
                     for (const auto& choice : option.choices) {
@@ -254,13 +254,13 @@ void WriteZsh(const CLI::App& app) {
                                                                      : std::string(1, c);
                         escaped.push_back(word);
                     }
-                    spec += ":" + Upper(option.value) + ":(" + Joined(escaped, " ") + ")";
+                    zshArgument += ":" + Upper(option.value) + ":(" + Joined(escaped, " ") + ")";
                 } else if (option.takesFiles) {
-                    spec += ":" + option.value + ":_files";
+                    zshArgument += ":" + option.value + ":_files";
                 } else if (!option.value.empty()) {
-                    spec += ":" + option.value + ": ";
+                    zshArgument += ":" + option.value + ": ";
                 }
-                std::cout << " \\\n            " << Quoted(spec);
+                std::cout << " \\\n            " << Quoted(zshArgument);
             }
         if (!command.arguments.empty())
             std::cout << " \\\n            '*:file:_files'";
