@@ -43,8 +43,6 @@ public:
             const auto slash = full.find('/');
             const std::string name = full.substr(0, slash);
             const std::string side = full.substr(slash + 1, full.find('/', slash + 1) - slash - 1);
-            if (pairs_.find(name) == pairs_.end())
-                order_.push_back(name);
             Pair& pair = pairs_[name];
             Figure& figure = side == "ours" ? pair.ours : pair.reference;
             const Figure rate = Rate(name, run);
@@ -59,8 +57,7 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const std::string& name : order_) {
-            const Pair& pair = pairs_[name];
+        for (const auto& [name, pair] : pairs_) {
             PrintPairLine(name, pair.ours.value, pair.reference.value, pair.ours.unit);
             for (const auto& [counter, value] : pair.extras)
                 std::printf("%s: %s %.1f\n", name.c_str(), counter.c_str(), value);
@@ -93,8 +90,7 @@ private:
     }
 
     std::map<std::string, std::string> itemUnits_;
-    std::map<std::string, Pair> pairs_;
-    std::vector<std::string> order_;
+    std::map<std::string, Pair> pairs_; // printed in the order of their names
 };
 
 // Runs every registered benchmark with the pair reporter.

@@ -221,7 +221,9 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
             done += n;
             continue;
         }
-        if (count - done >= kBufferSize) {
+        // A large read takes the rest straight from the file, even after draining the buffer:
+        // a reader of whole chunks a few bytes off the buffer's grid never copies twice.
+        if (count >= kBufferSize) {
             const int32_t n = ReadSome(fd_, out + done, count - done);
             if (n == 0)
                 break;
