@@ -27,7 +27,7 @@ bool PassesRabinMiller(const Magnitude& w, uint32_t iterations) {
     const limbs::Montgomery field(w);
     const Magnitude minusOne = field.ToResidue(wMinusOne);
     TLbRandomGenerator generator;
-    std::vector<uint8_t> witnessDigits(witnessBytes);
+    TWipedByteVector witnessDigits(witnessBytes);
     for (uint32_t round = 0; round < std::max<uint32_t>(iterations, 1); ++round) {
         Magnitude witness;
         do {
@@ -134,9 +134,7 @@ uint8_t ReversedBits(uint8_t value) {
 TLbBigInt::TLbBigInt(int32_t capacity)
     : digits_(static_cast<std::size_t>(capacity > 0 ? capacity : kDefaultCapacity), 0) {}
 
-TLbBigInt::~TLbBigInt() {
-    SecureZero(digits_.data(), digits_.size());
-}
+TLbBigInt::~TLbBigInt() = default;
 
 // ---- value access ----
 
@@ -150,7 +148,7 @@ Magnitude TLbBigInt::Value() const {
 }
 
 void TLbBigInt::SetValue(const Magnitude& value, bool sign) {
-    std::vector<uint8_t> bytes = limbs::ToBytes(value);
+    TWipedByteVector bytes = limbs::ToBytes(value);
     Reserve(static_cast<int32_t>(bytes.size()));
     std::fill(digits_.begin(), digits_.end(), 0);
     std::copy(bytes.begin(), bytes.end(), digits_.begin());
@@ -159,15 +157,12 @@ void TLbBigInt::SetValue(const Magnitude& value, bool sign) {
 }
 
 void TLbBigInt::Reserve(int32_t bytes) {
-    if (bytes <= GetCapacity())
-        return;
-    std::vector<uint8_t> grown(static_cast<std::size_t>(bytes), 0);
-    std::copy(digits_.begin(), digits_.end(), grown.begin());
-    SecureZero(digits_.data(), digits_.size());
-    digits_.swap(grown);
+    // The storage it outgrows is wiped as it goes.
+    if (bytes > GetCapacity())
+        digits_.resize(static_cast<std::size_t>(bytes), 0);
 }
 
-std::vector<uint8_t> TLbBigInt::Bytes() const {
+TWipedByteVector TLbBigInt::Bytes() const {
     return {digits_.begin(), digits_.begin() + used_};
 }
 
@@ -176,19 +171,19 @@ void TLbBigInt::Extend(int32_t length) {
     used_ = std::max(used_, length);
 }
 
-void TLbBigInt::WriteAt(int32_t index, std::vector<uint8_t> bytes) {
+void TLbBigInt::WriteAt(int32_t index, TWipedByteVector bytes) {
     Extend(index + static_cast<int32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), digits_.begin() + index);
 }
 
-template <typename Word> std::vector<uint8_t> TLbBigInt::WordBytes(Word value) {
-    std::vector<uint8_t> bytes(sizeof(Word));
+template <typename Word> TWipedByteVector TLbBigInt::WordBytes(Word value) {
+    TWipedByteVector bytes(sizeof(Word));
     for (std::size_t i = 0; i < sizeof(Word); ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
     return bytes;
 }
 
-std::vector<uint8_t> TLbBigInt::BufferBytes(const void* buffer, int32_t count) {
+TWipedByteVector TLbBigInt::BufferBytes(const void* buffer, int32_t count) {
     if (count <= 0)
         return {};
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -368,7 +363,7 @@ bool TLbBigInt::IsComposite(uint32_t iterations) const {
 void TLbBigInt::RandomPrime(uint8_t iterations) {
     const std::size_t bytes = digits_.size();
     TLbRandomGenerator generator;
-    std::vector<uint8_t> start(bytes);
+    TWipedByteVector start(bytes);
     Magnitude prime;
     for (;;) {
         generator.RandomBytes(start.data(), static_cast<uint32_t>(bytes));
@@ -380,7 +375,6 @@ void TLbBigInt::RandomPrime(uint8_t iterations) {
         if (found)
             break;
     }
-    SecureZero(start.data(), start.size());
     SetValue(prime, true);
 }
 
@@ -399,7 +393,6 @@ void TLbBigInt::RandomBytes(uint32_t count) {
     Clear();
     if (count == 0)
         return;
-    SecureZero(digits_.data(), digits_.size());
     digits_.assign(count, 0);
     TLbRandomGenerator generator;
     generator.RandomBytes(digits_.data(), count);
@@ -420,13 +413,13 @@ void TLbBigInt::Trim() {
 }
 
 void TLbBigInt::Copy(const TLbBigInt& b) {
-    std::vector<uint8_t> bytes = b.Bytes();
+    TWipedByteVector bytes = b.Bytes();
     Clear();
     WriteAt(0, std::move(bytes));
 }
 
 void TLbBigInt::CopyLen(const TLbBigInt& b, int32_t count) {
-    std::vector<uint8_t> bytes = b.Bytes();
+    TWipedByteVector bytes = b.Bytes();
     bytes.resize(static_cast<std::size_t>(std::clamp(count, 0, b.used_)));
     Clear();
     WriteAt(0, std::move(bytes));
@@ -448,7 +441,7 @@ void TLbBigInt::CopyDWord(uint32_t value) {
 }
 
 void TLbBigInt::CopyBuffer(const void* buffer, int32_t count) {
-    std::vector<uint8_t> bytes = BufferBytes(buffer, count);
+    TWipedByteVector bytes = BufferBytes(buffer, count);
     Clear();
     WriteAt(0, std::move(bytes));
 }
@@ -526,7 +519,7 @@ void TLbBigInt::OR_(const TLbBigInt& b) {
 }
 
 void TLbBigInt::Bytewise(const TLbBigInt& b, uint8_t (*op)(uint8_t, uint8_t)) {
-    const std::vector<uint8_t> other = b.Bytes();
+    const TWipedByteVector other = b.Bytes();
     Extend(static_cast<int32_t>(other.size()));
     for (std::size_t i = 0; i < other.size(); ++i)
         digits_[i] = op(digits_[i], other[i]);
