@@ -1,5 +1,6 @@
 #include "cli/CipherMethods.h"
 
+#include "cipher/LbBlockStream.h"
 #include "cipher/Lbproc.h"
 #include "cipher/Lbstring.h"
 #include "cipher/Lbutils.h"
@@ -10,6 +11,12 @@
 #include <cctype>
 
 namespace velcli {
+
+void CipherMethod::file(const std::string& inputName, const std::string& outputName,
+                        const SymmetricKeys& keys, bool encrypt) const {
+    CipherFile(inputName, outputName,
+               [&](TStream& input, TStream& output) { stream(input, output, keys, encrypt); });
+}
 
 SymmetricKeys::~SymmetricKeys() {
     SecureZero(key64.data(), key64.size());
@@ -22,57 +29,57 @@ constexpr int32_t kRijndaelKeySize = 16;
 
 const std::vector<CipherMethod> kMethods = {
     {"Blowfish", "bf", 16, ".vb",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         BFEncryptFile(in, out, keys.key128, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         BFEncryptStream(in, out, keys.key128, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return BFEncryptStringEx(in, keys.key128, encrypt);
      }},
     {"Blowfish (CBC)", "bf-cbc", 16, ".vbc",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         BFEncryptFileCBC(in, out, keys.key128, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         BFEncryptStreamCBC(in, out, keys.key128, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return BFEncryptStringCBCEx(in, keys.key128, encrypt);
      }},
     {"DES", "des", 8, ".vd",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         DESEncryptFile(in, out, keys.key64, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         DESEncryptStream(in, out, keys.key64, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return DESEncryptStringEx(in, keys.key64, encrypt);
      }},
     {"DES (CBC)", "des-cbc", 8, ".vdc",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         DESEncryptFileCBC(in, out, keys.key64, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         DESEncryptStreamCBC(in, out, keys.key64, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return DESEncryptStringCBCEx(in, keys.key64, encrypt);
      }},
     {"Triple DES", "3des", 16, ".vtd",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         TripleDESEncryptFile(in, out, keys.key128, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         TripleDESEncryptStream(in, out, keys.key128, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return TripleDESEncryptStringEx(in, keys.key128, encrypt);
      }},
     {"Triple DES (CBC)", "3des-cbc", 16, ".vtdc",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         TripleDESEncryptFileCBC(in, out, keys.key128, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         TripleDESEncryptStreamCBC(in, out, keys.key128, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return TripleDESEncryptStringCBCEx(in, keys.key128, encrypt);
      }},
     {"Rijndael", "aes", 16, ".vri",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         RDLEncryptFile(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         RDLEncryptStream(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return RDLEncryptStringEx(in, keys.key128.data(), kRijndaelKeySize, encrypt);
      }},
     {"Rijndael (CBC)", "aes-cbc", 16, ".vric",
-     [](const std::string& in, const std::string& out, const SymmetricKeys& keys, bool encrypt) {
-         RDLEncryptFileCBC(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
+     [](TStream& in, TStream& out, const SymmetricKeys& keys, bool encrypt) {
+         RDLEncryptStreamCBC(in, out, keys.key128.data(), kRijndaelKeySize, encrypt);
      },
      [](const std::string& in, const SymmetricKeys& keys, bool encrypt) {
          return RDLEncryptStringCBCEx(in, keys.key128.data(), kRijndaelKeySize, encrypt);

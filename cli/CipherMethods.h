@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/LbKeys.h"
+#include "platform/Streams.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,8 +22,9 @@ struct SymmetricKeys {
     TKey128 key128 = {};
 };
 
-using FileRoutine = void (*)(const std::string& inputName, const std::string& outputName,
-                             const SymmetricKeys& keys, bool encrypt);
+// From the input's position to its end, as a file is encrypted or decrypted.
+using StreamRoutine = void (*)(TStream& input, TStream& output, const SymmetricKeys& keys,
+                               bool encrypt);
 // Text to Base64 cipher text and back, as the Symmetric page's text jobs do it.
 using TextRoutine = std::string (*)(const std::string& input, const SymmetricKeys& keys,
                                     bool encrypt);
@@ -33,8 +35,12 @@ struct CipherMethod {
     const char* alias;     // "3des-cbc"
     int32_t keySize;       // the bytes of key the method takes: 8 or 16
     const char* extension; // appended to an encrypted file's name: ".vtdc"
-    FileRoutine file;
+    StreamRoutine stream;
     TextRoutine text;
+
+    // File to file through the stream routine; the output replaces its file only when complete.
+    void file(const std::string& inputName, const std::string& outputName,
+              const SymmetricKeys& keys, bool encrypt) const;
 };
 
 const std::vector<CipherMethod>& CipherMethods();

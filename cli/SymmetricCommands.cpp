@@ -1,11 +1,10 @@
 #include "cli/SymmetricCommands.h"
 
+#include "app/PathNames.h"
 #include "cli/CipherMethods.h"
 #include "cli/FileLoop.h"
-#include "app/PathNames.h"
 #include "cli/Progress.h"
 
-#include <filesystem>
 #include <iterator>
 
 namespace velcli {
@@ -38,12 +37,6 @@ std::string OutputName(const SymmetricOptions& options, const CipherMethod& meth
     return encrypt ? EncryptedFileName(input, method) : velapp::NameLessLastExtension(input);
 }
 
-int64_t SizeOrZero(const std::string& name) {
-    std::error_code ignored;
-    const auto size = std::filesystem::file_size(name, ignored);
-    return ignored ? 0 : static_cast<int64_t>(size);
-}
-
 } // namespace
 
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt) {
@@ -53,12 +46,12 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
     ObtainKeys(options, method, console, encrypt, keys);
 
     ProgressBar bar(console.err, console.showProgress, console.columns);
-    LibraryProgressHook hook(bar);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
-        hook.StartInput(SizeOrZero(input));
-        method.file(input, output, keys, encrypt);
+        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
+            method.stream(in, out, keys, encrypt);
+        });
         bar.Clear();
         console.out << output << std::endl;
         return true;
