@@ -3,7 +3,8 @@
 #   <name>: ours <x> s, reference <y> s, ratio <y/x>
 # A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
 # VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
-# bytes, read once beforehand so that every command finds it in the page cache.
+# bytes, read once beforehand so that every command finds it in the page cache. The encrypting
+# commands replace their output on each run, as openssl enc does.
 # Usage: bench/veltool-vs-references.sh [path/to/veltool]
 set -euo pipefail
 
@@ -15,8 +16,12 @@ trap 'rm -rf "$work"' EXIT
 
 # Prints the seconds and the peak resident size in KiB of one run of a command. GNU time starts
 # the command from a fresh small process, so the peak is the command's own.
+# A command that fails stops the script: its time would mean nothing.
 measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+    if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null; then
+        echo "failed: $*" >&2
+        return 1
+    fi
     cat "$work/time"
 }
 
@@ -64,10 +69,10 @@ echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
 compare "hash md5" "$veltool" hash -a md5 "$work/data" :: md5sum "$work/data"
 compare "hash sha1" "$veltool" hash -a sha1 "$work/data" :: sha1sum "$work/data"
 compare "encrypt aes (ECB, raw key)" \
-    "$veltool" encrypt -m aes --key "$aes_key" -o "$work/ours.vri" "$work/data" :: \
+    "$veltool" encrypt --force -m aes --key "$aes_key" -o "$work/ours.vri" "$work/data" :: \
     openssl enc -aes-128-ecb -K "$aes_key" -in "$work/data" -out "$work/reference.aes"
 compare "encrypt des (ECB, raw key)" \
-    "$veltool" encrypt -m des --key "$des_key" -o "$work/ours.vd" "$work/data" :: \
+    "$veltool" encrypt --force -m des --key "$des_key" -o "$work/ours.vd" "$work/data" :: \
     openssl enc -des-ecb -provider legacy -provider default -K "$des_key" \
     -in "$work/data" -out "$work/reference.des"
 

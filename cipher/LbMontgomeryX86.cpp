@@ -202,7 +202,7 @@ void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
 template <std::size_t N>
 void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, Limb* t) {
     ClearLimbs<N>(t);
-    t[2 * N - 1] = 0;
+    t[2 * N - 1] = 0; // no cross product reaches the top limb
     CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
     DoubleAndAddSquares<N>(t, a);
     SubtractModulusOnce<N>(out, t, Reduce<N>(t, m, inverse), m);
