@@ -1,5 +1,6 @@
 #include "keymanager/Vkdeekg1.h"
 
+#include "app/KeyFiles.h"
 #include "keymanager/Rs_kg.h"
 #include "keymanager/StatusBar.h"
 #include "platform/Streams.h"
@@ -212,17 +213,11 @@ void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keyS
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
-        key.SetPassphrase(PassphraseBytes(*side.passphrase));
-        // Read into a key of its own first: a file that fails half-way must not leave the
-        // window's key half replaced, unlike what its edits show.
-        TLbRSAKey fresh(key.KeySize());
-        fresh.SetPassphrase(key.Passphrase());
-        fresh.LoadFromStream(file);
-        key.Assign(fresh);
+        velapp::LoadKeyFile(key, file, PassphraseBytes(*side.passphrase));
         ShowNumber(*side.exponent, key.GetExponentAsString());
         ShowNumber(*side.modulus, key.GetModulusAsString());
     });
-    const std::optional<TLbAsymKeySize> own = KeySizeOf((LbRSA1.*side.key)());
+    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf((LbRSA1.*side.key)());
     if (loaded && own && *own != LbRSA1.KeySize()) {
         SetKeySize(*own);
         RSB->SetSimpleText(KeySizeFollowsKey(*own, LKS->text()));

@@ -8,11 +8,6 @@
 
 class TLbRSAKey;
 
-// A key file does not record its size: the size a key really has is its modulus length.
-
-// The key size of the key's modulus length; none when it has none of the five.
-std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key);
-
 // "512" for aks512, and the bits of a key's modulus.
 QString KeySizeBits(TLbAsymKeySize size);
 QString ModulusBits(const TLbRSAKey& key);

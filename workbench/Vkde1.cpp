@@ -1,11 +1,11 @@
 #include "workbench/Vkde1.h"
 
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/FileOutputs.h"
 #include "workbench/ResizeRules.h"
 #include "workbench/Vkabt.h"
@@ -227,7 +227,7 @@ void TVkDE::About1Click() {
 // The cipher-text filters list the eight methods in order, then "Text files", then age.
 void TVkDE::CBSCMChange() {
     const int method = CBSCM->currentIndex();
-    const int filter = method == kAgeMethod ? kMethodListSize + 1 : method + 1;
+    const int filter = method == velapp::kAgeMethod ? velapp::kMethodCount + 1 : method + 1;
     ODSYCT->SetFilterIndex(filter);
     SDSYCT->SetFilterIndex(filter);
 }

@@ -2,6 +2,7 @@
 // jobs, the file selection and the file jobs.
 #include "workbench/Vkde1.h"
 
+#include "app/KeyFiles.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -13,7 +14,6 @@
 #include "workbench/Asy_decrct.h"
 #include "workbench/Asy_encr.h"
 #include "workbench/Asy_encrpt.h"
-#include "workbench/KeyFiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,12 +55,12 @@ bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey&
     SetKeySize(static_cast<TLbAsymKeySize>(dialog.FilterIndex() - 1));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
-        LoadKeyFile(key, file, TextToBytes(passphrase.text()));
+        velapp::LoadKeyFile(key, file, TextToBytes(passphrase.text()));
     } catch (...) {
         Log(ExceptionMessage(std::current_exception()));
         return false;
     }
-    const std::optional<TLbAsymKeySize> own = KeySizeOf(key);
+    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf(key);
     if (own && *own != SelectedKeySize()) {
         SetKeySize(*own);
         Log(KeySizeFollowsKey(*own, ASYKSLab->text()));
