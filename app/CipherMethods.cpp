@@ -69,25 +69,25 @@ void AgeStream(TStream& input, TStream& output, const SymmetricKeys& keys, bool 
 }
 
 constexpr std::array<CipherMethod, kMethodCount> kMethods = {{
-    {"Blowfish", "bf", 16, ".vb", ".vb64", "Blowfish files (Base64 Encoded)", "Succes!",
+    {"Blowfish", "bf", 16, ".vb", ".vb64", "Blowfish files (Base64 Encoded)", nullptr, "Succes!",
      &LegacyStream<16, BFEncryptStream>, true},
     {"Blowfish (CBC)", "bf-cbc", 16, ".vbc", ".vbc64", "Blowfish (CBC) files (Base64 Encoded)",
-     "Succes!", &LegacyStream<16, BFEncryptStreamCBC>, true},
-    {"DES", "des", 8, ".vd", ".vd64", "DES files  (Base64 Encoded)", "Complete!",
+     nullptr, "Succes!", &LegacyStream<16, BFEncryptStreamCBC>, true},
+    {"DES", "des", 8, ".vd", ".vd64", "DES files  (Base64 Encoded)", nullptr, "Complete!",
      &LegacyStream<8, DESEncryptStream>, true},
-    {"DES (CBC)", "des-cbc", 8, ".vdc", ".vdc64", "DES (CBC) files  (Base64 Encoded)", "Complete!",
-     &LegacyStream<8, DESEncryptStreamCBC>, true},
-    {"Triple DES", "3des", 16, ".vtd", ".vtd64", "Triple DES files  (Base64 Encoded)", "Complete!",
-     &LegacyStream<16, TripleDESEncryptStream>, true},
+    {"DES (CBC)", "des-cbc", 8, ".vdc", ".vdc64", "DES (CBC) files  (Base64 Encoded)", nullptr,
+     "Complete!", &LegacyStream<8, DESEncryptStreamCBC>, true},
+    {"Triple DES", "3des", 16, ".vtd", ".vtd64", "Triple DES files  (Base64 Encoded)", nullptr,
+     "Complete!", &LegacyStream<16, TripleDESEncryptStream>, true},
     {"Triple DES (CBC)", "3des-cbc", 16, ".vtdc", ".vtdc64",
-     "Triple DES (CBC) files  (Base64 Encoded)", "Complete!",
+     "Triple DES (CBC) files  (Base64 Encoded)", nullptr, "Complete!",
      &LegacyStream<16, TripleDESEncryptStreamCBC>, true},
-    {"Rijndael", "aes", 16, ".vri", ".vri64", "Rijndael files  (Base64 Encoded)", "Complete!",
-     &RijndaelStream<RDLEncryptStream>, true},
+    {"Rijndael", "aes", 16, ".vri", ".vri64", "Rijndael files  (Base64 Encoded)", nullptr,
+     "Complete!", &RijndaelStream<RDLEncryptStream>, true},
     {"Rijndael (CBC)", "aes-cbc", 16, ".vric", ".vric64", "Rijndael (CBC) files  (Base64 Encoded)",
-     "Complete!", &RijndaelStream<RDLEncryptStreamCBC>, true},
-    {"age (passphrase)", "age", 0, ".age", ".age", "age files (ASCII armor)", "Complete!",
-     &AgeStream, false},
+     nullptr, "Complete!", &RijndaelStream<RDLEncryptStreamCBC>, true},
+    {"age (passphrase)", "age", 0, ".age", ".age", "age files (ASCII armor)", "age files",
+     "Complete!", &AgeStream, false},
 }};
 
 bool SameIgnoringCase(const std::string& a, const char* b) {

@@ -41,12 +41,13 @@ struct CipherMethod {
     using StreamRoutine = void (*)(TStream& input, TStream& output, const SymmetricKeys& keys,
                                    bool encrypt, CipherForm form);
 
-    const char* name;                  // as listed: "Triple DES (CBC)"
-    const char* alias;                 // "3des-cbc"
-    int32_t keyLength;                 // bytes of raw key: 8 or 16; none for age
-    const char* extension;             // appended to an encrypted file's name: ".vtdc"
-    const char* paneExtension;         // of the page's cipher-text files: ".vtdc64"
-    const char* paneFileType;          // that file type's name in the dialogs
+    const char* name;          // as listed: "Triple DES (CBC)"
+    const char* alias;         // "3des-cbc"
+    int32_t keyLength;         // bytes of raw key: 8 or 16; none for age
+    const char* extension;     // appended to an encrypted file's name: ".vtdc"
+    const char* paneExtension; // of the page's cipher-text files: ".vtdc64"
+    const char* paneFileType;  // that file type's name in the dialogs
+    const char* fileType;      // the encrypted files' type where the file selection offers it
     const char* decryptionClosingLine; // the log's last line of a decrypting file job
     StreamRoutine stream;
     bool base64Text; // the text form is the Base64 text of the file form's bytes

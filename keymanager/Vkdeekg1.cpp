@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
@@ -105,8 +106,8 @@ void TRSAKM::FormCreate() {
 }
 
 void TRSAKM::cbxKeySizeChange() {
-    SDASYOPK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
-    SDASYOPrK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+    for (TFileDialog* save : {SDASYOPK, SDASYOPrK})
+        save->SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
 }
 
 void TRSAKM::KGClick() {
@@ -198,18 +199,19 @@ void TRSAKM::LoadKey(const TKeySide& side) {
         return;
     // A key file does not record its size: the filter entry the user chose gives it, unless
     // the key's modulus says otherwise.
-    LoadKeyFrom(side, side.openDialog->FileName(), side.openDialog->FilterIndex() - 1);
+    LoadKeyFrom(side, side.openDialog->FileName(),
+                KeySizeOfFilterIndex(side.openDialog->FilterIndex()));
 }
 
 void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
                          const QString& passphrase) {
     const TKeySide side = privateKey ? PrivateSide() : PublicSide();
     side.passphrase->setText(passphrase);
-    LoadKeyFrom(side, fileName, keySize);
+    LoadKeyFrom(side, fileName, static_cast<TLbAsymKeySize>(keySize));
 }
 
-void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize) {
-    SetKeySize(static_cast<TLbAsymKeySize>(keySize));
+void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize) {
+    SetKeySize(keySize);
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
@@ -224,6 +226,10 @@ void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keyS
     }
 }
 
+TLbAsymKeySize TRSAKM::SelectedKeySize() const {
+    return static_cast<TLbAsymKeySize>(cbxKeySize->currentIndex());
+}
+
 void TRSAKM::SetKeySize(TLbAsymKeySize size) {
     cbxKeySize->setCurrentIndex(size);
     LbRSA1.SetKeySize(size);
@@ -231,7 +237,7 @@ void TRSAKM::SetKeySize(TLbAsymKeySize size) {
 
 void TRSAKM::SaveKey(const TKeySide& side) {
     // The dialog offers the type of the size shown, so the name's extension tells it.
-    side.saveDialog->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+    side.saveDialog->SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
     if (!side.saveDialog->Execute())
         return;
     {

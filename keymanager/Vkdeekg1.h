@@ -140,7 +140,8 @@ private:
     TKeySide PrivateSide() const;
     bool ConfirmPassphrase(const TKeySide& side);
     void LoadKey(const TKeySide& side);
-    void LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize);
+    void LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize);
+    TLbAsymKeySize SelectedKeySize() const;
     void SaveKey(const TKeySide& side);
     void SetKeySize(TLbAsymKeySize size);
     // Runs a key command's library step; its error's message goes to the status bar. True when

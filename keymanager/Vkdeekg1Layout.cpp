@@ -4,6 +4,8 @@
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
+#include "ui/KeySize.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,7 +41,6 @@ public:
     }
 };
 
-const QStringList kKeySizes = {"128", "256", "512", "768", "1024"};
 const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
                                  "Higher", "Highest", "TimeCritical"};
 
@@ -96,7 +97,7 @@ QGroupBox* TRSAKM::BuildOptions() {
     grid->setVerticalSpacing(kLabelSpacing);
 
     LKS = MakeLabel(GBOp, "LKS", QStringLiteral("Key size"));
-    cbxKeySize = MakeComboBox(GBOp, "cbxKeySize", kKeySizes,
+    cbxKeySize = MakeComboBox(GBOp, "cbxKeySize", KeySizeItems(),
                               QStringLiteral("Set of the size of a key"), LKS->text());
     LP = MakeLabel(GBOp, "LP", QStringLiteral("Priority"));
     CBP = MakeComboBox(GBOp, "CBP", kPriorities,
@@ -150,14 +151,8 @@ QGroupBox* TRSAKM::BuildKeyGroup(const char* boxName, const QString& caption,
 }
 
 void TRSAKM::BuildDialogs() {
-    const QString publicKey = QStringLiteral(
-        "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
-        "RSA public key files(512 bit's)|*.rp5|RSA public key files(768 bit's)|*.rp7|"
-        "RSA public key files(1024 bit's)|*.rp10");
-    const QString privateKey = QStringLiteral(
-        "RSA private key files(128 bit's)|*.rpr1|RSA private key files(256 bit's)|*.rpr2|"
-        "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
-        "RSA private key files(1024 bit's)|*.rpr10");
+    const QString publicKey = KeyFileFilter(false);
+    const QString privateKey = KeyFileFilter(true);
     const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
                              const QString& filter, const char* defaultExt) {
         auto* dialog = new TFileDialog(this, prompts_, kind, QLatin1String(title), filter,

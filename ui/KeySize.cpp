@@ -3,6 +3,13 @@
 #include "app/KeyFiles.h"
 #include "cipher/Lbrsa.h"
 
+QStringList KeySizeItems() {
+    QStringList items;
+    for (const velapp::KeySize& row : velapp::KeySizes())
+        items << QString::number(row.bits);
+    return items;
+}
+
 QString KeySizeBits(TLbAsymKeySize size) {
     return QString::number(velapp::KeySizeRow(size).bits);
 }

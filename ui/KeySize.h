@@ -3,10 +3,14 @@
 #include "cipher/Lbasym.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class TLbRSAKey;
+
+// The key size list's items: "128" to "1024".
+QStringList KeySizeItems();
 
 // "512" for aks512, and the bits of a key's modulus.
 QString KeySizeBits(TLbAsymKeySize size);

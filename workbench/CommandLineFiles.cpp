@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/PaneText.h"
 #include "ui/ReadableFile.h"
 #include "workbench/Vkde1.h"
@@ -41,8 +42,8 @@ void SelectCipherMethodOf(TVkDE& w, const QString& fileName) {
     if (method < 0)
         return;
     w.CBSCM->setCurrentIndex(method);
-    w.ODSYCT->SetFilterIndex(method + 1);
-    w.SDSYCT->SetFilterIndex(method + 1);
+    w.ODSYCT->SetFilterIndex(CipherTextFilterIndex(method));
+    w.SDSYCT->SetFilterIndex(CipherTextFilterIndex(method));
 }
 
 // The files wait in the page's selection for its encryption or decryption command.

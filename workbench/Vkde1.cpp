@@ -1,9 +1,9 @@
 #include "workbench/Vkde1.h"
 
-#include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
 #include "workbench/FileOutputs.h"
@@ -224,10 +224,8 @@ void TVkDE::About1Click() {
     TVkAB::Open(this);
 }
 
-// The cipher-text filters list the eight methods in order, then "Text files", then age.
 void TVkDE::CBSCMChange() {
-    const int method = CBSCM->currentIndex();
-    const int filter = method == velapp::kAgeMethod ? velapp::kMethodCount + 1 : method + 1;
+    const int filter = CipherTextFilterIndex(CBSCM->currentIndex());
     ODSYCT->SetFilterIndex(filter);
     SDSYCT->SetFilterIndex(filter);
 }

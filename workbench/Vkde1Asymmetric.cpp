@@ -7,6 +7,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/Job.h"
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
@@ -52,7 +53,7 @@ void TVkDE::LoadPrivateKey() {
 bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key) {
     if (!dialog.Execute())
         return false;
-    SetKeySize(static_cast<TLbAsymKeySize>(dialog.FilterIndex() - 1));
+    SetKeySize(KeySizeOfFilterIndex(dialog.FilterIndex()));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
         velapp::LoadKeyFile(key, file, TextToBytes(passphrase.text()));
