@@ -2,7 +2,6 @@
 
 #include "app/KeyFiles.h"
 #include "keymanager/Rs_kg.h"
-#include "keymanager/StatusBar.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -11,6 +10,7 @@
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
+#include "ui/StatusBar.h"
 #include "workbench/Vkabt.h"
 
 #include <QAbstractButton>
@@ -74,15 +74,15 @@ TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
 }
 
 void TRSAKM::Run(THandler handler) {
-    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+    RunHandler(prompts_, *this, handler);
 }
 
 void TRSAKM::Bind(QAbstractButton* button, THandler handler) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, button, &QAbstractButton::clicked, *this, handler);
 }
 
 void TRSAKM::Bind(QAction* action, THandler handler) {
-    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, action, &QAction::triggered, *this, handler);
 }
 
 void TRSAKM::ConnectHandlers() {
@@ -98,7 +98,7 @@ void TRSAKM::ConnectHandlers() {
     Bind(Exit1, &TRSAKM::Exit1Click);
     Bind(Tutorial1, &TRSAKM::Tutorial1Click);
     // Only the user's pick: selecting an entry from code leaves the save dialogs alone.
-    connect(cbxKeySize, &QComboBox::activated, this, [this] { Run(&TRSAKM::cbxKeySizeChange); });
+    BindGuarded(prompts_, cbxKeySize, &QComboBox::activated, *this, &TRSAKM::cbxKeySizeChange);
 }
 
 void TRSAKM::FormCreate() {
@@ -127,24 +127,19 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent,
+    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicPassphraseAbsent,
             TSafeFileStream::kShared};
 }
 
 TRSAKM::TKeySide TRSAKM::PrivateSide() const {
-    return {&TLbRSA::PrivateKey,
-            ODASYOPrK,
-            SDASYOPrK,
-            PrP,
-            PrE,
-            PrM,
-            kPrivateKeyPassphraseAbsent,
-            TSafeFileStream::kOwnerOnly};
+    return {
+        &TLbRSA::PrivateKey,        ODASYOPrK, SDASYOPrK, PrP, PrE, PrM, kPrivatePassphraseAbsent,
+        TSafeFileStream::kOwnerOnly};
 }
 
 bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {
-    return !side.passphrase->text().isEmpty() ||
-           prompts_.Confirm(QString::fromUtf8(side.passphraseAbsent));
+    return ::ConfirmPassphrase(prompts_, side.passphrase->text(),
+                               QString::fromUtf8(side.passphraseAbsent));
 }
 
 void TRSAKM::LPKClick() {

@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileFilters.h"
+#include "ui/Job.h"
 #include "ui/KeySize.h"
 
 #include <QComboBox>
@@ -40,9 +41,6 @@ public:
         return state == Intermediate && isNumber && value > top() ? Invalid : state;
     }
 };
-
-const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
-                                 "Higher", "Highest", "TimeCritical"};
 
 // A labelled edit showing what it holds, unlike a passphrase.
 TLabeledEdit* MakePlainEdit(QWidget* parent, const char* name, const QString& caption,
@@ -100,10 +98,7 @@ QGroupBox* TRSAKM::BuildOptions() {
     cbxKeySize = MakeComboBox(GBOp, "cbxKeySize", KeySizeItems(),
                               QStringLiteral("Set of the size of a key"), LKS->text());
     LP = MakeLabel(GBOp, "LP", QStringLiteral("Priority"));
-    CBP = MakeComboBox(GBOp, "CBP", kPriorities,
-                       QStringLiteral("The above the better. But the highest priority blocks "
-                                      "the mouse"),
-                       LP->text());
+    CBP = MakeComboBox(GBOp, "CBP", PriorityItems(), PriorityHint(), LP->text());
     CBP->setCurrentIndex(3);
     PTI = MakePlainEdit(GBOp, "PTI", QStringLiteral("Prime test iterations"),
                         QStringLiteral("The it is more, the above probability of uniqueness of "

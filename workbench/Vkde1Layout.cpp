@@ -6,6 +6,7 @@
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileFilters.h"
+#include "ui/Job.h"
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
 
@@ -42,10 +43,6 @@ constexpr int kComboWidth = 110;
 constexpr int kPassphraseLeft = 250;
 constexpr int kRadioGroupWidth = 281;
 
-const QString kPriorityHint =
-    QStringLiteral("The above the better. But the highest priority blocks the mouse");
-const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
-                                 "Higher", "Highest", "TimeCritical"};
 const QString kHashHint = QStringLiteral("Select modes of operation");
 
 QStringList CipherMethodNames() {
@@ -257,7 +254,7 @@ void TVkDE::BuildSymmetricPage() {
     CBSCM = columns.AddCombo("CBSCM", 8, CipherMethodNames(),
                              QStringLiteral("Set of algorithm of enciphering"), SCML);
     SYPrLab = columns.AddCaption("SYPrLab", 128, QStringLiteral("Priority"));
-    SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab);
+    SYPr = columns.AddCombo("SYPr", 128, PriorityItems(), PriorityHint(), SYPrLab);
     SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
                             QStringLiteral("The offer, with which is coded the message or file"));
     SOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
@@ -305,7 +302,7 @@ void TVkDE::BuildAsymmetricPage() {
     CBASKS = columns.AddCombo("CBASKS", 8, KeySizeItems(),
                               QStringLiteral("Set of the size of a key"), ASYKSLab);
     ASYPrLab = columns.AddCaption("ASYPrLab", 128, QStringLiteral("Priority"));
-    ASYPr = columns.AddCombo("ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab);
+    ASYPr = columns.AddCombo("ASYPr", 128, PriorityItems(), PriorityHint(), ASYPrLab);
     ASOPP = new TLabeledEdit(ASOP, "ASOPP", QStringLiteral("Public Key Passphrase"),
                              QStringLiteral("The offer, with which is coded the Public Key"));
     ASOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
