@@ -1,6 +1,7 @@
 #include "keymanager/Vkdeekg1.h"
 
 #include "app/KeyFiles.h"
+#include "app/SecretText.h"
 #include "keymanager/Rs_kg.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
@@ -27,8 +28,8 @@ constexpr int kWindowWidth = 641;
 constexpr int kWindowHeight = 482;
 constexpr int kGroupMargin = 4;
 
-std::string PassphraseBytes(const QLineEdit& edit) {
-    return edit.text().toUtf8().toStdString();
+velapp::SecretText PassphraseBytes(const QLineEdit& edit) {
+    return velapp::SecretText(edit.text().toUtf8().toStdString());
 }
 
 // A key number's hex text, shown from its first digits (the least significant byte).
@@ -210,7 +211,7 @@ void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymK
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
-        velapp::LoadKeyFile(key, file, PassphraseBytes(*side.passphrase));
+        velapp::LoadKeyFile(key, file, PassphraseBytes(*side.passphrase).Text());
         ShowNumber(*side.exponent, key.GetExponentAsString());
         ShowNumber(*side.modulus, key.GetModulusAsString());
     });
@@ -240,7 +241,7 @@ void TRSAKM::SaveKey(const TKeySide& side) {
         const TBusyCursor busy;
         ReportInStatusBar([&] {
             TLbRSAKey& key = (LbRSA1.*side.key)();
-            key.SetPassphrase(PassphraseBytes(*side.passphrase));
+            key.SetPassphrase(PassphraseBytes(*side.passphrase).Text());
             key.StoreToStream(file);
             file.Commit();
         });

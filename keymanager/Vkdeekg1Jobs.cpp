@@ -54,7 +54,7 @@ void TRSAKM::BuildJobControls() {
 
 TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
     TKeyGenerationRequest request;
-    request.keySize = static_cast<TLbAsymKeySize>(cbxKeySize->currentIndex());
+    request.keySize = SelectedKeySize();
     request.primeTestIterations = PrimeTestIterationsFromText(PTI->text());
     request.priority = PriorityOf(*CBP);
     request.onProgress = LbRSA1.OnProgress();

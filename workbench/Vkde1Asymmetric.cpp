@@ -3,6 +3,7 @@
 #include "workbench/Vkde1.h"
 
 #include "app/KeyFiles.h"
+#include "app/SecretText.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -56,7 +57,8 @@ bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey&
     SetKeySize(KeySizeOfFilterIndex(dialog.FilterIndex()));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
-        velapp::LoadKeyFile(key, file, TextToBytes(passphrase.text()));
+        const velapp::SecretText bytes(TextToBytes(passphrase.text()));
+        velapp::LoadKeyFile(key, file, bytes.Text());
     } catch (...) {
         Log(ExceptionMessage(std::current_exception()));
         return false;
