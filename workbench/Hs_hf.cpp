@@ -1,6 +1,5 @@
 #include "workbench/Hs_hf.h"
 
-#include "app/DigestFiles.h"
 #include "ui/PaneText.h"
 
 #include <QPlainTextEdit>
@@ -22,6 +21,10 @@ HashAlgorithm AlgorithmOf(int item) {
 }
 
 } // namespace
+
+std::span<const HashAlgorithm> FileHashAlgorithms() {
+    return kFileHashAlgorithms;
+}
 
 HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
     : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress,

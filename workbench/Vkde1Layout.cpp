@@ -3,12 +3,14 @@
 #include "workbench/Vkde1.h"
 
 #include "app/CipherMethods.h"
+#include "app/DigestFiles.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileFilters.h"
 #include "ui/Job.h"
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
+#include "workbench/Hs_hf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +46,13 @@ constexpr int kPassphraseLeft = 250;
 constexpr int kRadioGroupWidth = 281;
 
 const QString kHashHint = QStringLiteral("Select modes of operation");
+
+QStringList HashAlgorithmCaptions(std::span<const velapp::HashAlgorithm> algorithms) {
+    QStringList captions;
+    for (const velapp::HashAlgorithm algorithm : algorithms)
+        captions << QString::fromStdString(velapp::HashAlgorithmCaption(algorithm));
+    return captions;
+}
 
 QStringList CipherMethodNames() {
     QStringList names;
@@ -364,9 +373,8 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod =
-        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                        {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"}, 4, kHashHint);
+    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                                   HashAlgorithmCaptions(velapp::HashAlgorithms()), 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);
@@ -387,7 +395,7 @@ QWidget* TVkDE::BuildHashFilesPage() {
     TSHF = MakePage("TSHF");
     QVBoxLayout* layout = StackLayout(TSHF);
     rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "),
-                             {"MD5", "SHA-1", "SHA-256", "SHA-512"}, 4, kHashHint);
+                             HashAlgorithmCaptions(FileHashAlgorithms()), 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
     layout->addWidget(GBHF);
