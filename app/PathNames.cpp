@@ -23,4 +23,8 @@ std::string LastExtension(const std::string& name) {
     return start == std::string::npos ? std::string() : name.substr(start);
 }
 
+std::string MigratedFileName(const std::string& legacyName) {
+    return NameLessLastExtension(legacyName) + ".age";
+}
+
 } // namespace velapp

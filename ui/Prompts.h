@@ -30,6 +30,10 @@ public:
     virtual void ShowError(const QString& title, const QString& message) = 0;
     // Shows an open or save dialog as the dialog's state describes it; nothing when cancelled.
     virtual std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) = 0;
+    // A new passphrase, typed twice in one dialog with the given title and explanation;
+    // nothing when cancelled. Never empty.
+    virtual std::optional<QString> AskNewPassphrase(const QString& title,
+                                                    const QString& explanation) = 0;
 };
 
 // The prompts a person answers: message boxes and file dialogs over the active window.
@@ -40,6 +44,8 @@ public:
     void Warn(const QString& message) override;
     void ShowError(const QString& title, const QString& message) override;
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) override;
+    std::optional<QString> AskNewPassphrase(const QString& title,
+                                            const QString& explanation) override;
 };
 
 // Qt's form of one filter entry: "Text files (*.txt)". "*.*" means every file, as "*" does in

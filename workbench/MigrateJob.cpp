@@ -1,0 +1,46 @@
+#include "workbench/MigrateJob.h"
+
+#include "age/AgeMigrate.h"
+#include "app/PathNames.h"
+#include "platform/Exceptions.h"
+#include "ui/PaneText.h"
+
+#include <QFile>
+
+SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
+    : TWorkbenchJob(window, request.legacy.priority, *window.PBSY, *window.SYProgress,
+                    request.legacy.files),
+      method_(CipherMethod(request.legacy.method)), keys_(request.legacy.passphrase.Bytes()),
+      recipient_(request.newPassphrase.Bytes(), request.legacy.ageWorkFactor) {}
+
+void SY_MIG::DoWork() {
+    ClearLog();
+    ForEachFile([this](int index, const QString& legacy, const TProgressStream::TWatcher& watch) {
+        const QString output = MigratedFileName(legacy);
+        MoveToAge(legacy, output, watch);
+        ShowFileDone(index);
+        AddFileLines(QStringLiteral("Moving file to age:"), legacy, output);
+    });
+    Log(QStringLiteral("Complete!"));
+    SetProgress(0);
+}
+
+// A failure is told with the file's name: the legacy formats' own errors do not name it.
+void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
+                       const TProgressStream::TWatcher& watch) const {
+    try {
+        age::MigrateFileToAge(LibraryFileName(legacy), LibraryFileName(output),
+                              [&](TStream& input, TStream& plain) {
+                                  TProgressStream watched(input, watch);
+                                  method_.encryptStream(watched, plain, keys_, false);
+                              },
+                              {&recipient_});
+    } catch (const std::exception& error) {
+        throw Exception(legacy.toStdString() + ": " + error.what());
+    }
+}
+
+QString MigratedFileName(const QString& legacy) {
+    return QFile::decodeName(
+        QByteArray::fromStdString(velapp::MigratedFileName(LibraryFileName(legacy))));
+}
