@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -185,6 +186,13 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
+    // The digest files just written checked as lists, one of them after its source changed.
+    WriteFile(sources[0], QByteArray("changed since"));
+    prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5")};
+    window.HSVL->click();
+    if (!QTest::qWaitFor([&] { return !window.HFCLSummary->text().isEmpty(); }))
+        return 1;
+    Save(window, folder, QStringLiteral("hash-files-list"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });
