@@ -1,5 +1,5 @@
-// The Symmetric page: loading and saving the panes, the text jobs, the file selection and the
-// file jobs.
+// The Symmetric page: loading and saving the panes, the text jobs, the file selection, the
+// file jobs and moving legacy files to age.
 #include "workbench/Vkde1.h"
 
 #include "ui/Controls.h"
