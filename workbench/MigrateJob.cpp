@@ -25,16 +25,18 @@ void SY_MIG::DoWork() {
     SetProgress(0);
 }
 
-// A failure is told with the file's name: the legacy formats' own errors do not name it.
+// A failure is told with the file's name: the legacy formats' own errors do not name it. A
+// cancel stops the reading back of the new file too, which is then discarded.
 void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
                        const TProgressStream::TWatcher& watch) const {
     try {
-        age::MigrateFileToAge(LibraryFileName(legacy), LibraryFileName(output),
-                              [&](TStream& input, TStream& plain) {
-                                  TProgressStream watched(input, watch);
-                                  method_.encryptStream(watched, plain, keys_, false);
-                              },
-                              {&recipient_});
+        age::MigrateFileToAge(
+            LibraryFileName(legacy), LibraryFileName(output),
+            [&](TStream& input, TStream& plain) {
+                TProgressStream watched(input, watch);
+                method_.encryptStream(watched, plain, keys_, false);
+            },
+            {&recipient_}, [this](int64_t, int64_t) { CheckCancelled(); });
     } catch (const std::exception& error) {
         throw Exception(legacy.toStdString() + ": " + error.what());
     }

@@ -9,6 +9,7 @@
 #include "workbench/CipherMethods.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -135,6 +136,21 @@ TEST_F(MoveToAge, AWrongPagePassphraseNamesTheFileAndWritesNothing) {
     EXPECT_EQ(Content(dir.File("photo.age")), "an age file of the same name");
     EXPECT_EQ(Content(legacy), legacyBefore);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>({"photo.age", "photo.vri"}));
+}
+
+// DES is the slowest legacy method: a cancel lands while the file is read.
+TEST_F(MoveToAge, ACancelMidFileLeavesNoOutputAndLogsTheFilesDone) {
+    ChooseMethod(kDES);
+    const std::string legacy = Legacy("large.vd", kDES, SomeBytes(48u << 20, 6));
+    Answer({legacy});
+    prompts.AnswerNewPassphrase(Q(kNewPassphrase));
+    window.findChild<QToolButton*>("SYMig")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PBSY->value() > 0; }, 20000));
+    window.SYCancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Log(), QStringList{"Cancelled: 0 of 1 files done"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"large.vd"});
 }
 
 TEST_F(MoveToAge, StartsNothingWhenTheMethodIsAgeOrTheUserStops) {
