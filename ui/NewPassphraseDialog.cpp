@@ -92,6 +92,8 @@ void TNewPassphraseDialog::ShowAgreement() {
         problem = QStringLiteral("Type the new passphrase again in the second field.");
     else if (first != second)
         problem = QStringLiteral("The two passphrases differ.");
-    agreement_->setText(problem.isEmpty() ? QStringLiteral("The two passphrases match.") : problem);
+    const QString told = problem.isEmpty() ? QStringLiteral("The two passphrases match.") : problem;
+    agreement_->setText(told);
+    agreement_->setAccessibleDescription(told);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
 }

@@ -42,6 +42,12 @@ void AddRow(QTableWidget& table, const QStringList& cells) {
     table.setSortingEnabled(true);
 }
 
+// The label keeps its name; screen readers tell the counts as its description.
+void ShowSummary(QLabel& summary, const QString& text) {
+    summary.setText(text);
+    summary.setAccessibleDescription(text);
+}
+
 } // namespace
 
 HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
@@ -54,7 +60,7 @@ void HS_VL::DoWork() {
     QLabel& summary = *window_.HFCLSummary;
     Post([&table, &summary] {
         table.setRowCount(0);
-        summary.clear();
+        ShowSummary(summary, {});
     });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
@@ -82,6 +88,6 @@ void HS_VL::DoWork() {
     }
     SetProgress(0);
     const QString countsText = CountsText(counts, improper);
-    Post([&summary, countsText] { summary.setText(countsText); });
+    Post([&summary, countsText] { ShowSummary(summary, countsText); });
     Log(countsText);
 }

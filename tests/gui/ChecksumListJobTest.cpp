@@ -88,6 +88,7 @@ TEST_F(ChecksumListJob, EachListedFileGetsItsStatusAndTheLogTheCounts) {
     EXPECT_EQ(window.PBHF->value(), 0);
     EXPECT_EQ(window.HFCLSummary->text(), Log().back());
     EXPECT_EQ(window.HFCLSummary->accessibleName(), "Checksum list summary");
+    EXPECT_EQ(window.HFCLSummary->accessibleDescription(), Log().back());
 
     window.HFCL->selectRow(1);
     window.HFCL->findChild<QAction*>("HFCLCopy")->trigger();

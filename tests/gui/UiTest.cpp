@@ -102,6 +102,7 @@ TEST(NewPassphraseDialog, OffersOkOnlyForTwoEqualPassphrasesAndSaysWhatIsWrong) 
         second->setText(c.second);
         EXPECT_EQ(ok->isEnabled(), c.accepted);
         EXPECT_EQ(agreement->text(), c.told);
+        EXPECT_EQ(agreement->accessibleDescription(), c.told);
     }
     ok->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
