@@ -1,5 +1,8 @@
 #include "app/PathNames.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace velapp {
 
 namespace {
@@ -23,8 +26,11 @@ std::string LastExtension(const std::string& name) {
     return start == std::string::npos ? std::string() : name.substr(start);
 }
 
-std::string MigratedFileName(const std::string& legacyName) {
-    return NameLessLastExtension(legacyName) + ".age";
+std::string LowerCaseLastExtension(const std::string& name) {
+    std::string extension = LastExtension(name);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
 } // namespace velapp

@@ -11,9 +11,7 @@ std::string NameLessLastExtension(const std::string& name);
 
 // The last extension with its full stop ("a.txt.md5" gives ".md5"), empty when there is none.
 std::string LastExtension(const std::string& name);
-
-// The name a legacy encrypted file moved to age is written under: its name less its last
-// extension, plus ".age" ("report.doc.vdc" gives "report.doc.age").
-std::string MigratedFileName(const std::string& legacyName);
+// The same in small letters, as extensions are compared.
+std::string LowerCaseLastExtension(const std::string& name);
 
 } // namespace velapp

@@ -42,10 +42,19 @@ QString TFileDialog::SaveExtension(int filterIndex) const {
     return defaultExt_ == QStringLiteral("*") ? QString() : defaultExt_;
 }
 
+TFileDialogRequest TFileDialog::Request() const {
+    TFileDialogRequest request{objectName(), kind_ == Save, title_,    {},
+                               filterIndex_, multiSelect_,  fileName_, SaveExtension(0)};
+    int index = 0;
+    for (const Entry& entry : FilterEntries())
+        request.filters.append({entry.description, entry.pattern, SaveExtension(++index)});
+    return request;
+}
+
 bool TFileDialog::Execute() {
     if (kind_ == Open)
         files_.clear();
-    const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(*this);
+    const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(Request());
     if (!answer || answer->files.isEmpty())
         return false;
     files_ = answer->files;

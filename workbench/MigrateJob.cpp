@@ -1,17 +1,15 @@
 #include "workbench/MigrateJob.h"
 
 #include "age/AgeMigrate.h"
-#include "app/PathNames.h"
+#include "app/FileNames.h"
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
-
-#include <QFile>
 
 SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
     : TWorkbenchJob(window, request.legacy.priority, *window.PBSY, *window.SYProgress,
                     request.legacy.files),
-      method_(CipherMethod(request.legacy.method)), keys_(request.legacy.passphrase.Bytes()),
-      recipient_(request.newPassphrase.Bytes(), request.legacy.ageWorkFactor) {}
+      method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
+      recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
 
 void SY_MIG::DoWork() {
     ClearLog();
@@ -34,7 +32,7 @@ void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
             LibraryFileName(legacy), LibraryFileName(output),
             [&](TStream& input, TStream& plain) {
                 TProgressStream watched(input, watch);
-                method_.encryptStream(watched, plain, keys_, false);
+                method_.CipherStream(watched, plain, keys_, false);
             },
             {&recipient_}, [this](int64_t, int64_t) { CheckCancelled(); });
     } catch (const std::exception& error) {
@@ -43,6 +41,5 @@ void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
 }
 
 QString MigratedFileName(const QString& legacy) {
-    return QFile::decodeName(
-        QByteArray::fromStdString(velapp::MigratedFileName(LibraryFileName(legacy))));
+    return WindowFileName(velapp::MigratedFileName(LibraryFileName(legacy)));
 }

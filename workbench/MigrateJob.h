@@ -1,7 +1,7 @@
 #pragma once
 
 #include "age/AgeKeys.h"
-#include "workbench/CipherMethods.h"
+#include "app/CipherMethods.h"
 #include "workbench/JobRequests.h"
 #include "workbench/WorkbenchJob.h"
 
@@ -19,8 +19,8 @@ private:
     void MoveToAge(const QString& legacy, const QString& output,
                    const TProgressStream::TWatcher& watch) const;
 
-    const TCipherMethod& method_;
-    const TSymmetricKeys keys_;
+    const velapp::CipherMethod& method_;
+    const velapp::SymmetricKeys keys_;
     const age::ScryptRecipient recipient_;
 };
 

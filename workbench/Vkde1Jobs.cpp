@@ -3,14 +3,13 @@
 #include "workbench/Vkde1.h"
 
 #include "app/ChecksumLists.h"
-
+#include "app/FileNames.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDrop.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/JobRequests.h"
 
 #include <QAction>
@@ -42,7 +41,7 @@ bool AllChecksumLists(const QStringList& files) {
 TSymmetricRequest TVkDE::SymmetricFileRequest() const {
     TSymmetricRequest request;
     request.method = CBSCM->currentIndex();
-    request.passphrase = TSecretBytes(TextToBytes(SOPP->text()));
+    request.passphrase = velapp::SecretText(TextToBytes(SOPP->text()));
     request.ageWorkFactor = ageWorkFactor_;
     request.priority = PriorityOf(*SYPr);
     request.files = ODSYOF->Files();
@@ -57,7 +56,7 @@ TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
 }
 
 TMigrateRequest TVkDE::MigrateRequest(const QString& newPassphrase) const {
-    TMigrateRequest request{SymmetricFileRequest(), TSecretBytes(TextToBytes(newPassphrase))};
+    TMigrateRequest request{SymmetricFileRequest(), velapp::SecretText(TextToBytes(newPassphrase))};
     request.legacy.files = ODSYMig->Files();
     return request;
 }
@@ -132,7 +131,7 @@ void TVkDE::closeEvent(QCloseEvent* event) {
 
 // Decrypting when every file has the method's extension, else encrypting.
 void TVkDE::SymmetricFilesDropped(const QStringList& files) {
-    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
     const bool decrypt = AllEndWith(files, QLatin1String(method.extension));
     ODSYOF->SetFiles(files);
     Run(decrypt ? &TVkDE::SYDClick : &TVkDE::SYEClick);
@@ -141,7 +140,7 @@ void TVkDE::SymmetricFilesDropped(const QStringList& files) {
 // Decrypting with the private key when every file ends in ".rsa", else encrypting with the
 // public key; the key must have been loaded, as for the buttons.
 void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
-    const bool decrypt = AllEndWith(files, QStringLiteral(".rsa"));
+    const bool decrypt = AllEndWith(files, QLatin1String(velapp::kRsaExtension));
     if (!(decrypt ? ASYD : ASYE)->isEnabled()) {
         prompts_.Warn(decrypt ? QStringLiteral("Private key is absent!")
                               : QStringLiteral("Public key is absent!"));

@@ -2,12 +2,12 @@
 // file jobs and moving legacy files to age.
 #include "workbench/Vkde1.h"
 
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/FileJob.h"
 #include "workbench/JobRequests.h"
 #include "workbench/MigrateJob.h"
@@ -63,7 +63,7 @@ void TVkDE::SYSelClick() {
 }
 
 void TVkDE::SYEClick() {
-    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
         ConfirmOutputs(*ODSYOF,
                        [&](const QString& input) { return EncryptedFileName(input, method); }))
@@ -80,7 +80,7 @@ void TVkDE::SYDClick() {
 void TVkDE::SYMigClick() {
     PCMain->setCurrentWidget(TSS);
     const int method = CBSCM->currentIndex();
-    if (method == kAgeMethod) {
+    if (method == velapp::kAgeMethod) {
         prompts_.Warn(kMoveNeedsLegacyMethod);
         return;
     }

@@ -5,8 +5,8 @@
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
 
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
-#include "workbench/CipherMethods.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -31,8 +31,8 @@ std::string LegacyBytes(int method, const std::string& plain, const std::string&
     input.Write(plain.data(), static_cast<int32_t>(plain.size()));
     input.Seek(0, TSeekOrigin::soBeginning);
     TMemoryStream output;
-    const TSymmetricKeys keys(passphrase);
-    CipherMethod(method).encryptStream(input, output, keys, true);
+    const velapp::SymmetricKeys keys{velapp::SecretText(passphrase)};
+    velapp::CipherMethodAt(method).CipherStream(input, output, keys, true);
     return {reinterpret_cast<const char*>(output.Memory()),
             static_cast<std::size_t>(output.Size())};
 }
@@ -157,7 +157,7 @@ TEST_F(MoveToAge, StartsNothingWhenTheMethodIsAgeOrTheUserStops) {
     const std::string legacy = Legacy("a.vric", kRijndaelCBC, "legacy");
 
     // age chosen on the page: said plainly, nothing asked.
-    ChooseMethod(kAgeMethod);
+    ChooseMethod(velapp::kAgeMethod);
     Start("SYMig");
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Warning);
