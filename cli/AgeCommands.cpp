@@ -317,9 +317,8 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(
         legacy.files, console, [&](const std::string& input, ProgressBar& bar) {
-            const std::string output = legacy.output.empty()
-                                           ? velapp::DecryptedFileName(input) + kAgeExtension
-                                           : legacy.output;
+            const std::string output =
+                legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
             RefuseExistingOutput(input, output, legacy.force);
             age::MigrateFileToAge(
                 input, output,
