@@ -29,7 +29,7 @@ std::string HashRepeated(const std::string& text, int repeat) {
 
 TEST(Digests, PublishedVectors) {
     int checked = 0;
-    for (const auto& v : ReadVectorFile(DataFile("digests.vec"))) {
+    for (const auto& v : ReadVectorFile("digests.vec")) {
         const int repeat = v.Has("Repeat") ? std::stoi(v["Repeat"]) : 1;
         const std::string got =
             v.section == "MD5"
@@ -111,7 +111,7 @@ std::string HashSHA2Vector(const VectorRecord& v) {
 // FIPS 180-4 examples and NIST CAVP messages, short and long, and one million "a".
 TEST(Digests, SHA2PublishedVectors) {
     int checked = 0;
-    for (const auto& v : ReadVectorFile(DataFile("sha2.vec"))) {
+    for (const auto& v : ReadVectorFile("sha2.vec")) {
         const std::string got = v.section == "SHA256"
                                     ? HashSHA2Vector<TSHA256Context, TSHA256Digest, InitSHA256,
                                                      UpdateSHA256, FinalizeSHA256, HashSHA256>(v)
