@@ -160,9 +160,10 @@ std::string LMDHex(const std::string& text, int32_t size) {
 }
 
 TEST(Digests, LMDKnownAnswers) {
-    EXPECT_EQ(LMDHex("", 16), "0BD132AA831C56AC1F92E61084A342D2");
-    EXPECT_EQ(LMDHex("abc", 16), "2AA17BAA76A4C4CD4B73A5F934B4CC1A");
-    EXPECT_EQ(LMDHex("abc", 4), "2AA17BAA");
+    const auto answers = ReadVectorSection("lmd-elf.vec", "LMD");
+    ASSERT_EQ(answers.size(), 3u);
+    for (const auto& v : answers)
+        EXPECT_EQ(LMDHex(v["Text"], std::stoi(v["Size"])), v["Out"]) << "line " << v.line;
 }
 
 TEST(Digests, LMDWritesAtMost256BytesAndShorterDigestsArePrefixes) {
@@ -226,11 +227,11 @@ TEST(Digests, LBCClampsRoundsAndDecryptsWhatItEncrypts) {
 
 TEST(Digests, ELFHash) {
     int32_t hash = -1;
-    StringHashELF(hash, "");
-    EXPECT_EQ(hash, 0);
-    StringHashELF(hash, "abc");
-    EXPECT_EQ(hash, 0x6783);
-    EXPECT_EQ(BufferToHex(&hash, 4), "83670000");
+    for (const auto& v : ReadVectorSection("lmd-elf.vec", "ELF")) {
+        StringHashELF(hash, v["Text"]);
+        EXPECT_EQ(hash, std::stoi(v["Value"], nullptr, 16)) << "line " << v.line;
+        EXPECT_EQ(BufferToHex(&hash, 4), v["Buffer"]) << "line " << v.line;
+    }
     // Long texts exercise the fold of the top nibble; it never stays set.
     std::mt19937 random(3);
     for (int i = 0; i < 200; ++i) {
