@@ -1,11 +1,10 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbstring.h"
+#include "support/SeededRandom.h"
 #include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-
-#include <random>
 
 namespace {
 
@@ -56,9 +55,8 @@ TEST(Base64, LengthsAndPadding) {
 }
 
 TEST(Base64, MatchesOpenSSLAndRoundTripsOnRandomBytes) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     for (int i = 0; i < 3000; ++i) {
         std::string bytes(random() % 400, '\0');
         for (auto& b : bytes)

@@ -1,5 +1,6 @@
 #include "cipher/Lbcipher.h"
 #include "cipher/OpenSSLReference.h"
+#include "support/SeededRandom.h"
 #include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
@@ -372,8 +373,7 @@ TEST(Blowfish, RoundTripAndBothDirectionsAgree) {
     for (int trial = 0; trial < 20; ++trial) {
         TBFContext context;
         InitEncryptBF(random.Fill<TKey128>(), context);
-        const TBFBlock plain = {static_cast<uint32_t>(random.Engine()),
-                                static_cast<uint32_t>(random.Engine())};
+        const TBFBlock plain = {static_cast<uint32_t>(random()), static_cast<uint32_t>(random())};
         TBFBlock encrypted = plain;
         EncryptBF(context, encrypted, true);
         TBFBlock decrypted = plain;

@@ -2,6 +2,7 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
 #include "cipher/OpenSSLReference.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

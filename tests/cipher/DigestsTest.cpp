@@ -1,12 +1,12 @@
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbutils.h"
+#include "support/SeededRandom.h"
 #include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -53,9 +53,8 @@ std::vector<uint8_t> OpenSSLDigest(const EVP_MD* md, const std::vector<uint8_t>&
 // Random messages fed in random-sized pieces, and every length around the padding edges, give
 // the same digest as OpenSSL.
 TEST(Digests, MatchOpenSSLOnRandomMessagesAndSplits) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 200; ++n)
         lengths.push_back(n);
@@ -202,7 +201,7 @@ TEST(Digests, LMDPadsAWholeKeyWindowAfterEightBytes) {
 }
 
 TEST(Digests, LBCClampsRoundsAndDecryptsWhatItEncrypts) {
-    std::mt19937 random(7);
+    TSeededRandom random;
     const auto word = [&] { return static_cast<uint32_t>(random()); };
     TKey128 key;
     for (auto& b : key)
@@ -233,7 +232,7 @@ TEST(Digests, ELFHash) {
         EXPECT_EQ(BufferToHex(&hash, 4), v["Buffer"]) << "line " << v.line;
     }
     // Long texts exercise the fold of the top nibble; it never stays set.
-    std::mt19937 random(3);
+    TSeededRandom random;
     for (int i = 0; i < 200; ++i) {
         std::string text(random() % 100, '\0');
         for (auto& c : text)
@@ -259,7 +258,7 @@ namespace {
 TEST(Digests, SHA1InstructionsAgreeWithPortableCode) {
     if (!SHA1InstructionsAvailable())
         GTEST_SKIP() << "this CPU has no SHA instructions";
-    std::mt19937 random(99);
+    TSeededRandom random;
     for (std::size_t blocks = 1; blocks <= 9; ++blocks) {
         std::vector<uint8_t> data(64 * blocks);
         for (auto& b : data)

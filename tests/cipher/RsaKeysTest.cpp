@@ -2,13 +2,13 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
 #include "cipher/Lbrsa.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 #include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST(RsaKeyFiles, OversizedFiles) {
     key.SetPassphrase("pass");
     TKey128 md5;
     StringHashMD5(md5, "pass");
-    std::mt19937 random(99);
+    TSeededRandom random;
     for (const std::size_t size : {4104u, 4105u, 4111u, 4112u, 4120u, 5000u, 70000u}) {
         for (int trial = 0; trial < 6; ++trial) {
             Bytes file(size);

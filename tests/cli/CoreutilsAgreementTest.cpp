@@ -1,11 +1,11 @@
 // veltool's hash lines and list checks next to coreutils' own tools, run side by side.
 #include "Processes.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -33,9 +33,7 @@ void ExpectSameRun(const ProcessResult& ours, const ProcessResult& theirs, const
 class Coreutils : public testing::Test {
 protected:
     void SetUp() override {
-        const unsigned seed = std::random_device()();
-        RecordProperty("seed", std::to_string(seed));
-        std::mt19937 random(seed);
+        TSeededRandom random;
         for (const auto& [name, size] :
              std::vector<std::pair<std::string, std::size_t>>{{"plain.txt", 1000},
                                                               {"with blank", 1},

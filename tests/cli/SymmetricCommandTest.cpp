@@ -6,6 +6,7 @@
 #include "cipher/Lbutils.h"
 #include "cipher/OpenSSLReference.h"
 #include "platform/Exceptions.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 #include "support/VectorFile.h"
 
