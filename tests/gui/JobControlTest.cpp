@@ -5,6 +5,7 @@
 #include "FileJobFixture.h"
 #include "RSAKeyPairs.h"
 
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"
 
@@ -169,8 +170,7 @@ TEST(JobControlWindow, AWindowDeletedMidJobEndsTheJobWithoutPartialOutput) {
     window->SYSel->click();
     window->SYE->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->PBSY->value() > 0; }, 20000));
-    delete window;
-    QTest::qWait(50);
+    delete window; // cancels the job and waits for its end
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
 }
 
@@ -211,7 +211,7 @@ TEST_F(FileDrops, OnTheSymmetricPageFilesAreEncryptedOrDecryptedWithThePagesMeth
     window.ClearLog();
     prompts.AnswerConfirm(false);
     ASSERT_TRUE(Drop(window.TSS, {a}));
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(prompts.Messages(), QStringList{"Passphrase is absent! \n Continue?"});
 }
@@ -220,7 +220,7 @@ TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
     window.PCMain->setCurrentWidget(window.TSA);
     const std::string a = Source("a.txt", "rsa");
     ASSERT_TRUE(Drop(window.TSA, {a}));
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(prompts.Messages(), QStringList{"Public key is absent!"});
     EXPECT_FALSE(std::filesystem::exists(a + ".rsa"));
 

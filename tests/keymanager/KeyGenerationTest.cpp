@@ -4,6 +4,7 @@
 #include "KeyManager.h"
 
 #include "keymanager/Rs_kg.h"
+#include "support/JobWait.h"
 #include "support/SeededRandom.h"
 
 #include <QLabel>
@@ -120,7 +121,7 @@ TEST_F(KeyManager, PrimeTestIterationsTakeOneTo255Only) {
     for (const char* refused : {"0", "300"}) {
         window.PTI->setText(refused);
         Click("KG");
-        QTest::qWait(20);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
     }
     EXPECT_EQ(prompts.Messages(), QStringList(2, "Prime test iterations: a number from 1 to 255"));
     EXPECT_EQ(Text("PM"), "");
