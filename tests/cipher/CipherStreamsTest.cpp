@@ -40,7 +40,7 @@ TBytes Bytes(const auto& array) {
 
 std::function<TBytes(const TBytes&, const TBytes&, const TBytes&)>
 OpenSSLDecrypt(std::string name) {
-    return [name](const TBytes& key, const TBytes& iv, const TBytes& data) {
+    return [name = std::move(name)](const TBytes& key, const TBytes& iv, const TBytes& data) {
         return OpenSSLCrypt(name, key, iv, data, false);
     };
 }

@@ -187,7 +187,7 @@ TEST(RsaStrings, Base64CipherText) {
     const std::string empty = RSAEncryptString("", *keys.publicKey, true);
     EXPECT_EQ(empty.size(), 88u) << "one 64-byte block";
     EXPECT_EQ(RSAEncryptString(empty, *keys.privateKey, false), "");
-    const std::string text("a text\0with a zero byte and \xE9\xFF", 31);
+    const std::string text("a text\0with a zero byte and \xE9\xFF", 30);
     const std::string cipher = RSAEncryptString(text, *keys.publicKey, true);
     EXPECT_NE(cipher, RSAEncryptString(text, *keys.publicKey, true));
     EXPECT_EQ(RSAEncryptString(cipher, *keys.privateKey, false), text);

@@ -150,6 +150,7 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
         {}, {"--quiet"}, {"--status"}, {"--ignore-missing"}, {"--strict"}, {"--warn"}};
     for (const auto& options : optionSets) {
         std::vector<std::vector<std::string>> runs;
+        runs.reserve(names.size() + 2);
         for (const auto& name : names)
             runs.push_back({name});
         runs.push_back(names);                      // every list in one run

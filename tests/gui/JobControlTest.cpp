@@ -27,7 +27,7 @@ constexpr std::size_t kBigFileBytes = 256u << 20;
 
 // A file of the given size, written in large blocks.
 std::string BigFile(const TempDir& dir, const std::string& name) {
-    const std::string file = dir.File(name);
+    std::string file = dir.File(name);
     std::ofstream out(file, std::ios::binary);
     const std::string block = SomeBytes(1 << 20, 9);
     for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
