@@ -17,17 +17,18 @@ struct AlgorithmName {
     const char* name;
     const char* extension;
     const char* tag;
+    const char* caption;
     std::size_t digestTextLength;
 };
 
 // In the order of HashAlgorithm.
 constexpr AlgorithmName kAlgorithms[] = {
-    {HashAlgorithm::MD5, "md5", ".md5", "MD5", 32},
-    {HashAlgorithm::SHA1, "sha1", ".sha1", "SHA1", 40},
-    {HashAlgorithm::LMD, "lmd", ".lmd", "LMD", 8},
-    {HashAlgorithm::ELF, "elf", ".elf", "ELF", 8},
-    {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", 64},
-    {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", 128},
+    {HashAlgorithm::MD5, "md5", ".md5", "MD5", "MD5", 32},
+    {HashAlgorithm::SHA1, "sha1", ".sha1", "SHA1", "SHA-1", 40},
+    {HashAlgorithm::LMD, "lmd", ".lmd", "LMD", "LMD", 8},
+    {HashAlgorithm::ELF, "elf", ".elf", "ELF", "ELF", 8},
+    {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", "SHA-256", 64},
+    {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", "SHA-512", 128},
 };
 
 const AlgorithmName& Entry(HashAlgorithm algorithm) {
@@ -93,6 +94,17 @@ std::string MessageHex(const std::string& message) {
 
 } // namespace
 
+std::span<const HashAlgorithm> HashAlgorithms() {
+    static constexpr HashAlgorithm kAll[] = {HashAlgorithm::MD5,    HashAlgorithm::SHA1,
+                                             HashAlgorithm::LMD,    HashAlgorithm::ELF,
+                                             HashAlgorithm::SHA256, HashAlgorithm::SHA512};
+    return kAll;
+}
+
+std::string HashAlgorithmName(HashAlgorithm algorithm) {
+    return Entry(algorithm).name;
+}
+
 std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name) {
     for (const auto& entry : kAlgorithms)
         if (name == entry.name)
@@ -102,6 +114,14 @@ std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name) {
 
 std::string DigestFileExtension(HashAlgorithm algorithm) {
     return Entry(algorithm).extension;
+}
+
+std::string DigestFileName(const std::string& sourceName, HashAlgorithm algorithm) {
+    return sourceName + DigestFileExtension(algorithm);
+}
+
+std::string HashAlgorithmCaption(HashAlgorithm algorithm) {
+    return Entry(algorithm).caption;
 }
 
 std::string HashAlgorithmTag(HashAlgorithm algorithm) {
@@ -171,7 +191,7 @@ std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
 
 std::string WriteDigestFile(const std::string& sourceName, HashAlgorithm algorithm,
                             const std::string& digestText) {
-    const std::string name = sourceName + DigestFileExtension(algorithm);
+    std::string name = DigestFileName(sourceName, algorithm);
     TSafeFileStream file(name);
     file.WriteBuffer(digestText.data(), static_cast<int32_t>(digestText.size()));
     file.Commit();

@@ -3,6 +3,7 @@
 #include "platform/Streams.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace velapp {
@@ -11,10 +12,17 @@ namespace velapp {
 // its 32-bit value's 4 bytes, least significant first, as the Hash page shows them.
 enum class HashAlgorithm { MD5, SHA1, LMD, ELF, SHA256, SHA512 };
 
+// All six, in the order above.
+std::span<const HashAlgorithm> HashAlgorithms();
 // By option name: "md5", "sha1", "lmd", "elf", "sha256", "sha512".
+std::string HashAlgorithmName(HashAlgorithm algorithm);
 std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name);
 // ".md5", ".sha1", ".lmd", ".elf", ".sha256", ".sha512".
 std::string DigestFileExtension(HashAlgorithm algorithm);
+// The digest file of a source: its name plus the algorithm's extension.
+std::string DigestFileName(const std::string& sourceName, HashAlgorithm algorithm);
+// As the Hash page lists it: "MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512".
+std::string HashAlgorithmCaption(HashAlgorithm algorithm);
 // From a digest file's extension; nothing for another extension.
 std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digestFileName);
 // The name of the BSD tag form: "MD5", "SHA1", "LMD", "ELF", "SHA256", "SHA512".

@@ -1,5 +1,8 @@
 #include "app/PathNames.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace velapp {
 
 namespace {
@@ -21,6 +24,13 @@ std::string NameLessLastExtension(const std::string& name) {
 std::string LastExtension(const std::string& name) {
     const auto start = LastExtensionStart(name);
     return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+std::string LowerCaseLastExtension(const std::string& name) {
+    std::string extension = LastExtension(name);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
 } // namespace velapp

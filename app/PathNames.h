@@ -11,5 +11,7 @@ std::string NameLessLastExtension(const std::string& name);
 
 // The last extension with its full stop ("a.txt.md5" gives ".md5"), empty when there is none.
 std::string LastExtension(const std::string& name);
+// The same in small letters, as extensions are compared.
+std::string LowerCaseLastExtension(const std::string& name);
 
 } // namespace velapp

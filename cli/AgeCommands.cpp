@@ -3,9 +3,8 @@
 #include "age/AgeError.h"
 #include "age/AgeFile.h"
 #include "age/AgeMigrate.h"
-#include "app/PathNames.h"
-#include "cipher/Lbproc.h"
-#include "cli/CipherMethods.h"
+#include "app/CipherMethods.h"
+#include "app/FileNames.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
 
@@ -23,7 +22,7 @@ namespace velcli {
 
 namespace {
 
-constexpr char kAgeExtension[] = ".age";
+const std::string kAgeExtension = velapp::CipherMethodAt(velapp::kAgeMethod).extension;
 
 std::string ReadWholeFile(const std::string& name) {
     TMemoryStream memory;
@@ -110,7 +109,7 @@ void RejectRawKey(const SymmetricOptions& options) {
 }
 
 std::string DecryptedName(const std::string& input) {
-    const std::size_t length = sizeof kAgeExtension - 1;
+    const std::size_t length = kAgeExtension.size();
     if (input.size() <= length || input.compare(input.size() - length, length, kAgeExtension) != 0)
         throw age::EAgeError("the name does not end in .age; name the output with -o");
     return input.substr(0, input.size() - length);
@@ -182,40 +181,6 @@ void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
         console.out << identity.ToRecipient().Encode() << '\n';
 }
 
-using StreamDecryptor = void (*)(TStream&, TStream&, const SymmetricKeys&);
-
-// The library's stream routine that decrypts each legacy method, by the method's extension.
-StreamDecryptor LegacyDecryptor(const CipherMethod& method) {
-    static const std::vector<std::pair<std::string, StreamDecryptor>> kDecryptors = {
-        {".vb", [](TStream& in, TStream& out,
-                   const SymmetricKeys& k) { BFEncryptStream(in, out, k.key128, false); }},
-        {".vbc", [](TStream& in, TStream& out,
-                    const SymmetricKeys& k) { BFEncryptStreamCBC(in, out, k.key128, false); }},
-        {".vd", [](TStream& in, TStream& out,
-                   const SymmetricKeys& k) { DESEncryptStream(in, out, k.key64, false); }},
-        {".vdc", [](TStream& in, TStream& out,
-                    const SymmetricKeys& k) { DESEncryptStreamCBC(in, out, k.key64, false); }},
-        {".vtd", [](TStream& in, TStream& out,
-                    const SymmetricKeys& k) { TripleDESEncryptStream(in, out, k.key128, false); }},
-        {".vtdc",
-         [](TStream& in, TStream& out, const SymmetricKeys& k) {
-             TripleDESEncryptStreamCBC(in, out, k.key128, false);
-         }},
-        {".vri",
-         [](TStream& in, TStream& out, const SymmetricKeys& k) {
-             RDLEncryptStream(in, out, k.key128.data(), 16, false);
-         }},
-        {".vric",
-         [](TStream& in, TStream& out, const SymmetricKeys& k) {
-             RDLEncryptStreamCBC(in, out, k.key128.data(), 16, false);
-         }},
-    };
-    for (const auto& [extension, decryptor] : kDecryptors)
-        if (extension == method.extension)
-            return decryptor;
-    throw UsageError(std::string("no legacy decryption for ") + method.name);
-}
-
 } // namespace
 
 bool IsAgeMethod(const std::string& method) {
@@ -261,8 +226,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
         return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-            const std::string output =
-                options.output.empty() ? input + kAgeExtension : options.output;
+            std::string output = options.output.empty() ? input + kAgeExtension : options.output;
             RefuseExistingOutput(input, output, options.force);
             age::AgeEncryptFile(input, output, recipients.Pointers(), age.armor);
             return output;
@@ -270,7 +234,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
     }
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
     return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-        const std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+        std::string output = options.output.empty() ? DecryptedName(input) : options.output;
         RefuseExistingOutput(input, output, options.force);
         age::AgeDecryptFile(input, output, identities.Pointers());
         return output;
@@ -341,28 +305,23 @@ ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
 
 ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     const auto& legacy = options.legacy;
-    const auto method = FindCipherMethod(legacy.method);
-    if (!method)
+    const velapp::CipherMethod* method =
+        velapp::FindCipherMethod(legacy.method, velapp::LegacyCipherMethods());
+    if (method == nullptr)
         throw UsageError("migrate takes one of the legacy methods, not " + legacy.method);
     CheckFilesAndOutput(legacy.files, legacy.output);
-    const StreamDecryptor decryptor = LegacyDecryptor(*method);
-    SymmetricKeys keys;
-    if (!legacy.rawKey.empty()) {
-        SetRawKey(keys, *method, legacy.rawKey);
-    } else {
-        const Passphrase passphrase =
-            ObtainPassphrase(legacy.passphrase, console.terminal, "legacy passphrase", false);
-        DeriveKeys(keys, passphrase.Text());
-    }
+    velapp::SymmetricKeys keys;
+    ObtainKeys(legacy, *method, console, "legacy passphrase", false, keys);
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        const std::string output = legacy.output.empty()
-                                       ? velapp::NameLessLastExtension(input) + kAgeExtension
-                                       : legacy.output;
+        std::string output = legacy.output.empty()
+                                 ? velapp::DecryptedFileName(input) + kAgeExtension
+                                 : legacy.output;
         RefuseExistingOutput(input, output, legacy.force);
         age::MigrateFileToAge(
-            input, output, [&](TStream& in, TStream& out) { decryptor(in, out, keys); },
+            input, output,
+            [&](TStream& in, TStream& out) { method->CipherStream(in, out, keys, false); },
             recipients.Pointers());
         return output;
     });

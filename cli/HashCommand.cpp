@@ -2,9 +2,9 @@
 
 #include "app/ChecksumLists.h"
 #include "app/DigestFiles.h"
+#include "app/PaneLineBreaks.h"
 #include "cli/ChecksumText.h"
 #include "cli/FileLoop.h"
-#include "cli/MessageText.h"
 #include "cli/OrderedWork.h"
 #include "cli/Progress.h"
 #include "platform/Exceptions.h"
@@ -83,7 +83,8 @@ ExitStatus HashMessage(const HashOptions& options, Console& console) {
                                     ? std::string(std::istreambuf_iterator<char>(console.in), {})
                                     : options.arguments.front();
     const HashAlgorithm algorithm = GivenAlgorithm(options).value_or(HashAlgorithm::MD5);
-    console.out << velapp::MessageDigestText(algorithm, WithPaneLineBreaks(message)) << '\n';
+    console.out << velapp::MessageDigestText(algorithm, velapp::WithPaneLineBreaks(message))
+                << '\n';
     return kSuccess;
 }
 

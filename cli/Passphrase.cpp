@@ -10,10 +10,6 @@
 
 namespace velcli {
 
-Passphrase::~Passphrase() {
-    SecureZero(text_.data(), text_.capacity());
-}
-
 namespace {
 
 // Up to the first line break, which is not part of the passphrase.

@@ -1,25 +1,13 @@
 #pragma once
 
+#include "app/SecretText.h"
+
 #include <string>
 
 namespace velcli {
 
-// A passphrase whose bytes are wiped when it goes.
-class Passphrase {
-public:
-    Passphrase() = default;
-    explicit Passphrase(std::string text) : text_(std::move(text)) {}
-    Passphrase(Passphrase&&) = default;
-    Passphrase(const Passphrase&) = delete;
-    Passphrase& operator=(const Passphrase&) = delete;
-    Passphrase& operator=(Passphrase&&) = delete;
-    ~Passphrase();
-
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
-};
+// A passphrase, wiped when it goes, as the windows hold theirs.
+using Passphrase = velapp::SecretText;
 
 // Where passphrases are typed: the terminal, replaced in tests.
 class PassphrasePrompt {

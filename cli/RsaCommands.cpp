@@ -1,9 +1,9 @@
 #include "cli/RsaCommands.h"
 
-#include "app/PathNames.h"
+#include "app/FileNames.h"
+#include "app/KeyFiles.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
-#include "cli/RsaKeys.h"
 
 #include <iterator>
 
@@ -12,7 +12,7 @@ namespace velcli {
 namespace {
 
 TLbAsymKeySize ChosenSize(int bits) {
-    const auto size = KeySizeOfBits(bits);
+    const auto size = velapp::KeySizeOfBits(bits);
     if (!size)
         throw UsageError("no key size of " + std::to_string(bits) +
                          " bits: 128, 256, 512, 768 or 1024");
@@ -24,7 +24,7 @@ TLbAsymKeySize ChosenSize(int bits) {
 std::unique_ptr<TLbRSAKey> LoadReported(Console& console, const std::string& keyFile,
                                         TLbAsymKeySize size, const Passphrase& passphrase) {
     try {
-        return LoadKeyFile(keyFile, size, passphrase.Text());
+        return velapp::LoadKeyFile(keyFile, size, passphrase.Text());
     } catch (const std::exception& error) {
         ReportFailure(console, keyFile, error.what());
         return nullptr;
@@ -69,8 +69,8 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
     ProgressBar bar(console.err, console.showProgress, console.columns);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = !options.output.empty() ? options.output
-                                   : encrypt               ? RsaEncryptedFileName(input)
-                                                           : velapp::NameLessLastExtension(input);
+                                   : encrypt               ? velapp::RsaEncryptedFileName(input)
+                                                           : velapp::DecryptedFileName(input);
         RefuseExistingOutput(input, output, options.force);
         RsaFile(input, output, *key, encrypt, bar);
         bar.Clear();

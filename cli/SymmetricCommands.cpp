@@ -1,8 +1,7 @@
 #include "cli/SymmetricCommands.h"
 
-#include "cli/CipherMethods.h"
+#include "app/FileNames.h"
 #include "cli/FileLoop.h"
-#include "app/PathNames.h"
 #include "cli/Progress.h"
 
 #include <filesystem>
@@ -10,32 +9,36 @@
 
 namespace velcli {
 
-namespace {
+using velapp::CipherMethod;
+using velapp::SymmetricKeys;
 
-CipherMethod ChosenMethod(const SymmetricOptions& options) {
-    const auto method = FindCipherMethod(options.method);
-    if (!method)
-        throw UsageError("unknown cipher method " + options.method);
+const CipherMethod& ChosenLegacyMethod(const std::string& nameOrAlias) {
+    const CipherMethod* method =
+        velapp::FindCipherMethod(nameOrAlias, velapp::LegacyCipherMethods());
+    if (method == nullptr)
+        throw UsageError("unknown cipher method " + nameOrAlias);
     return *method;
 }
 
-// Encrypting asks for the passphrase twice, as a typing error would lock the data away.
 void ObtainKeys(const SymmetricOptions& options, const CipherMethod& method, Console& console,
-                bool encrypt, SymmetricKeys& keys) {
+                const std::string& label, bool askTwice, SymmetricKeys& keys) {
     if (!options.rawKey.empty()) {
-        SetRawKey(keys, method, options.rawKey);
+        if (!velapp::SetRawKey(keys, method, options.rawKey))
+            throw UsageError("--key takes " + std::to_string(2 * method.keyLength) +
+                             " hex digits for " + method.name);
         return;
     }
-    const Passphrase passphrase =
-        ObtainPassphrase(options.passphrase, console.terminal, "passphrase", encrypt);
-    DeriveKeys(keys, passphrase.Text());
+    velapp::DeriveKeys(keys,
+                       ObtainPassphrase(options.passphrase, console.terminal, label, askTwice));
 }
+
+namespace {
 
 std::string OutputName(const SymmetricOptions& options, const CipherMethod& method,
                        const std::string& input, bool encrypt) {
     if (!options.output.empty())
         return options.output;
-    return encrypt ? EncryptedFileName(input, method) : velapp::NameLessLastExtension(input);
+    return encrypt ? velapp::EncryptedFileName(input, method) : velapp::DecryptedFileName(input);
 }
 
 int64_t SizeOrZero(const std::string& name) {
@@ -47,10 +50,10 @@ int64_t SizeOrZero(const std::string& name) {
 } // namespace
 
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt) {
-    const CipherMethod method = ChosenMethod(options);
+    const CipherMethod& method = ChosenLegacyMethod(options.method);
     CheckFilesAndOutput(options.files, options.output);
     SymmetricKeys keys;
-    ObtainKeys(options, method, console, encrypt, keys);
+    ObtainKeys(options, method, console, "passphrase", encrypt, keys);
 
     ProgressBar bar(console.err, console.showProgress, console.columns);
     LibraryProgressHook hook(bar);
@@ -58,7 +61,7 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
         hook.StartInput(SizeOrZero(input));
-        method.file(input, output, keys, encrypt);
+        method.CipherFile(input, output, keys, encrypt);
         bar.Clear();
         console.out << output << std::endl;
         return true;
@@ -66,12 +69,12 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
 }
 
 ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, bool encrypt) {
-    const CipherMethod method = ChosenMethod(options);
+    const CipherMethod& method = ChosenLegacyMethod(options.method);
     SymmetricKeys keys;
-    ObtainKeys(options, method, console, encrypt, keys);
+    ObtainKeys(options, method, console, "passphrase", encrypt, keys);
     const std::string input(std::istreambuf_iterator<char>(console.in), {});
     try {
-        console.out << method.text(input, keys, encrypt) << std::flush;
+        console.out << method.CipherText(input, keys, encrypt) << std::flush;
     } catch (const std::exception& error) {
         ReportFailure(console, "standard input", error.what());
         return kFileFailed;

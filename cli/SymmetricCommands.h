@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CipherMethods.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/Passphrase.h"
@@ -17,6 +18,15 @@ struct SymmetricOptions {
     bool force = false;           // -f: replace existing outputs
     std::vector<std::string> files;
 };
+
+// The legacy method of -m; raises UsageError for any other name.
+const velapp::CipherMethod& ChosenLegacyMethod(const std::string& nameOrAlias);
+
+// The method's keys from --key, else from the passphrase (asked twice when askTwice, as a typing
+// error would lock the data away); raises UsageError for a raw key of another length.
+void ObtainKeys(const SymmetricOptions& options, const velapp::CipherMethod& method,
+                Console& console, const std::string& label, bool askTwice,
+                velapp::SymmetricKeys& keys);
 
 // encrypt and decrypt: each file to the name the workbench's file jobs give it.
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt);

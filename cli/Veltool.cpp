@@ -1,7 +1,9 @@
 #include "cli/Veltool.h"
 
+#include "app/CipherMethods.h"
+#include "app/DigestFiles.h"
+#include "app/KeyFiles.h"
 #include "cli/AgeCommands.h"
-#include "cli/CipherMethods.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
 #include "cli/RsaCommands.h"
@@ -19,6 +21,63 @@ namespace velcli {
 namespace {
 
 using Command = std::function<ExitStatus(Console&)>;
+
+// The items joined by `separator`, the last two by `last`: "a, b or c".
+std::string Joined(const std::vector<std::string>& items, const std::string& separator,
+                   const std::string& last) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? last : separator) + items[i];
+    return text;
+}
+
+template <typename Rows, typename Field>
+std::vector<std::string> EachOf(const Rows& rows, Field field) {
+    std::vector<std::string> items;
+    for (const auto& row : rows)
+        items.emplace_back(field(row));
+    return items;
+}
+
+std::vector<std::string> HashAlgorithmNames() {
+    return EachOf(velapp::HashAlgorithms(), velapp::HashAlgorithmName);
+}
+
+std::vector<int> KeySizeBits() {
+    std::vector<int> bits;
+    for (const velapp::KeySize& row : velapp::KeySizes())
+        bits.push_back(row.bits);
+    return bits;
+}
+
+// "128, 256, 512, 768 or 1024"
+std::string KeySizeBitsText() {
+    return Joined(EachOf(velapp::KeySizes(),
+                         [](const velapp::KeySize& row) { return std::to_string(row.bits); }),
+                  ", ", " or ");
+}
+
+// ".vb .vbc ... .vric"
+std::string LegacyExtensions() {
+    return Joined(EachOf(velapp::LegacyCipherMethods(),
+                         [](const velapp::CipherMethod& method) { return method.extension; }),
+                  " ", " ");
+}
+
+// ".vb64 to .vric64"
+std::string LegacyPaneExtensionRange() {
+    const auto methods = velapp::LegacyCipherMethods();
+    return std::string(methods.front().paneExtension) + " to " + methods.back().paneExtension;
+}
+
+// ".rp1 .rp2 .rp5 .rp7 .rp10", or the private ones.
+std::string KeyFileExtensions(bool privateKey) {
+    return Joined(EachOf(velapp::KeySizes(),
+                         [privateKey](const velapp::KeySize& row) {
+                             return privateKey ? row.privateExtension : row.publicExtension;
+                         }),
+                  " ", " ");
+}
 
 // The subcommands, each with what it runs once the command line is parsed.
 class Commands {
@@ -62,11 +121,16 @@ void AddHashCommand(Commands& commands) {
                      "The digest algorithm, md5 unless told; also sha1, lmd (4 bytes), elf, "
                      "sha256 or sha512. With --check, what the lists hold when their names do "
                      "not tell")
-        ->check(CLI::IsMember({"md5", "sha1", "lmd", "elf", "sha256", "sha512"}, CLI::ignore_case));
-    auto* write = hash->add_flag("--write", options->write,
-                                 "Also write each digest beside its file: FILE.md5, FILE.sha1, "
-                                 "FILE.lmd, FILE.elf, FILE.sha256 or FILE.sha512, the digest's "
-                                 "capital hex digits only");
+        ->check(CLI::IsMember(HashAlgorithmNames(), CLI::ignore_case));
+    auto* write =
+        hash->add_flag("--write", options->write,
+                       "Also write each digest beside its file: " +
+                           Joined(EachOf(velapp::HashAlgorithms(),
+                                         [](velapp::HashAlgorithm algorithm) {
+                                             return velapp::DigestFileName("FILE", algorithm);
+                                         }),
+                                  ", ", " or ") +
+                           ", the digest's capital hex digits only");
     auto* tag = hash->add_flag("--tag", options->tag, "Print BSD lines: SHA256 (FILE) = digest");
     auto* upper = hash->add_flag("--upper", options->upper,
                                  "Print capital hex digits, as the workbench shows them");
@@ -103,12 +167,13 @@ void AddHashCommand(Commands& commands) {
 }
 
 std::string MethodList() {
-    std::string names, aliases;
-    for (const auto& method : CipherMethods()) {
-        names += std::string(names.empty() ? "" : ", ") + "\"" + method.name + "\"";
-        aliases += std::string(aliases.empty() ? "" : ", ") + method.alias;
-    }
-    return names + ", or by alias " + aliases;
+    const auto methods = velapp::LegacyCipherMethods();
+    const auto names = EachOf(methods, [](const velapp::CipherMethod& method) {
+        return "\"" + std::string(method.name) + "\"";
+    });
+    const auto aliases =
+        EachOf(methods, [](const velapp::CipherMethod& method) { return method.alias; });
+    return Joined(names, ", ", ", ") + ", or by alias " + Joined(aliases, ", ", ", ");
 }
 
 // The options of one passphrase; `prefix` tells apart those of several ("public-").
@@ -135,7 +200,8 @@ void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
         ->required()
         ->check(CLI::Validator(
             [](std::string& value) {
-                return FindCipherMethod(value) || IsAgeMethod(value)
+                return velapp::FindCipherMethod(value, velapp::LegacyCipherMethods()) ||
+                               IsAgeMethod(value)
                            ? std::string()
                            : "unknown cipher method " + value;
             },
@@ -165,7 +231,8 @@ void AddSymmetricCommands(Commands& commands) {
         auto* fileCommand = commands.Add(
             encrypt ? "encrypt" : "decrypt",
             encrypt ? "Encrypt files as the workbench's Symmetric page does: each FILE to FILE "
-                      "plus the method's extension (.vb .vbc .vd .vdc .vtd .vtdc .vri .vric)."
+                      "plus the method's extension (" +
+                          LegacyExtensions() + ")."
                     : "Decrypt files as the workbench's Symmetric page does: each FILE to its "
                       "name less the last extension, whatever that extension is. A wrong "
                       "passphrase is not detected as such: it mostly fails with \"Invalid "
@@ -186,8 +253,8 @@ void AddSymmetricCommands(Commands& commands) {
         auto* textCommand = commands.Add(
             encrypt ? "encrypt-text" : "decrypt-text",
             encrypt ? "Encrypt standard input to the Symmetric page's Base64 cipher text on "
-                      "standard output, without a line break (the page's cipher-text files, "
-                      ".vb64 to .vric64)."
+                      "standard output, without a line break (the page's cipher-text files, " +
+                          LegacyPaneExtensionRange() + ")."
                     : "Decrypt the Symmetric page's Base64 cipher text from standard input to "
                       "standard output. As on the page, the cipher text must not hold a line "
                       "break.",
@@ -204,7 +271,7 @@ void AddSymmetricCommands(Commands& commands) {
 
 CLI::Option* AddKeySizeOption(CLI::App* command, int& bits, const std::string& what) {
     return command->add_option("--size", bits, what)
-        ->check(CLI::IsMember({128, 256, 512, 768, 1024}))
+        ->check(CLI::IsMember(KeySizeBits()))
         ->required();
 }
 
@@ -212,12 +279,13 @@ CLI::Option* AddKeySizeOption(CLI::App* command, int& bits, const std::string& w
 void AddKeyFileOptions(CLI::App* command, RsaOptions& options, bool encrypt) {
     command
         ->add_option("--key", options.keyFile,
-                     encrypt ? "The public key file (.rp1 .rp2 .rp5 .rp7 .rp10)"
-                             : "The private key file (.rpr1 .rpr2 .rpr5 .rpr7 .rpr10)")
+                     encrypt ? "The public key file (" + KeyFileExtensions(false) + ")"
+                             : "The private key file (" + KeyFileExtensions(true) + ")")
         ->required();
     AddKeySizeOption(command, options.bits,
                      "The key size in bits the key is used with, as picked in the workbench's "
-                     "key dialog: 128, 256, 512, 768 or 1024");
+                     "key dialog: " +
+                         KeySizeBitsText());
     AddPassphraseOptions(command, options.passphrase, "", "key file's passphrase");
 }
 
@@ -262,15 +330,15 @@ void AddGenkeyCommand(Commands& commands) {
         "passphrase of its own (asked twice each).",
         "veltool genkey --size 512 --public alice.rp5 --private alice.rpr5",
         [options](Console& console) { return RunGenkey(*options, console); });
-    AddKeySizeOption(command, options->bits, "The key size in bits: 128, 256, 512, 768 or 1024");
+    AddKeySizeOption(command, options->bits, "The key size in bits: " + KeySizeBitsText());
     command
         ->add_option("--public", options->publicFile,
-                     "The public key file; the key manager names them .rp1 .rp2 .rp5 .rp7 .rp10 "
-                     "by size")
+                     "The public key file; the key manager names them " + KeyFileExtensions(false) +
+                         " by size")
         ->required();
     command
         ->add_option("--private", options->privateFile,
-                     "The private key file; .rpr1 .rpr2 .rpr5 .rpr7 .rpr10 by size")
+                     "The private key file; " + KeyFileExtensions(true) + " by size")
         ->required();
     command
         ->add_option("--iterations", options->iterations,

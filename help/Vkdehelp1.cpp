@@ -3,6 +3,7 @@
 #include "help/WebBrowser.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
+#include "ui/StatusBar.h"
 #include "workbench/Vkabt.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,27 +154,24 @@ void TVkH::BuildCoolBar() {
 }
 
 void TVkH::BuildStatusBar() {
-    SBH = statusBar();
-    SBH->setObjectName(QStringLiteral("SBH"));
-    SBH->setAccessibleName(QStringLiteral("Status"));
-    // A label, not the status bar's message, so that menu hints never wipe the download line.
-    SBHText = new QLabel(SBH);
-    SBHText->setObjectName(QStringLiteral("SBHText"));
-    SBH->addWidget(SBHText, 1);
+    // Its label, not the status bar's message, holds the download line: menu hints never wipe it.
+    SBH = new TSimpleStatusBar(this, "SBH", true);
+    setStatusBar(SBH);
+    SBHText = SBH->TextLabel();
 }
 
 void TVkH::Run(THandler handler) {
-    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+    RunHandler(prompts_, *this, handler);
 }
 
 void TVkH::ConnectHandlers() {
-    connect(Exit1, &QAction::triggered, this, [this] { Run(&TVkH::Exit1Click); });
-    connect(About1, &QAction::triggered, this, [this] { Run(&TVkH::About1Click); });
-    connect(TBBack, &QToolButton::clicked, this, [this] { Run(&TVkH::TBBackClick); });
-    connect(TBForward, &QToolButton::clicked, this, [this] { Run(&TVkH::TBForwardClick); });
+    BindGuarded(prompts_, Exit1, &QAction::triggered, *this, &TVkH::Exit1Click);
+    BindGuarded(prompts_, About1, &QAction::triggered, *this, &TVkH::About1Click);
+    BindGuarded(prompts_, TBBack, &QToolButton::clicked, *this, &TVkH::TBBackClick);
+    BindGuarded(prompts_, TBForward, &QToolButton::clicked, *this, &TVkH::TBForwardClick);
     // Typing opens nothing: a half-typed path is no page, and would fill the history with
     // fragments. The address opens on Enter or when an entry of the list is picked.
-    connect(CBURL, &QComboBox::activated, this, [this] { Run(&TVkH::CBURLChange); });
+    BindGuarded(prompts_, CBURL, &QComboBox::activated, *this, &TVkH::CBURLChange);
     connect(CWB, &TWebBrowser::BeforeNavigate2, this, [this](const QString& address) {
         RunGuarded(prompts_, [this, &address] { CWBBeforeNavigate2(address); });
     });
@@ -235,9 +232,9 @@ void TVkH::CWBBeforeNavigate2(const QString& address) {
 void TVkH::CWBProgressChange(qint64 progress, qint64 progressMax) {
     if (progress <= 0)
         return;
-    SBHText->setText(QStringLiteral("File %1: download %2 kb form %3 kb.")
-                         .arg(CWB->LocationName(), QString::number(progress / 1024),
-                              QString::number(progressMax / 1024)));
+    SBH->SetSimpleText(QStringLiteral("File %1: download %2 kb form %3 kb.")
+                           .arg(CWB->LocationName(), QString::number(progress / 1024),
+                                QString::number(progressMax / 1024)));
 }
 
 void TVkH::TBBackClick() {

@@ -9,10 +9,10 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TPrompts;
+class TSimpleStatusBar;
 class TWebBrowser;
 
 // The page Help opens first: "index.htm" of the current directory when it is there, else the
@@ -40,7 +40,7 @@ public:
     QWidget* URLBand;
     QComboBox* CBURL;
     TWebBrowser* CWB;
-    QStatusBar* SBH;
+    TSimpleStatusBar* SBH;
     QLabel* SBHText; // the status bar's one text area
     QList<QIcon> ImageList1;
 

@@ -1,5 +1,6 @@
 #include "keymanager/CommandLineKey.h"
 
+#include "app/KeyFiles.h"
 #include "cipher/Lbrsa.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/ErrorGuard.h"
@@ -14,10 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The key-size numbers of the extensions, in the order of the key sizes.
-const QStringList kSizeNumbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5"),
-                               QStringLiteral("7"), QStringLiteral("10")};
 
 // A key stored without a passphrase reads as it stands; any other needs its passphrase.
 bool NeedsPassphrase(const QString& fileName, int keySize) {
@@ -45,16 +42,10 @@ std::optional<QString> AskInDialog(QWidget* parent, const QString& fileName) {
 } // namespace
 
 std::optional<TKeyFileKind> KeyFileKind(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    for (const bool privateKey : {true, false}) {
-        const QString prefix = QLatin1String(privateKey ? "rpr" : "rp");
-        if (!suffix.startsWith(prefix))
-            continue;
-        const auto size = kSizeNumbers.indexOf(suffix.mid(prefix.size()));
-        if (size >= 0)
-            return TKeyFileKind{privateKey, static_cast<int>(size)};
-    }
-    return std::nullopt;
+    const auto kind = velapp::KeyFileKindOf(LibraryFileName(fileName));
+    if (!kind)
+        return std::nullopt;
+    return TKeyFileKind{kind->privateKey, kind->size};
 }
 
 void LoadCommandLineKey(TRSAKM& window, TPrompts& prompts, const QString& fileName,

@@ -1,8 +1,8 @@
 #include "keymanager/Rs_kg.h"
 
-#include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/JobProgress.h"
+#include "ui/StatusBar.h"
 
 #include <QLabel>
 #include <QProgressBar>

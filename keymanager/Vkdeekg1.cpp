@@ -1,14 +1,17 @@
 #include "keymanager/Vkdeekg1.h"
 
+#include "app/KeyFiles.h"
+#include "app/SecretText.h"
 #include "keymanager/Rs_kg.h"
-#include "keymanager/StatusBar.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
+#include "ui/StatusBar.h"
 #include "workbench/Vkabt.h"
 
 #include <QAbstractButton>
@@ -25,8 +28,8 @@ constexpr int kWindowWidth = 641;
 constexpr int kWindowHeight = 482;
 constexpr int kGroupMargin = 4;
 
-std::string PassphraseBytes(const QLineEdit& edit) {
-    return edit.text().toUtf8().toStdString();
+velapp::SecretText PassphraseBytes(const QLineEdit& edit) {
+    return velapp::SecretText(edit.text().toUtf8().toStdString());
 }
 
 // A key number's hex text, shown from its first digits (the least significant byte).
@@ -72,15 +75,15 @@ TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
 }
 
 void TRSAKM::Run(THandler handler) {
-    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+    RunHandler(prompts_, *this, handler);
 }
 
 void TRSAKM::Bind(QAbstractButton* button, THandler handler) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, button, &QAbstractButton::clicked, *this, handler);
 }
 
 void TRSAKM::Bind(QAction* action, THandler handler) {
-    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, action, &QAction::triggered, *this, handler);
 }
 
 void TRSAKM::ConnectHandlers() {
@@ -96,7 +99,7 @@ void TRSAKM::ConnectHandlers() {
     Bind(Exit1, &TRSAKM::Exit1Click);
     Bind(Tutorial1, &TRSAKM::Tutorial1Click);
     // Only the user's pick: selecting an entry from code leaves the save dialogs alone.
-    connect(cbxKeySize, &QComboBox::activated, this, [this] { Run(&TRSAKM::cbxKeySizeChange); });
+    BindGuarded(prompts_, cbxKeySize, &QComboBox::activated, *this, &TRSAKM::cbxKeySizeChange);
 }
 
 void TRSAKM::FormCreate() {
@@ -104,8 +107,8 @@ void TRSAKM::FormCreate() {
 }
 
 void TRSAKM::cbxKeySizeChange() {
-    SDASYOPK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
-    SDASYOPrK->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+    for (TFileDialog* save : {SDASYOPK, SDASYOPrK})
+        save->SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
 }
 
 void TRSAKM::KGClick() {
@@ -125,24 +128,19 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicKeyPassphraseAbsent,
+    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicPassphraseAbsent,
             TSafeFileStream::kShared};
 }
 
 TRSAKM::TKeySide TRSAKM::PrivateSide() const {
-    return {&TLbRSA::PrivateKey,
-            ODASYOPrK,
-            SDASYOPrK,
-            PrP,
-            PrE,
-            PrM,
-            kPrivateKeyPassphraseAbsent,
-            TSafeFileStream::kOwnerOnly};
+    return {
+        &TLbRSA::PrivateKey,        ODASYOPrK, SDASYOPrK, PrP, PrE, PrM, kPrivatePassphraseAbsent,
+        TSafeFileStream::kOwnerOnly};
 }
 
 bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {
-    return !side.passphrase->text().isEmpty() ||
-           prompts_.Confirm(QString::fromUtf8(side.passphraseAbsent));
+    return ::ConfirmPassphrase(prompts_, side.passphrase->text(),
+                               QString::fromUtf8(side.passphraseAbsent));
 }
 
 void TRSAKM::LPKClick() {
@@ -197,36 +195,35 @@ void TRSAKM::LoadKey(const TKeySide& side) {
         return;
     // A key file does not record its size: the filter entry the user chose gives it, unless
     // the key's modulus says otherwise.
-    LoadKeyFrom(side, side.openDialog->FileName(), side.openDialog->FilterIndex() - 1);
+    LoadKeyFrom(side, side.openDialog->FileName(),
+                KeySizeOfFilterIndex(side.openDialog->FilterIndex()));
 }
 
 void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
                          const QString& passphrase) {
     const TKeySide side = privateKey ? PrivateSide() : PublicSide();
     side.passphrase->setText(passphrase);
-    LoadKeyFrom(side, fileName, keySize);
+    LoadKeyFrom(side, fileName, static_cast<TLbAsymKeySize>(keySize));
 }
 
-void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize) {
-    SetKeySize(static_cast<TLbAsymKeySize>(keySize));
+void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize) {
+    SetKeySize(keySize);
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
     const bool loaded = ReportInStatusBar([&] {
         TLbRSAKey& key = (LbRSA1.*side.key)();
-        key.SetPassphrase(PassphraseBytes(*side.passphrase));
-        // Read into a key of its own first: a file that fails half-way must not leave the
-        // window's key half replaced, unlike what its edits show.
-        TLbRSAKey fresh(key.KeySize());
-        fresh.SetPassphrase(key.Passphrase());
-        fresh.LoadFromStream(file);
-        key.Assign(fresh);
+        velapp::LoadKeyFile(key, file, PassphraseBytes(*side.passphrase).Text());
         ShowNumber(*side.exponent, key.GetExponentAsString());
         ShowNumber(*side.modulus, key.GetModulusAsString());
     });
-    const std::optional<TLbAsymKeySize> own = KeySizeOf((LbRSA1.*side.key)());
+    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf((LbRSA1.*side.key)());
     if (loaded && own && *own != LbRSA1.KeySize()) {
         SetKeySize(*own);
         RSB->SetSimpleText(KeySizeFollowsKey(*own, LKS->text()));
     }
+}
+
+TLbAsymKeySize TRSAKM::SelectedKeySize() const {
+    return static_cast<TLbAsymKeySize>(cbxKeySize->currentIndex());
 }
 
 void TRSAKM::SetKeySize(TLbAsymKeySize size) {
@@ -236,7 +233,7 @@ void TRSAKM::SetKeySize(TLbAsymKeySize size) {
 
 void TRSAKM::SaveKey(const TKeySide& side) {
     // The dialog offers the type of the size shown, so the name's extension tells it.
-    side.saveDialog->SetFilterIndex(cbxKeySize->currentIndex() + 1);
+    side.saveDialog->SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
     if (!side.saveDialog->Execute())
         return;
     {
@@ -244,7 +241,7 @@ void TRSAKM::SaveKey(const TKeySide& side) {
         const TBusyCursor busy;
         ReportInStatusBar([&] {
             TLbRSAKey& key = (LbRSA1.*side.key)();
-            key.SetPassphrase(PassphraseBytes(*side.passphrase));
+            key.SetPassphrase(PassphraseBytes(*side.passphrase).Text());
             key.StoreToStream(file);
             file.Commit();
         });

@@ -25,12 +25,6 @@ class TSimpleStatusBar;
 class TToolPanel;
 struct TKeyGenerationRequest;
 
-// The confirmations asked before a key is loaded or saved with an empty passphrase.
-inline constexpr char kPublicKeyPassphraseAbsent[] =
-    "Public Key Passphrase is absent! \n Continue?";
-inline constexpr char kPrivateKeyPassphraseAbsent[] =
-    "Private Key Passphrase is absent! \n Continue?";
-
 // The warning when Prime test iterations holds a number the generator cannot use.
 inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a number from 1 to 255";
 
@@ -140,7 +134,8 @@ private:
     TKeySide PrivateSide() const;
     bool ConfirmPassphrase(const TKeySide& side);
     void LoadKey(const TKeySide& side);
-    void LoadKeyFrom(const TKeySide& side, const QString& fileName, int keySize);
+    void LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize);
+    TLbAsymKeySize SelectedKeySize() const;
     void SaveKey(const TKeySide& side);
     void SetKeySize(TLbAsymKeySize size);
     // Runs a key command's library step; its error's message goes to the status bar. True when

@@ -1,11 +1,11 @@
 // The key generation job's side of the window: its inputs, its progress, Cancel and Escape,
 // and closing while it runs.
 #include "keymanager/Rs_kg.h"
-#include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
 #include "ui/Prompts.h"
+#include "ui/StatusBar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,7 +54,7 @@ void TRSAKM::BuildJobControls() {
 
 TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
     TKeyGenerationRequest request;
-    request.keySize = static_cast<TLbAsymKeySize>(cbxKeySize->currentIndex());
+    request.keySize = SelectedKeySize();
     request.primeTestIterations = PrimeTestIterationsFromText(PTI->text());
     request.priority = PriorityOf(*CBP);
     request.onProgress = LbRSA1.OnProgress();

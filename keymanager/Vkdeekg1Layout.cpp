@@ -4,6 +4,9 @@
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
+#include "ui/Job.h"
+#include "ui/KeySize.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,10 +41,6 @@ public:
         return state == Intermediate && isNumber && value > top() ? Invalid : state;
     }
 };
-
-const QStringList kKeySizes = {"128", "256", "512", "768", "1024"};
-const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
-                                 "Higher", "Highest", "TimeCritical"};
 
 // A labelled edit showing what it holds, unlike a passphrase.
 TLabeledEdit* MakePlainEdit(QWidget* parent, const char* name, const QString& caption,
@@ -96,13 +95,10 @@ QGroupBox* TRSAKM::BuildOptions() {
     grid->setVerticalSpacing(kLabelSpacing);
 
     LKS = MakeLabel(GBOp, "LKS", QStringLiteral("Key size"));
-    cbxKeySize = MakeComboBox(GBOp, "cbxKeySize", kKeySizes,
+    cbxKeySize = MakeComboBox(GBOp, "cbxKeySize", KeySizeItems(),
                               QStringLiteral("Set of the size of a key"), LKS->text());
     LP = MakeLabel(GBOp, "LP", QStringLiteral("Priority"));
-    CBP = MakeComboBox(GBOp, "CBP", kPriorities,
-                       QStringLiteral("The above the better. But the highest priority blocks "
-                                      "the mouse"),
-                       LP->text());
+    CBP = MakeComboBox(GBOp, "CBP", PriorityItems(), PriorityHint(), LP->text());
     CBP->setCurrentIndex(3);
     PTI = MakePlainEdit(GBOp, "PTI", QStringLiteral("Prime test iterations"),
                         QStringLiteral("The it is more, the above probability of uniqueness of "
@@ -150,14 +146,8 @@ QGroupBox* TRSAKM::BuildKeyGroup(const char* boxName, const QString& caption,
 }
 
 void TRSAKM::BuildDialogs() {
-    const QString publicKey = QStringLiteral(
-        "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
-        "RSA public key files(512 bit's)|*.rp5|RSA public key files(768 bit's)|*.rp7|"
-        "RSA public key files(1024 bit's)|*.rp10");
-    const QString privateKey = QStringLiteral(
-        "RSA private key files(128 bit's)|*.rpr1|RSA private key files(256 bit's)|*.rpr2|"
-        "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
-        "RSA private key files(1024 bit's)|*.rpr10");
+    const QString publicKey = KeyFileFilter(false);
+    const QString privateKey = KeyFileFilter(true);
     const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
                              const QString& filter, const char* defaultExt) {
         auto* dialog = new TFileDialog(this, prompts_, kind, QLatin1String(title), filter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
@@ -18,3 +19,17 @@ QString ExceptionMessage(const std::exception_ptr& error);
 // Runs a handler body; an error escaping it is shown in the application's error box. What the
 // body did before the error stays done. No exception leaves, so none crosses Qt's frames.
 void RunGuarded(TPrompts& prompts, const std::function<void()>& body) noexcept;
+
+// A window's handler, run through the error guard.
+template <typename Window>
+void RunHandler(TPrompts& prompts, Window& window, void (Window::*handler)()) {
+    RunGuarded(prompts, [&window, handler] { (window.*handler)(); });
+}
+
+// Every emission of the sender's signal runs the window's handler through the error guard.
+template <typename Sender, typename Signal, typename Window>
+void BindGuarded(TPrompts& prompts, Sender* sender, Signal signal, Window& window,
+                 void (Window::*handler)()) {
+    QObject::connect(sender, signal, &window,
+                     [&prompts, &window, handler] { RunHandler(prompts, window, handler); });
+}

@@ -22,7 +22,7 @@ namespace {
 QString PatternExtension(const QString& pattern) {
     if (!pattern.startsWith(QStringLiteral("*.")))
         return {};
-    const QString extension = pattern.mid(2);
+    QString extension = pattern.mid(2);
     static const QString kNotOneType = QStringLiteral("*?[;. ");
     for (const QChar c : extension)
         if (kNotOneType.contains(c))
@@ -35,17 +35,26 @@ QString PatternExtension(const QString& pattern) {
 QString TFileDialog::SaveExtension(int filterIndex) const {
     const QList<Entry> entries = FilterEntries();
     if (filterIndex >= 1 && filterIndex <= entries.size()) {
-        const QString extension = PatternExtension(entries[filterIndex - 1].pattern);
+        QString extension = PatternExtension(entries[filterIndex - 1].pattern);
         if (!extension.isEmpty())
             return extension;
     }
     return defaultExt_ == QStringLiteral("*") ? QString() : defaultExt_;
 }
 
+TFileDialogRequest TFileDialog::Request() const {
+    TFileDialogRequest request{objectName(), kind_ == Save, title_,    {},
+                               filterIndex_, multiSelect_,  fileName_, SaveExtension(0)};
+    int index = 0;
+    for (const Entry& entry : FilterEntries())
+        request.filters.append({entry.description, entry.pattern, SaveExtension(++index)});
+    return request;
+}
+
 bool TFileDialog::Execute() {
     if (kind_ == Open)
         files_.clear();
-    const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(*this);
+    const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(Request());
     if (!answer || answer->files.isEmpty())
         return false;
     files_ = answer->files;

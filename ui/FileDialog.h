@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileDialogRequest.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -44,6 +46,8 @@ public:
     // Save dialogs ask before replacing a file; open dialogs never write.
     bool OverwritePrompt() const { return kind_ == Save; }
 
+    // The showing the dialog's state describes.
+    TFileDialogRequest Request() const;
     // Shows the dialog; true when the user chose a file. An open dialog forgets its previous
     // choice first, so a cancelled selection is an empty one.
     bool Execute();

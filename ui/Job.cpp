@@ -19,6 +19,16 @@ void PostToUiThread(std::function<void()> call) {
 
 } // namespace
 
+QStringList PriorityItems() {
+    return {QStringLiteral("Idle"),        QStringLiteral("Lowest"), QStringLiteral("Lower"),
+            QStringLiteral("Normal"),      QStringLiteral("Higher"), QStringLiteral("Highest"),
+            QStringLiteral("TimeCritical")};
+}
+
+QString PriorityHint() {
+    return QStringLiteral("The above the better. But the highest priority blocks the mouse");
+}
+
 QThread::Priority PriorityFromIndex(int index) {
     static constexpr std::array kPriorities = {
         QThread::IdlePriority,        QThread::LowestPriority, QThread::LowPriority,

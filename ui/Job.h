@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -11,8 +12,11 @@
 
 class QComboBox;
 
-// The thread priority of a Priority combo's entry: "Idle", "Lowest", "Lower", "Normal",
-// "Higher", "Highest", "TimeCritical" in that order.
+// A Priority combo's entries: "Idle", "Lowest", "Lower", "Normal", "Higher", "Highest",
+// "TimeCritical", and its hint.
+QStringList PriorityItems();
+QString PriorityHint();
+// The thread priority of a Priority combo's entry, in the order of PriorityItems.
 QThread::Priority PriorityFromIndex(int index);
 QThread::Priority PriorityOf(const QComboBox& priority);
 

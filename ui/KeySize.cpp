@@ -1,19 +1,17 @@
 #include "ui/KeySize.h"
 
+#include "app/KeyFiles.h"
 #include "cipher/Lbrsa.h"
 
-#include <algorithm>
-
-std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key) {
-    const auto found =
-        std::find(cLbAsymKeyBytes.begin(), cLbAsymKeyBytes.end(), key.Modulus().GetSize());
-    if (found == cLbAsymKeyBytes.end())
-        return std::nullopt;
-    return static_cast<TLbAsymKeySize>(found - cLbAsymKeyBytes.begin());
+QStringList KeySizeItems() {
+    QStringList items;
+    for (const velapp::KeySize& row : velapp::KeySizes())
+        items << QString::number(row.bits);
+    return items;
 }
 
 QString KeySizeBits(TLbAsymKeySize size) {
-    return QString::number(8 * cLbAsymKeyBytes[size]);
+    return QString::number(velapp::KeySizeRow(size).bits);
 }
 
 QString ModulusBits(const TLbRSAKey& key) {
@@ -25,7 +23,7 @@ QString KeySizeFollowsKey(TLbAsymKeySize size, const QString& listCaption) {
 }
 
 QString KeySizeMismatch(const QString& which, const TLbRSAKey& key, TLbAsymKeySize inForce) {
-    if (KeySizeOf(key) == inForce)
+    if (velapp::KeySizeOf(key) == inForce)
         return {};
     return QStringLiteral("The %1 key is %2 bits, but Key Size is %3: nothing was done")
         .arg(which, ModulusBits(key), KeySizeBits(inForce));

@@ -3,15 +3,14 @@
 #include "cipher/Lbasym.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class TLbRSAKey;
 
-// A key file does not record its size: the size a key really has is its modulus length.
-
-// The key size of the key's modulus length; none when it has none of the five.
-std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key);
+// The key size list's items: "128" to "1024".
+QStringList KeySizeItems();
 
 // "512" for aks512, and the bits of a key's modulus.
 QString KeySizeBits(TLbAsymKeySize size);

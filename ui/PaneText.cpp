@@ -1,5 +1,6 @@
 #include "ui/PaneText.h"
 
+#include "app/PaneLineBreaks.h"
 #include "platform/Streams.h"
 #include "ui/FileDialog.h"
 
@@ -15,8 +16,7 @@ std::string TextToBytes(const QString& paneText) {
     QString text = paneText;
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text.toUtf8().toStdString();
+    return velapp::WithPaneLineBreaks(text.toUtf8().toStdString());
 }
 
 QString BytesToText(const std::string& bytes) {
@@ -65,6 +65,10 @@ bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes) {
 
 std::string LibraryFileName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
+}
+
+QString WindowFileName(const std::string& libraryName) {
+    return QFile::decodeName(QByteArray::fromStdString(libraryName));
 }
 
 void LoadPaneFromFile(QPlainTextEdit& pane, const QString& fileName) {

@@ -21,8 +21,9 @@ bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
 // Whether a text string is valid UTF-8 (safe on any thread).
 bool IsUtf8(const std::string& bytes);
 
-// A file name as the library takes it.
+// A file name as the library takes it, and back.
 std::string LibraryFileName(const QString& fileName);
+QString WindowFileName(const std::string& libraryName);
 
 // Replaces the pane's lines with the file's text; the pane keeps its text when the file cannot
 // be read ("Cannot open file %s"), or is refused: over 64 MiB, or not UTF-8 text.

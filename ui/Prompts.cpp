@@ -1,7 +1,5 @@
 #include "ui/Prompts.h"
 
-#include "ui/FileDialog.h"
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,6 +22,10 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& mess
 QString QtNameFilter(const QString& description, const QString& pattern) {
     const QString qtPattern = pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern;
     return description + QStringLiteral(" (") + qtPattern + QLatin1Char(')');
+}
+
+bool ConfirmPassphrase(TPrompts& prompts, const QString& passphrase, const QString& absent) {
+    return !passphrase.isEmpty() || prompts.Confirm(absent);
 }
 
 bool TQtPrompts::Confirm(const QString& message) {
@@ -49,31 +51,42 @@ void TQtPrompts::ShowError(const QString& title, const QString& message) {
     ShowBox(QMessageBox::Critical, title, message);
 }
 
-std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialog& dialog) {
-    QFileDialog shown(ActiveWindow(), dialog.Title());
+namespace {
+
+// The extension a save dialog adds while the 1-based filter entry is chosen.
+QString SaveExtension(const TFileDialogRequest& request, int filterIndex) {
+    if (filterIndex >= 1 && filterIndex <= request.filters.size())
+        return request.filters[filterIndex - 1].saveExtension;
+    return request.defaultSaveExtension;
+}
+
+} // namespace
+
+std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialogRequest& request) {
+    QFileDialog shown(ActiveWindow(), request.title);
     QStringList filters;
-    for (const TFileDialog::Entry& entry : dialog.FilterEntries())
+    for (const TFileDialogRequest::TEntry& entry : request.filters)
         filters << QtNameFilter(entry.description, entry.pattern);
     shown.setNameFilters(filters);
-    if (dialog.FilterIndex() >= 1 && dialog.FilterIndex() <= filters.size())
-        shown.selectNameFilter(filters[dialog.FilterIndex() - 1]);
-    if (dialog.Kind() == TFileDialog::Save) {
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        shown.selectNameFilter(filters[request.filterIndex - 1]);
+    if (request.save) {
         shown.setAcceptMode(QFileDialog::AcceptSave);
         shown.setFileMode(QFileDialog::AnyFile);
         // A name typed without an extension gets the one of the type chosen in the dialog.
-        shown.setDefaultSuffix(dialog.SaveExtension(dialog.FilterIndex()));
+        shown.setDefaultSuffix(SaveExtension(request, request.filterIndex));
         QObject::connect(&shown, &QFileDialog::filterSelected, &shown, [&](const QString& filter) {
             const int index = static_cast<int>(filters.indexOf(filter)) + 1;
-            shown.setDefaultSuffix(dialog.SaveExtension(index));
+            shown.setDefaultSuffix(SaveExtension(request, index));
         });
     } else {
         // An open dialog returns the file chosen, as it is named: no extension is added.
         shown.setAcceptMode(QFileDialog::AcceptOpen);
-        shown.setFileMode(dialog.MultiSelect() ? QFileDialog::ExistingFiles
-                                               : QFileDialog::ExistingFile);
+        shown.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                                              : QFileDialog::ExistingFile);
     }
-    if (!dialog.FileName().isEmpty())
-        shown.selectFile(dialog.FileName());
+    if (!request.fileName.isEmpty())
+        shown.selectFile(request.fileName);
     if (shown.exec() != QDialog::Accepted)
         return std::nullopt;
     return TFileDialogAnswer{shown.selectedFiles(),

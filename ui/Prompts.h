@@ -1,19 +1,10 @@
 #pragma once
 
+#include "ui/FileDialogRequest.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <optional>
-
-class QWidget;
-class TFileDialog;
-
-// What the user chose in a file dialog: the files, in the dialog's order, and the 1-based index
-// of the filter that was selected when the dialog closed.
-struct TFileDialogAnswer {
-    QStringList files;
-    int filterIndex = 0;
-};
 
 // Every question a window asks the user goes through here, so a test can answer it.
 class TPrompts {
@@ -28,9 +19,17 @@ public:
     virtual void Warn(const QString& message) = 0;
     // The application's error box: error icon, "OK".
     virtual void ShowError(const QString& title, const QString& message) = 0;
-    // Shows an open or save dialog as the dialog's state describes it; nothing when cancelled.
-    virtual std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) = 0;
+    // Shows an open or save dialog as the request describes it; nothing when cancelled.
+    virtual std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) = 0;
 };
+
+// The confirmations asked when a passphrase is empty.
+inline constexpr char kPassphraseAbsent[] = "Passphrase is absent! \n Continue?";
+inline constexpr char kPublicPassphraseAbsent[] = "Public Key Passphrase is absent! \n Continue?";
+inline constexpr char kPrivatePassphraseAbsent[] = "Private Key Passphrase is absent! \n Continue?";
+
+// True when the passphrase is not empty, or when the user confirms the `absent` question.
+bool ConfirmPassphrase(TPrompts& prompts, const QString& passphrase, const QString& absent);
 
 // The prompts a person answers: message boxes and file dialogs over the active window.
 class TQtPrompts : public TPrompts {
@@ -39,7 +38,7 @@ public:
     void Inform(const QString& message) override;
     void Warn(const QString& message) override;
     void ShowError(const QString& title, const QString& message) override;
-    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) override;
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override;
 };
 
 // Qt's form of one filter entry: "Text files (*.txt)". "*.*" means every file, as "*" does in

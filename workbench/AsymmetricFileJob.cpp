@@ -1,5 +1,8 @@
 #include "workbench/AsymmetricFileJob.h"
 
+#include "app/FileNames.h"
+#include "ui/PaneText.h"
+
 QString TAsymmetricFileJob::OutputName(const QString& input) const {
     return Encrypting() ? RSAEncryptedFileName(input) : DecryptedFileName(input);
 }
@@ -9,5 +12,5 @@ void TAsymmetricFileJob::Process(TStream& input, TStream& output) const {
 }
 
 QString RSAEncryptedFileName(const QString& source) {
-    return source + QStringLiteral(".rsa");
+    return WindowFileName(velapp::RsaEncryptedFileName(LibraryFileName(source)));
 }

@@ -14,9 +14,9 @@ protected:
 
 private:
     std::string Transform() const override {
-        return RSAEncryptString(source_.Bytes(), *key_, Encrypting());
+        return RSAEncryptString(source_.Text(), *key_, Encrypting());
     }
 
     std::shared_ptr<const TLbRSAKey> key_;
-    const TSecretBytes source_;
+    const velapp::SecretText source_;
 };

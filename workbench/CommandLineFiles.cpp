@@ -1,11 +1,14 @@
 #include "workbench/CommandLineFiles.h"
 
+#include "app/DigestFiles.h"
+#include "app/FileNames.h"
+#include "app/PathNames.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/PaneText.h"
 #include "ui/ReadableFile.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -15,12 +18,13 @@
 
 namespace {
 
-// In the order of the Hash page's algorithms.
-const QStringList kDigestSuffixes{QStringLiteral("md5"), QStringLiteral("sha1"),
-                                  QStringLiteral("lmd"), QStringLiteral("elf")};
-
-QString SuffixOf(const QString& fileName) {
-    return QFileInfo(fileName).suffix().toLower();
+// The Hash page's item of a digest file it opens: one of the four digests it first had, whose
+// items come first in the order of HashAlgorithm.
+std::optional<int> HashPageItemOfDigestFile(const std::string& name) {
+    const auto algorithm = velapp::HashAlgorithmOfDigestFile(velapp::LowerCaseLastExtension(name));
+    if (!algorithm || *algorithm > velapp::HashAlgorithm::ELF)
+        return std::nullopt;
+    return static_cast<int>(*algorithm);
 }
 
 QStringList ReadableFiles(TPrompts& prompts, const QStringList& files) {
@@ -38,8 +42,8 @@ void SelectCipherMethodOf(TVkDE& w, const QString& fileName) {
     if (method < 0)
         return;
     w.CBSCM->setCurrentIndex(method);
-    w.ODSYCT->SetFilterIndex(method + 1);
-    w.SDSYCT->SetFilterIndex(method + 1);
+    w.ODSYCT->SetFilterIndex(CipherTextFilterIndex(method));
+    w.SDSYCT->SetFilterIndex(CipherTextFilterIndex(method));
 }
 
 // The files wait in the page's selection for its encryption or decryption command.
@@ -53,7 +57,7 @@ void OpenDigest(TVkDE& w, const QString& fileName) {
     w.PCMain->setCurrentWidget(w.TSH);
     w.PCHash->setCurrentWidget(w.TSHS);
     LoadPaneFromFile(*w.MV, fileName);
-    const int algorithm = static_cast<int>(kDigestSuffixes.indexOf(SuffixOf(fileName)));
+    const int algorithm = HashPageItemOfDigestFile(LibraryFileName(fileName)).value_or(-1);
     w.rgHashMethod->SetItemIndex(algorithm);
     w.SDMD->SetFilterIndex(algorithm + 1);
     w.Log(QStringLiteral("Digest to verify against: ") + fileName);
@@ -84,24 +88,22 @@ void OpenOnFittingPage(TVkDE& w, const QStringList& readable) {
 } // namespace
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
-    const QString suffix = SuffixOf(fileName);
-    if (suffix == QLatin1String("rsa"))
+    const std::string name = LibraryFileName(fileName);
+    if (velapp::LowerCaseLastExtension(name) == velapp::kRsaExtension)
         return TCommandLineFileKind::RsaFile;
-    if (kDigestSuffixes.contains(suffix))
+    if (HashPageItemOfDigestFile(name))
         return TCommandLineFileKind::Digest;
-    if (suffix.endsWith(QLatin1String("64")) && CipherMethodOfFile(fileName) >= 0)
+    if (velapp::LegacyMethodOfPaneFile(name) != nullptr)
         return TCommandLineFileKind::SymmetricText;
     return TCommandLineFileKind::SymmetricFile;
 }
 
 int CipherMethodOfFile(const QString& fileName) {
-    QString extension = QLatin1Char('.') + SuffixOf(fileName);
-    if (extension.endsWith(QLatin1String("64")))
-        extension.chop(2);
-    for (int index = 0; index < kCipherMethodCount; ++index)
-        if (extension == QLatin1String(CipherMethod(index).extension))
-            return index;
-    return -1;
+    const std::string name = LibraryFileName(fileName);
+    const velapp::CipherMethod* method = velapp::LegacyMethodOfCipherFile(name);
+    if (method == nullptr)
+        method = velapp::LegacyMethodOfPaneFile(name);
+    return method == nullptr ? -1 : velapp::IndexOfCipherMethod(*method);
 }
 
 void OpenCommandLineFiles(TVkDE& w, TPrompts& prompts, const QStringList& files) {

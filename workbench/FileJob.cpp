@@ -1,5 +1,6 @@
 #include "workbench/FileJob.h"
 
+#include "app/FileNames.h"
 #include "cipher/LbBlockStream.h"
 #include "ui/PaneText.h"
 
@@ -24,8 +25,5 @@ void TFileJob::DoWork() {
 }
 
 QString DecryptedFileName(const QString& source) {
-    const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
-    if (dot <= source.lastIndexOf(QLatin1Char('/')))
-        return source;
-    return source.left(dot);
+    return WindowFileName(velapp::DecryptedFileName(LibraryFileName(source)));
 }

@@ -32,6 +32,5 @@ private:
     bool encrypt_;
 };
 
-// Decryption writes under the source's name less its last extension: everything from the last
-// full stop after the last folder separator is dropped; a name without one stays as it is.
+// Decryption writes under the source's name less its last extension.
 QString DecryptedFileName(const QString& source);

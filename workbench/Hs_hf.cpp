@@ -1,6 +1,5 @@
 #include "workbench/Hs_hf.h"
 
-#include "app/DigestFiles.h"
 #include "ui/PaneText.h"
 
 #include <QPlainTextEdit>
@@ -23,6 +22,10 @@ HashAlgorithm AlgorithmOf(int item) {
 
 } // namespace
 
+std::span<const HashAlgorithm> FileHashAlgorithms() {
+    return kFileHashAlgorithms;
+}
+
 HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
     : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress,
                     request.files),
@@ -31,7 +34,6 @@ HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
 void HS_HF::DoWork() {
     Log(QStringLiteral("Hashing file or file's..."));
     const HashAlgorithm algorithm = AlgorithmOf(algorithm_);
-    const QString extension = QString::fromStdString(velapp::DigestFileExtension(algorithm));
     QPlainTextEdit& results = *window_.CBHFR;
     QPlainTextEdit& hash = *window_.MH;
     Post([&results] { results.clear(); });
@@ -40,7 +42,8 @@ void HS_HF::DoWork() {
         TProgressStream watched(file, watch);
         const QString digest = QString::fromStdString(velapp::StreamDigestText(algorithm, watched));
         ShowFileDone(index);
-        const QString hashFile = name + extension;
+        const QString hashFile =
+            WindowFileName(velapp::DigestFileName(LibraryFileName(name), algorithm));
         Post([&results, &hash, name, digest] {
             results.appendPlainText(QStringLiteral("Creating hash for file:"));
             results.appendPlainText(name);

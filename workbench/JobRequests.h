@@ -1,8 +1,8 @@
 #pragma once
 
 #include "age/AgeKeys.h"
+#include "app/SecretText.h"
 #include "cipher/Lbrsa.h"
-#include "platform/SecureRandom.h"
 
 #include <QStringList>
 #include <QThread>
@@ -10,30 +10,11 @@
 #include <memory>
 #include <string>
 
-// Secret bytes that every copy wipes when it goes.
-class TSecretBytes {
-public:
-    TSecretBytes() = default;
-    explicit TSecretBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-    TSecretBytes(const TSecretBytes& other) : bytes_(other.bytes_) {}
-    TSecretBytes& operator=(const TSecretBytes& other) {
-        SecureZero(bytes_.data(), bytes_.size());
-        bytes_ = other.bytes_;
-        return *this;
-    }
-    ~TSecretBytes() { SecureZero(bytes_.data(), bytes_.size()); }
-
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
 // What a job of the workbench takes from the window when it is started; its work reads nothing
 // else. File jobs use the files, text jobs the text (the source pane's text string).
 struct TSymmetricRequest {
     int method = 0;
-    TSecretBytes passphrase;
+    velapp::SecretText passphrase;
     int ageWorkFactor = age::kDefaultScryptWorkFactor;
     QThread::Priority priority = QThread::NormalPriority;
     QStringList files;

@@ -1,19 +1,26 @@
 #include "workbench/SymmetricFileJob.h"
 
+#include "app/FileNames.h"
+#include "ui/PaneText.h"
+
 TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TFileJob(window, request.priority, request.files, *window.PBSY, *window.SYProgress, encrypt),
-      method_(CipherMethod(request.method)),
-      keys_(request.passphrase.Bytes(), request.ageWorkFactor) {}
+      method_(velapp::CipherMethodAt(request.method)),
+      keys_(request.passphrase, request.ageWorkFactor) {}
 
 QString TSymmetricFileJob::OutputName(const QString& input) const {
     return Encrypting() ? EncryptedFileName(input, method_) : DecryptedFileName(input);
 }
 
 void TSymmetricFileJob::Process(TStream& input, TStream& output) const {
-    method_.encryptStream(input, output, keys_, Encrypting());
+    method_.CipherStream(input, output, keys_, Encrypting());
 }
 
 QString TSymmetricFileJob::ClosingLine() const {
     return Encrypting() ? QStringLiteral("Complete!")
                         : QString::fromLatin1(method_.decryptionClosingLine);
+}
+
+QString EncryptedFileName(const QString& source, const velapp::CipherMethod& method) {
+    return WindowFileName(velapp::EncryptedFileName(LibraryFileName(source), method));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/CipherMethods.h"
+#include "app/CipherMethods.h"
 #include "workbench/FileJob.h"
 #include "workbench/JobRequests.h"
 
@@ -15,6 +15,10 @@ private:
     void Process(TStream& input, TStream& output) const override;
     QString ClosingLine() const override;
 
-    const TCipherMethod& method_;
-    const TSymmetricKeys keys_;
+    const velapp::CipherMethod& method_;
+    const velapp::SymmetricKeys keys_;
 };
+
+// Encryption writes beside the source under its full name plus the method's extension
+// (decryption, whatever the method, under DecryptedFileName).
+QString EncryptedFileName(const QString& source, const velapp::CipherMethod& method);

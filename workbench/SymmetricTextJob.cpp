@@ -3,9 +3,9 @@
 TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
     : TTextJob(window, request.priority, *window.PBSY, *window.SYProgress,
                encrypt ? *window.SCT : *window.SPT, encrypt),
-      method_(CipherMethod(request.method)),
-      keys_(request.passphrase.Bytes(), request.ageWorkFactor), source_(request.text) {}
+      method_(velapp::CipherMethodAt(request.method)),
+      keys_(request.passphrase, request.ageWorkFactor), source_(request.text) {}
 
 std::string TSymmetricTextJob::Transform() const {
-    return method_.encryptString(source_.Bytes(), keys_, Encrypting());
+    return method_.CipherText(source_.Text(), keys_, Encrypting());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workbench/CipherMethods.h"
+#include "app/CipherMethods.h"
 #include "workbench/JobRequests.h"
 #include "workbench/TextJob.h"
 
@@ -13,7 +13,7 @@ protected:
 private:
     std::string Transform() const override;
 
-    const TCipherMethod& method_;
-    const TSymmetricKeys keys_;
-    const TSecretBytes source_;
+    const velapp::CipherMethod& method_;
+    const velapp::SymmetricKeys keys_;
+    const velapp::SecretText source_;
 };

@@ -3,9 +3,9 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/FileOutputs.h"
 #include "workbench/ResizeRules.h"
 #include "workbench/Vkabt.h"
@@ -66,15 +66,15 @@ TVkDE::TVkDE(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_
 }
 
 void TVkDE::Run(THandler handler) {
-    RunGuarded(prompts_, [this, handler] { (this->*handler)(); });
+    RunHandler(prompts_, *this, handler);
 }
 
 void TVkDE::Bind(QAbstractButton* button, THandler handler) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, button, &QAbstractButton::clicked, *this, handler);
 }
 
 void TVkDE::Bind(QAction* action, THandler handler) {
-    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+    BindGuarded(prompts_, action, &QAction::triggered, *this, handler);
 }
 
 void TVkDE::ConnectHandlers() {
@@ -87,7 +87,7 @@ void TVkDE::ConnectHandlers() {
         Bind(about, &TVkDE::About1Click);
     for (QAbstractButton* exit : {SYExit, ASYExit, HSExit})
         Bind(exit, &TVkDE::Exit1Click);
-    connect(CBSCM, &QComboBox::activated, this, [this] { Run(&TVkDE::CBSCMChange); });
+    BindGuarded(prompts_, CBSCM, &QComboBox::activated, *this, &TVkDE::CBSCMChange);
     for (QWidget* resized : std::initializer_list<QWidget*>{GBLP, TSS, TSA})
         resized->installEventFilter(this);
 
@@ -101,7 +101,7 @@ void TVkDE::ConnectHandlers() {
     Bind(SYE, &TVkDE::SYEClick);
     Bind(SYD, &TVkDE::SYDClick);
 
-    connect(CBASKS, &QComboBox::activated, this, [this] { Run(&TVkDE::CBASKSChange); });
+    BindGuarded(prompts_, CBASKS, &QComboBox::activated, *this, &TVkDE::CBASKSChange);
     Bind(ASYOPT, &TVkDE::ASYOPTClick);
     Bind(ASYSPT, &TVkDE::ASYSPTClick);
     Bind(ASYOCT, &TVkDE::ASYOCTClick);
@@ -123,8 +123,8 @@ void TVkDE::ConnectHandlers() {
     Bind(HSSel, &TVkDE::HSSelClick);
     Bind(HSHF, &TVkDE::HSHFClick);
     Bind(HSVL, &TVkDE::HSVLClick);
-    connect(HSM, &QPlainTextEdit::textChanged, this, [this] { Run(&TVkDE::HSMChange); });
-    connect(rgHashMethod, &TRadioGroup::Clicked, this, [this] { Run(&TVkDE::rgHashMethodClick); });
+    BindGuarded(prompts_, HSM, &QPlainTextEdit::textChanged, *this, &TVkDE::HSMChange);
+    BindGuarded(prompts_, rgHashMethod, &TRadioGroup::Clicked, *this, &TVkDE::rgHashMethodClick);
     shownHashPage_ = PCHash->currentWidget();
     connect(PCHash, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded(prompts_, [this, index] { PCHashChange(index); }); });
@@ -195,7 +195,7 @@ void TVkDE::ClearLog() {
 }
 
 bool TVkDE::ConfirmPassphrase(const QLineEdit& passphrase, const QString& message) {
-    return !passphrase.text().isEmpty() || prompts_.Confirm(message);
+    return ::ConfirmPassphrase(prompts_, passphrase.text(), message);
 }
 
 bool TVkDE::ConfirmOutputs(const TFileDialog& selection,
@@ -224,10 +224,8 @@ void TVkDE::About1Click() {
     TVkAB::Open(this);
 }
 
-// The cipher-text filters list the eight methods in order, then "Text files", then age.
 void TVkDE::CBSCMChange() {
-    const int method = CBSCM->currentIndex();
-    const int filter = method == kAgeMethod ? kMethodListSize + 1 : method + 1;
+    const int filter = CipherTextFilterIndex(CBSCM->currentIndex());
     ODSYCT->SetFilterIndex(filter);
     SDSYCT->SetFilterIndex(filter);
 }

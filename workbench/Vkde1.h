@@ -3,6 +3,7 @@
 #include "age/AgeKeys.h"
 #include "cipher/Lbclass.h"
 #include "cipher/Lbrsa.h"
+#include "ui/Prompts.h"
 
 #include <QMainWindow>
 
@@ -32,11 +33,6 @@ struct TAsymmetricRequest;
 struct THashFilesRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
-
-// The confirmations asked when a passphrase is empty.
-inline constexpr char kPassphraseAbsent[] = "Passphrase is absent! \n Continue?";
-inline constexpr char kPublicPassphraseAbsent[] = "Public Key Passphrase is absent! \n Continue?";
-inline constexpr char kPrivatePassphraseAbsent[] = "Private Key Passphrase is absent! \n Continue?";
 
 // The workbench window: Symmetric, Asymmetric and Hash pages over the log panel. Its controls
 // are public because the jobs work on them, as every handler does.

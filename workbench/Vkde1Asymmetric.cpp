@@ -2,10 +2,13 @@
 // jobs, the file selection and the file jobs.
 #include "workbench/Vkde1.h"
 
+#include "app/KeyFiles.h"
+#include "app/SecretText.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
 #include "ui/Job.h"
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
@@ -13,7 +16,6 @@
 #include "workbench/Asy_decrct.h"
 #include "workbench/Asy_encr.h"
 #include "workbench/Asy_encrpt.h"
-#include "workbench/KeyFiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,15 +54,16 @@ void TVkDE::LoadPrivateKey() {
 bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key) {
     if (!dialog.Execute())
         return false;
-    SetKeySize(static_cast<TLbAsymKeySize>(dialog.FilterIndex() - 1));
+    SetKeySize(KeySizeOfFilterIndex(dialog.FilterIndex()));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
-        LoadKeyFile(key, file, TextToBytes(passphrase.text()));
+        const velapp::SecretText bytes(TextToBytes(passphrase.text()));
+        velapp::LoadKeyFile(key, file, bytes.Text());
     } catch (...) {
         Log(ExceptionMessage(std::current_exception()));
         return false;
     }
-    const std::optional<TLbAsymKeySize> own = KeySizeOf(key);
+    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf(key);
     if (own && *own != SelectedKeySize()) {
         SetKeySize(*own);
         Log(KeySizeFollowsKey(*own, ASYKSLab->text()));

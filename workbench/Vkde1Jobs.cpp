@@ -2,13 +2,13 @@
 // buttons and Escape, closing while a job runs, and files dropped on the pages.
 #include "workbench/Vkde1.h"
 
+#include "app/FileNames.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDrop.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/JobRequests.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ bool AllEndWith(const QStringList& files, const QString& extension) {
 TSymmetricRequest TVkDE::SymmetricFileRequest() const {
     TSymmetricRequest request;
     request.method = CBSCM->currentIndex();
-    request.passphrase = TSecretBytes(TextToBytes(SOPP->text()));
+    request.passphrase = velapp::SecretText(TextToBytes(SOPP->text()));
     request.ageWorkFactor = ageWorkFactor_;
     request.priority = PriorityOf(*SYPr);
     request.files = ODSYOF->Files();
@@ -116,7 +116,7 @@ void TVkDE::closeEvent(QCloseEvent* event) {
 
 // Decrypting when every file has the method's extension, else encrypting.
 void TVkDE::SymmetricFilesDropped(const QStringList& files) {
-    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
     const bool decrypt = AllEndWith(files, QLatin1String(method.extension));
     ODSYOF->SetFiles(files);
     Run(decrypt ? &TVkDE::SYDClick : &TVkDE::SYEClick);
@@ -125,7 +125,7 @@ void TVkDE::SymmetricFilesDropped(const QStringList& files) {
 // Decrypting with the private key when every file ends in ".rsa", else encrypting with the
 // public key; the key must have been loaded, as for the buttons.
 void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
-    const bool decrypt = AllEndWith(files, QStringLiteral(".rsa"));
+    const bool decrypt = AllEndWith(files, QLatin1String(velapp::kRsaExtension));
     if (!(decrypt ? ASYD : ASYE)->isEnabled()) {
         prompts_.Warn(decrypt ? QStringLiteral("Private key is absent!")
                               : QStringLiteral("Public key is absent!"));

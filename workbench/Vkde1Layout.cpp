@@ -2,9 +2,15 @@
 // panels are the designed ones, everything else follows Qt layouts.
 #include "workbench/Vkde1.h"
 
+#include "app/CipherMethods.h"
+#include "app/DigestFiles.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/FileFilters.h"
+#include "ui/Job.h"
 #include "ui/JobProgress.h"
+#include "ui/KeySize.h"
+#include "workbench/Hs_hf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,11 +45,21 @@ constexpr int kComboWidth = 110;
 constexpr int kPassphraseLeft = 250;
 constexpr int kRadioGroupWidth = 281;
 
-const QString kPriorityHint =
-    QStringLiteral("The above the better. But the highest priority blocks the mouse");
-const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
-                                 "Higher", "Highest", "TimeCritical"};
 const QString kHashHint = QStringLiteral("Select modes of operation");
+
+QStringList HashAlgorithmCaptions(std::span<const velapp::HashAlgorithm> algorithms) {
+    QStringList captions;
+    for (const velapp::HashAlgorithm algorithm : algorithms)
+        captions << QString::fromStdString(velapp::HashAlgorithmCaption(algorithm));
+    return captions;
+}
+
+QStringList CipherMethodNames() {
+    QStringList names;
+    for (const velapp::CipherMethod& method : velapp::CipherMethods())
+        names << QLatin1String(method.name);
+    return names;
+}
 
 QVBoxLayout* StackLayout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -244,12 +260,10 @@ void TVkDE::BuildSymmetricPage() {
     SOP = MakeOptionPanel(TSS, "SOP", 51);
     TOptionColumns columns(SOP);
     SCML = columns.AddCaption("SCML", 8, QStringLiteral("Cipher Method"));
-    CBSCM = columns.AddCombo("CBSCM", 8,
-                             {"Blowfish", "Blowfish (CBC)", "DES", "DES (CBC)", "Triple DES",
-                              "Triple DES (CBC)", "Rijndael", "Rijndael (CBC)", "age (passphrase)"},
+    CBSCM = columns.AddCombo("CBSCM", 8, CipherMethodNames(),
                              QStringLiteral("Set of algorithm of enciphering"), SCML);
     SYPrLab = columns.AddCaption("SYPrLab", 128, QStringLiteral("Priority"));
-    SYPr = columns.AddCombo("SYPr", 128, kPriorities, kPriorityHint, SYPrLab);
+    SYPr = columns.AddCombo("SYPr", 128, PriorityItems(), PriorityHint(), SYPrLab);
     SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
                             QStringLiteral("The offer, with which is coded the message or file"));
     SOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
@@ -294,10 +308,10 @@ void TVkDE::BuildAsymmetricPage() {
     ASOP = MakeOptionPanel(TSA, "ASOP", 89);
     TOptionColumns columns(ASOP);
     ASYKSLab = columns.AddCaption("ASYKSLab", 8, QStringLiteral("Key Size"));
-    CBASKS = columns.AddCombo("CBASKS", 8, {"128", "256", "512", "768", "1024"},
+    CBASKS = columns.AddCombo("CBASKS", 8, KeySizeItems(),
                               QStringLiteral("Set of the size of a key"), ASYKSLab);
     ASYPrLab = columns.AddCaption("ASYPrLab", 128, QStringLiteral("Priority"));
-    ASYPr = columns.AddCombo("ASYPr", 128, kPriorities, kPriorityHint, ASYPrLab);
+    ASYPr = columns.AddCombo("ASYPr", 128, PriorityItems(), PriorityHint(), ASYPrLab);
     ASOPP = new TLabeledEdit(ASOP, "ASOPP", QStringLiteral("Public Key Passphrase"),
                              QStringLiteral("The offer, with which is coded the Public Key"));
     ASOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
@@ -359,9 +373,8 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod =
-        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                        {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"}, 4, kHashHint);
+    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                                   HashAlgorithmCaptions(velapp::HashAlgorithms()), 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);
@@ -382,7 +395,7 @@ QWidget* TVkDE::BuildHashFilesPage() {
     TSHF = MakePage("TSHF");
     QVBoxLayout* layout = StackLayout(TSHF);
     rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "),
-                             {"MD5", "SHA-1", "SHA-256", "SHA-512"}, 4, kHashHint);
+                             HashAlgorithmCaptions(FileHashAlgorithms()), 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
     layout->addWidget(GBHF);
@@ -408,29 +421,14 @@ void TVkDE::BuildLogPanel() {
 }
 
 void TVkDE::BuildDialogs() {
-    const QString text = QStringLiteral("Text files|*.txt|All files|*.*");
-    const QString allFiles = QStringLiteral("All files|*.*");
-    const QString symmetricFiles = allFiles + QStringLiteral("|age files|*.age");
-    const QString cipherText = QStringLiteral(
-        "Blowfish files (Base64 Encoded)|*.vb64|Blowfish (CBC) files (Base64 Encoded)|*.vbc64|"
-        "DES files  (Base64 Encoded)|*.vd64|DES (CBC) files  (Base64 Encoded)|*.vdc64|"
-        "Triple DES files  (Base64 Encoded)|*.vtd64|"
-        "Triple DES (CBC) files  (Base64 Encoded)|*.vtdc64|"
-        "Rijndael files  (Base64 Encoded)|*.vri64|Rijndael (CBC) files  (Base64 Encoded)|*.vric64|"
-        "Text files (Base64 Encoded)|*.txt|age files (ASCII armor)|*.age");
-    const QString rsaText = QStringLiteral("RSA files|*.rsa|Text files (Base64 Encoded)|*.txt");
-    const QString publicKey = QStringLiteral(
-        "RSA public key files(128 bit's)|*.rp1|RSA public key files(256 bit's)|*.rp2|"
-        "RSA public key files(512 bit's)|*.rp5|RSA public key files(768 bit's)|*.rp7|"
-        "RSA public key files(1024 bit's)|*.rp10");
-    const QString privateKey = QStringLiteral(
-        "RSA private key files(128 bit's)|*.rpr1|RSA private key files(256 bit's)|*.rpr2|"
-        "RSA private key files(512 bit's)|*.rpr5|RSA private key files(768 bit's)|*.rpr7|"
-        "RSA private key files(1024 bit's)|*.rpr10");
-    const QString digest = QStringLiteral("MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
-                                          "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
-                                          "SHA-256 hashsum files|*.sha256|"
-                                          "SHA-512 hashsum files|*.sha512");
+    const QString text = TextFilesFilter();
+    const QString allFiles = AllFilesFilter();
+    const QString symmetricFiles = SymmetricFilesFilter();
+    const QString cipherText = CipherTextFilter();
+    const QString rsaText = RsaTextFilter();
+    const QString publicKey = KeyFileFilter(false);
+    const QString privateKey = KeyFileFilter(true);
+    const QString digest = DigestFilter();
     const auto make = [this](const char* name, TFileDialog::TKind kind, const char* title,
                              const QString& filter, const char* defaultExt,
                              bool multiSelect = false) {

@@ -6,7 +6,6 @@
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/FileJob.h"
 #include "workbench/Sy_decr.h"
 #include "workbench/Sy_decrct.h"
@@ -46,7 +45,7 @@ void TVkDE::SYSelClick() {
 }
 
 void TVkDE::SYEClick() {
-    const TCipherMethod& method = CipherMethod(CBSCM->currentIndex());
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
         ConfirmOutputs(*ODSYOF,
                        [&](const QString& input) { return EncryptedFileName(input, method); }))

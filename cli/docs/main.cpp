@@ -1,6 +1,6 @@
 // Writes veltool's manual page or a shell's completion script from its command line itself,
 // so neither can disagree with the program: `veltool_docs man|bash|zsh|fish VERSION`.
-#include "cli/CipherMethods.h"
+#include "app/CipherMethods.h"
 #include "cli/Veltool.h"
 
 #include <CLI/CLI.hpp>
@@ -56,7 +56,7 @@ std::vector<std::string> Choices(const CLI::Option& option) {
     const std::string type = option.get_type_name();
     if (type.find("METHOD") != std::string::npos) {
         std::vector<std::string> methods;
-        for (const auto& method : velcli::CipherMethods()) {
+        for (const auto& method : velapp::LegacyCipherMethods()) {
             methods.emplace_back(method.name);
             methods.emplace_back(method.alias);
         }

@@ -1,7 +1,7 @@
 // veltool's age commands against Debian's age and age-keygen, both directions.
 
 #include "Processes.h"
-#include "cli/CipherMethods.h"
+#include "app/CipherMethods.h"
 #include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
@@ -287,14 +287,13 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
 }
 
 // A wrong legacy passphrase that one method's count byte rejects: found by trying.
-std::string RejectedPassphrase(const velcli::CipherMethod& method, const std::string& legacy,
+std::string RejectedPassphrase(const velapp::CipherMethod& method, const std::string& legacy,
                                const TempDir& dir) {
     for (int i = 0;; ++i) {
         const std::string candidate = "wrong " + std::to_string(i);
-        velcli::SymmetricKeys keys;
-        velcli::DeriveKeys(keys, candidate);
+        const velapp::SymmetricKeys keys{velapp::SecretText(candidate)};
         try {
-            method.file(legacy, dir.File("probe"), keys, false);
+            method.CipherFile(legacy, dir.File("probe"), keys, false);
         } catch (const std::exception&) {
             return candidate;
         }
@@ -305,13 +304,12 @@ TEST_F(AgeCommands, MigrateMovesEveryLegacyMethodToAge) {
     const std::string recipient = OurIdentity("me.key");
     WriteText(File("legacy.pw"), "old secret\n");
     TempDir scratch;
-    for (const auto& method : velcli::CipherMethods()) {
+    for (const auto& method : velapp::LegacyCipherMethods()) {
         const std::string plain = "report-" + std::string(method.alias);
         WriteText(File(plain), random.Text(150000));
         const std::string legacy = plain + method.extension;
-        velcli::SymmetricKeys keys;
-        velcli::DeriveKeys(keys, "old secret");
-        method.file(File(plain), File(legacy), keys, true);
+        const velapp::SymmetricKeys keys{velapp::SecretText("old secret")};
+        method.CipherFile(File(plain), File(legacy), keys, true);
         const std::string legacyBytes = Text(File(legacy));
 
         WriteText(File("wrong.pw"), RejectedPassphrase(method, File(legacy), scratch) + "\n");

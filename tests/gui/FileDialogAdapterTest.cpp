@@ -25,8 +25,8 @@ namespace {
 
 // Answers the modal windows that show, one step each, in order. A step runs when the active
 // modal window is of its kind; a step that opens another window must queue that, as Qt does not
-// run a timer again while it is still running. Whatever is still open when the steps are done or time is up is
-// closed, so a failing expectation never leaves a test waiting for a person.
+// run a timer again while it is still running. Whatever is still open when the steps are done or
+// time is up is closed, so a failing expectation never leaves a test waiting for a person.
 class TModalScript {
 public:
     using TStep = std::function<void(QWidget&)>;
@@ -89,7 +89,7 @@ class FileDialogAdapter : public testing::Test {
 protected:
     std::optional<TFileDialogAnswer> Show(const TFileDialog& dialog) {
         std::optional<TFileDialogAnswer> answer;
-        script.Run([&] { answer = prompts.RunFileDialog(dialog); });
+        script.Run([&] { answer = prompts.RunFileDialog(dialog.Request()); });
         return answer;
     }
     QString Folder() const { return Q(dir.Path().string()); }

@@ -5,10 +5,10 @@
 // does not decide the figures.
 #include "ScriptedPrompts.h"
 
+#include "app/CipherMethods.h"
 #include "cipher/LbBlockStream.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/Vkde1.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ public:
     TBenchFile& operator=(const TBenchFile&) = delete;
 
     const std::string& Name() const { return name_; }
-    std::string Output() const { return name_ + CipherMethod(kMethod).extension; }
+    std::string Output() const { return name_ + velapp::CipherMethodAt(kMethod).extension; }
     qint64 Mebibytes() const { return mebibytes_; }
 
 private:
@@ -72,11 +72,11 @@ private:
 };
 
 double ReferenceSeconds(const TBenchFile& file) {
-    const TSymmetricKeys keys("bench passphrase");
-    const TCipherMethod& method = CipherMethod(kMethod);
+    const velapp::SymmetricKeys keys(velapp::SecretText("bench passphrase"));
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(kMethod);
     const auto start = TClock::now();
     CipherFile(file.Name(), file.Output(), [&](TStream& input, TStream& output) {
-        method.encryptStream(input, output, keys, true);
+        method.CipherStream(input, output, keys, true);
     });
     return SecondsSince(start);
 }
@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
     }
     std::printf("file: %lld MiB in %s, method %s, best of %d runs\n",
                 static_cast<long long>(file.Mebibytes()), file.Name().c_str(),
-                CipherMethod(kMethod).name, kRuns);
+                velapp::CipherMethodAt(kMethod).name, kRuns);
     std::printf("ui-latency-during-file-job: p99 %.1f ms (%zu timer ticks, max %.1f ms)\n",
                 Percentile(lateness, 0.99), lateness.size(), Percentile(lateness, 1.0));
     std::printf("file-job: ours %.3f s, reference %.3f s, ratio %.3f\n", ours, reference,

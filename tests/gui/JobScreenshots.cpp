@@ -24,7 +24,7 @@ constexpr int kFileMebibytes = 1024;
 class TPicturePrompts : public TQtPrompts {
 public:
     QStringList files;
-    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog&) override {
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest&) override {
         return TFileDialogAnswer{files, 1};
     }
 };

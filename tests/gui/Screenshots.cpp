@@ -30,7 +30,7 @@ class TPicturePrompts : public TQtPrompts {
 public:
     QStringList files;
     int filterIndex = 1;
-    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog&) override {
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest&) override {
         return TFileDialogAnswer{files, filterIndex};
     }
 };

@@ -59,10 +59,10 @@ public:
     void ShowError(const QString& title, const QString& message) override {
         shown_.push_back({Error, title, message});
     }
-    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog& dialog) override {
-        dialogsShown_.push_back({dialog.objectName(), dialog.FilterIndex(), dialog.FileName()});
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override {
+        dialogsShown_.push_back({request.name, request.filterIndex, request.fileName});
         if (fileAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected file dialog: " << dialog.objectName().toStdString();
+            ADD_FAILURE() << "Unexpected file dialog: " << request.name.toStdString();
             return std::nullopt;
         }
         const TScriptedAnswer scripted = fileAnswers_.front();

@@ -4,8 +4,8 @@
 #include "cli/Processes.h"
 
 #include "age/AgeFile.h"
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
-#include "workbench/CipherMethods.h"
 
 #include <QPlainTextEdit>
 
@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         window.SetAgeWorkFactor(kTestWorkFactor);
         window.SOPP->setText(Q(kPassphrase));
-        window.CBSCM->setCurrentIndex(kAgeMethod);
-        emit window.CBSCM->activated(kAgeMethod);
+        window.CBSCM->setCurrentIndex(velapp::kAgeMethod);
+        emit window.CBSCM->activated(velapp::kAgeMethod);
         Attach(*window.PBSY, "SYSel");
     }
     std::string CipherText() const { return window.SCT->toPlainText().toStdString(); }
@@ -52,9 +52,9 @@ protected:
 };
 
 TEST_F(SymmetricAge, IsTheNinthItemAfterTheEightMethods) {
-    ASSERT_EQ(window.CBSCM->count(), kMethodListSize);
-    EXPECT_EQ(window.CBSCM->itemText(kAgeMethod), "age (passphrase)");
-    EXPECT_STREQ(CipherMethod(kAgeMethod).extension, ".age");
+    ASSERT_EQ(window.CBSCM->count(), velapp::kMethodCount);
+    EXPECT_EQ(window.CBSCM->itemText(velapp::kAgeMethod), "age (passphrase)");
+    EXPECT_STREQ(velapp::CipherMethodAt(velapp::kAgeMethod).extension, ".age");
 }
 
 TEST_F(SymmetricAge, TextIsArmoredAndReadBack) {
@@ -120,7 +120,7 @@ TEST_F(SymmetricAge, AWrongPassphraseWritesNothingAndKeepsTheOutput) {
 TEST_F(SymmetricAge, NewFilesTakeTheModulesDefaultWorkFactor) {
     TVkDE fresh{prompts};
     fresh.SOPP->setText(Q(kPassphrase));
-    fresh.CBSCM->setCurrentIndex(kAgeMethod);
+    fresh.CBSCM->setCurrentIndex(velapp::kAgeMethod);
     const std::string d = Source("d", "");
     prompts.AnswerFiles({Q(d)});
     fresh.findChild<QToolButton*>("SYSel")->click();

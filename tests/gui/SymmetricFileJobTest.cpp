@@ -4,8 +4,8 @@
 #include "FileJobFixture.h"
 #include "SymmetricReference.h"
 
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -31,8 +31,8 @@ protected:
 TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
     const std::vector<TDirectMethod> direct = DirectMethods(kPassphrase);
     const std::string content = SomeBytes(1000, 1);
-    for (int index = 0; index < kCipherMethodCount; ++index) {
-        const TCipherMethod& method = CipherMethod(index);
+    for (int index = 0; index < velapp::kLegacyMethodCount; ++index) {
+        const velapp::CipherMethod& method = velapp::CipherMethodAt(index);
         SCOPED_TRACE(method.name);
         ChooseMethod(index);
         const std::string a = Source("a.bin", content);
@@ -67,7 +67,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         std::filesystem::create_directory(dir.Path());
     }
     // Only the questions before replacing a.bin and b.bin.
-    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(kCipherMethodCount));
+    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(velapp::kLegacyMethodCount));
     for (const auto& shown : prompts.Shown())
         EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
 }
@@ -180,7 +180,7 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
 // existing file is replaced only after the user said so.
 TEST_F(SymmetricFileJob, ExistingOutputsAreListedInOneConfirmationAndNoEndsBeforeAnyWork) {
     ChooseMethod(0);
-    const std::string extension = CipherMethod(0).extension;
+    const std::string extension = velapp::CipherMethodAt(0).extension;
     const std::string a = Source("a", "new a");
     const std::string b = Source("b", "new b");
     const std::string c = Source("c", "new c");
@@ -207,7 +207,7 @@ TEST_F(SymmetricFileJob, ExistingOutputsAreListedInOneConfirmationAndNoEndsBefor
 
 TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) {
     ChooseMethod(0);
-    const std::string extension = CipherMethod(0).extension;
+    const std::string extension = velapp::CipherMethodAt(0).extension;
     const std::string x1 = Source("x" + extension, "one");
     const std::string x2 = Source("x.other", "two");
     Select({x1, x2});

@@ -9,10 +9,10 @@
 #include "TestText.h"
 #include "support/TempDir.h"
 
+#include "app/CipherMethods.h"
 #include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/PaneText.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -53,15 +53,15 @@ protected:
 };
 
 TEST_F(SymmetricPage, MethodsAreTheItemsOfTheMethodList) {
-    ASSERT_EQ(window.CBSCM->count(), kMethodListSize);
-    for (int index = 0; index < kMethodListSize; ++index)
-        EXPECT_EQ(window.CBSCM->itemText(index), CipherMethod(index).name);
+    ASSERT_EQ(window.CBSCM->count(), velapp::kMethodCount);
+    for (int index = 0; index < velapp::kMethodCount; ++index)
+        EXPECT_EQ(window.CBSCM->itemText(index), velapp::CipherMethodAt(index).name);
 }
 
 TEST_F(SymmetricPage, EachMethodEncryptsAndDecryptsThePanesAsTheLibraryDoes) {
     window.SOPP->setText(QString::fromUtf8("pässphrase"));
     const std::vector<TDirectMethod> direct = DirectMethods("p\xC3\xA4ssphrase");
-    for (int index = 0; index < kCipherMethodCount; ++index) {
+    for (int index = 0; index < velapp::kLegacyMethodCount; ++index) {
         SCOPED_TRACE(direct[index].name);
         ChooseMethod(index);
         window.SPT->setPlainText(kPlainText);

@@ -2,10 +2,10 @@
 // the empty-passphrase confirmation, the about box, exit.
 #include "ScriptedPrompts.h"
 
+#include "app/CipherMethods.h"
 #include "support/MenuExpectations.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
-#include "workbench/CipherMethods.h"
 #include "workbench/JobRequests.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
@@ -240,8 +240,8 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
     EXPECT_EQ(window.SDSYCT->DefaultExt(), "vd64");
 
     // age's armor comes after "Text files".
-    window.CBSCM->setCurrentIndex(kAgeMethod);
-    emit window.CBSCM->activated(kAgeMethod);
+    window.CBSCM->setCurrentIndex(velapp::kAgeMethod);
+    emit window.CBSCM->activated(velapp::kAgeMethod);
     EXPECT_EQ(window.ODSYCT->FilterIndex(), 10);
     EXPECT_EQ(window.SDSYCT->FilterIndex(), 10);
 }

@@ -8,6 +8,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Prompts.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 #include "../gui/ScriptedPrompts.h"
 
 #include "help/Vkdehelp1.h"
+#include "ui/StatusBar.h"
 #include "workbench/Vkabt.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 #include "gui/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
-#include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
 #include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>

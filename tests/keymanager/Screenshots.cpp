@@ -1,13 +1,13 @@
 // Saves pictures of the key manager at start, after generating a key pair, with a load failure
 // in its status bar, and of its confirmation and about boxes, to look at them as a person
 // would. Run it under xvfb-run with the folder to write to.
-#include "keymanager/StatusBar.h"
 #include "keymanager/Vkdeekg1.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
 #include "ui/Prompts.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +24,7 @@ namespace {
 class TPicturePrompts : public TQtPrompts {
 public:
     QString file;
-    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialog&) override {
+    std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest&) override {
         return TFileDialogAnswer{{file}, 3};
     }
 };

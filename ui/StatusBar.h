@@ -9,8 +9,10 @@ class QLabel;
 class TSimpleStatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    TSimpleStatusBar(QWidget* parent, const char* name);
+    TSimpleStatusBar(QWidget* parent, const char* name, bool sizeGrip = false);
 
+    // The text area, named after the bar plus "Text".
+    QLabel* TextLabel() const;
     QString SimpleText() const;
     // Shows the text at once, also while the UI thread is busy with long work.
     void SetSimpleText(const QString& text);

@@ -1,10 +1,10 @@
-#include "cli/MessageText.h"
+#include "app/PaneLineBreaks.h"
 
 #include <gtest/gtest.h>
 
-using namespace velcli;
+using namespace velapp;
 
-TEST(MessageText, EveryLineBreakBecomesCarriageReturnLineFeed) {
+TEST(PaneLineBreaks, EveryLineBreakBecomesCarriageReturnLineFeed) {
     struct Case {
         std::string text, pane;
     };

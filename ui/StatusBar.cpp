@@ -1,16 +1,20 @@
-#include "keymanager/StatusBar.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QLabel>
 
-TSimpleStatusBar::TSimpleStatusBar(QWidget* parent, const char* name)
+TSimpleStatusBar::TSimpleStatusBar(QWidget* parent, const char* name, bool sizeGrip)
     : QStatusBar(parent), text_(new QLabel(this)) {
     setObjectName(QLatin1String(name));
     setAccessibleName(QStringLiteral("Status"));
-    setSizeGripEnabled(false);
+    setSizeGripEnabled(sizeGrip);
     text_->setObjectName(QLatin1String(name) + QStringLiteral("Text"));
     ShowAccessibly(QString());
     addWidget(text_, 1);
+}
+
+QLabel* TSimpleStatusBar::TextLabel() const {
+    return text_;
 }
 
 QString TSimpleStatusBar::SimpleText() const {

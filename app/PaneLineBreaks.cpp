@@ -1,6 +1,6 @@
-#include "cli/MessageText.h"
+#include "app/PaneLineBreaks.h"
 
-namespace velcli {
+namespace velapp {
 
 std::string WithPaneLineBreaks(const std::string& text) {
     std::string result;
@@ -18,4 +18,4 @@ std::string WithPaneLineBreaks(const std::string& text) {
     return result;
 }
 
-} // namespace velcli
+} // namespace velapp

@@ -1,0 +1,68 @@
+#include "app/KeyFiles.h"
+
+#include "app/PathNames.h"
+#include "platform/Streams.h"
+
+#include <array>
+
+namespace velapp {
+
+namespace {
+
+constexpr std::array<KeySize, 5> kKeySizes = {{
+    {aks128, 128, ".rp1", ".rpr1"},
+    {aks256, 256, ".rp2", ".rpr2"},
+    {aks512, 512, ".rp5", ".rpr5"},
+    {aks768, 768, ".rp7", ".rpr7"},
+    {aks1024, 1024, ".rp10", ".rpr10"},
+}};
+
+} // namespace
+
+std::span<const KeySize> KeySizes() {
+    return kKeySizes;
+}
+
+const KeySize& KeySizeRow(TLbAsymKeySize size) {
+    return kKeySizes.at(size);
+}
+
+std::optional<TLbAsymKeySize> KeySizeOfBits(int bits) {
+    for (const KeySize& row : kKeySizes)
+        if (row.bits == bits)
+            return row.size;
+    return std::nullopt;
+}
+
+std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key) {
+    return KeySizeOfBits(8 * key.Modulus().GetSize());
+}
+
+std::optional<KeyFileKind> KeyFileKindOf(const std::string& fileName) {
+    const std::string extension = LowerCaseLastExtension(fileName);
+    for (const KeySize& row : kKeySizes) {
+        if (extension == row.privateExtension)
+            return KeyFileKind{true, row.size};
+        if (extension == row.publicExtension)
+            return KeyFileKind{false, row.size};
+    }
+    return std::nullopt;
+}
+
+void LoadKeyFile(TLbRSAKey& key, TStream& file, const std::string& passphrase) {
+    TLbRSAKey loaded(key.KeySize());
+    loaded.SetPassphrase(passphrase);
+    loaded.LoadFromStream(file);
+    key.Assign(loaded);
+    key.SetPassphrase(passphrase);
+}
+
+std::unique_ptr<TLbRSAKey> LoadKeyFile(const std::string& fileName, TLbAsymKeySize size,
+                                       const std::string& passphrase) {
+    auto key = std::make_unique<TLbRSAKey>(size);
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    LoadKeyFile(*key, file, passphrase);
+    return key;
+}
+
+} // namespace velapp
