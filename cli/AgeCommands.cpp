@@ -315,9 +315,8 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        std::string output = legacy.output.empty()
-                                 ? velapp::DecryptedFileName(input) + kAgeExtension
-                                 : legacy.output;
+        std::string output =
+            legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
         RefuseExistingOutput(input, output, legacy.force);
         age::MigrateFileToAge(
             input, output,
