@@ -220,7 +220,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
         return EachFileWithProgress(
             options.files, console, [&](const std::string& input, ProgressBar& bar) {
-                const std::string output =
+                std::string output =
                     options.output.empty() ? input + kAgeExtension : options.output;
                 RefuseExistingOutput(input, output, options.force);
                 CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
@@ -232,8 +232,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
     return EachFileWithProgress(
         options.files, console, [&](const std::string& input, ProgressBar& bar) {
-            const std::string output =
-                options.output.empty() ? DecryptedName(input) : options.output;
+            std::string output = options.output.empty() ? DecryptedName(input) : options.output;
             RefuseExistingOutput(input, output, options.force);
             CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
                 age::AgeDecryptStream(in, out, identities.Pointers());
@@ -317,7 +316,7 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(
         legacy.files, console, [&](const std::string& input, ProgressBar& bar) {
-            const std::string output =
+            std::string output =
                 legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
             RefuseExistingOutput(input, output, legacy.force);
             age::MigrateFileToAge(
