@@ -4,8 +4,6 @@
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
 
-#include <QTableWidget>
-
 #include <vector>
 
 namespace {
@@ -32,25 +30,14 @@ QString CountsText(const velapp::CheckCounts& counts, std::size_t improper) {
     return text;
 }
 
-void AddRow(QTableWidget& table, const QStringList& cells) {
-    table.setSortingEnabled(false);
-    const int row = table.rowCount();
-    table.insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        table.setItem(row, column, new QTableWidgetItem(cells[column]));
-    table.setSortingEnabled(true);
-}
-
 } // namespace
 
 HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
-    : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress),
-      lists_(request.lists) {}
+    : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash), lists_(request.lists) {}
 
 void HS_VL::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
-    QTableWidget& table = *window_.HFCL;
-    Post([&table] { table.setRowCount(0); });
+    Post([&window = window_] { window.ClearChecksumRows(); });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
     std::size_t improper = 0;
@@ -72,7 +59,7 @@ void HS_VL::DoWork() {
             QString::fromStdString(velapp::HashAlgorithmTag(entry.algorithm)),
             QString::fromStdString(entry.expected),
             QString::fromStdString(velapp::CheckStatusText(result.status))};
-        Post([&table, cells] { AddRow(table, cells); });
+        Post([&window = window_, cells] { window.AddChecksumRow(cells); });
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
