@@ -440,7 +440,7 @@ TEST(AboutBox, HasTheDesignedSizeAndTexts) {
     EXPECT_EQ(Control<QPlainTextEdit>(box, "MS").toPlainText().split('\n').size(), 4);
     EXPECT_TRUE(Control<QPlainTextEdit>(box, "MS").isReadOnly());
     EXPECT_EQ(Control<QPlainTextEdit>(box, "MMI").focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(box.IL->pixmap().isNull());
+    EXPECT_FALSE(Control<QLabel>(box, "IL").pixmap().isNull());
 }
 
 TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {

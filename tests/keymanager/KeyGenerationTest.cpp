@@ -83,7 +83,9 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
         ExpectPairInverts(n.get(), e.get(), d.get(), 1000u + static_cast<uint32_t>(keySize));
 
         const std::string message = "Velkora key manager " + std::to_string(keySize);
-        EXPECT_EQ(rsa.DecryptString(rsa.EncryptString(message)), message);
+        EXPECT_EQ(RSAEncryptString(RSAEncryptString(message, rsa.PublicKey(), true),
+                                   rsa.PrivateKey(), false),
+                  message);
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }

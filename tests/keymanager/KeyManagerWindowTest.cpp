@@ -247,7 +247,7 @@ void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
         seen.modal = seen.box->isModal();
         seen.title = seen.box->windowTitle();
         if (withOk)
-            QTest::mouseClick(seen.box->AOK, Qt::LeftButton);
+            QTest::mouseClick(&Control<QPushButton>(*seen.box, "AOK"), Qt::LeftButton);
         else
             seen.box->close();
     });
