@@ -37,7 +37,10 @@ HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
 
 void HS_VL::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
-    Post([&window = window_] { window.ClearChecksumRows(); });
+    Post([&window = window_] {
+        window.ClearChecksumRows();
+        window.ShowChecksumSummary({});
+    });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
     std::size_t improper = 0;
@@ -63,5 +66,7 @@ void HS_VL::DoWork() {
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
-    Log(CountsText(counts, improper));
+    const QString countsText = CountsText(counts, improper);
+    Post([&window = window_, countsText] { window.ShowChecksumSummary(countsText); });
+    Log(countsText);
 }

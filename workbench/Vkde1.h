@@ -32,6 +32,7 @@ class TRadioGroup;
 class TToolPanel;
 struct TAsymmetricRequest;
 struct THashFilesRequest;
+struct TMigrateRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
 
@@ -73,6 +74,9 @@ public:
     // The scrypt work factor of the age files the Symmetric page writes (the module's default
     // unless set).
     void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
+    // The files chosen for moving to age, with the page's method and passphrase as the legacy
+    // side.
+    TMigrateRequest MigrateRequest(const QString& newPassphrase) const;
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
@@ -92,6 +96,8 @@ public:
     void ShowFileDigest(const QString& digest);
     void ClearChecksumRows();
     void AddChecksumRow(const QStringList& cells);
+    // The counts of the checksum lists checked, under the table.
+    void ShowChecksumSummary(const QString& text);
 
     // Readable files named on the command line, opened on the page that fits the first.
     void OpenOnFittingPage(const QStringList& readable);
@@ -154,6 +160,7 @@ private:
     void SYSelClick();
     void SYEClick();
     void SYDClick();
+    void SYMigClick();
 
     // Asymmetric page
     void CBASKSChange();
@@ -190,6 +197,7 @@ private:
     void HSSelClick();
     void HSHFClick();
     void HSVLClick();
+    void VerifySelectedLists();
 
     // Top level
     QMenuBar* MMVkDE;
@@ -198,6 +206,7 @@ private:
     QMenu* Options;
     QAction* RSAKM;
     QAction* VerifyLists1;
+    QAction* MoveToAge1;
     QMenu* Help1;
     QAction* Tutorial1;
     QAction* About1;
@@ -210,7 +219,8 @@ private:
 
     // Symmetric page
     TToolPanel* SYPO;
-    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYI, *SYExit;
+    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYMig, *SYI,
+        *SYExit;
     QWidget* SOP;
     QLabel* SCML;
     QComboBox* CBSCM;
@@ -271,13 +281,14 @@ private:
     QGroupBox* GBH;
     QPlainTextEdit* MH;
     QTableWidget* HFCL;
+    QLabel* HFCLSummary;
     QGroupBox* GBHFC;
     QProgressBar* PBHF;
     QLabel* HFProgress;
     QPushButton* HFCancel;
 
     // File dialogs
-    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF;
+    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *ODSYMig;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
     TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ODHSVL;
 

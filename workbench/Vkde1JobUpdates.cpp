@@ -76,3 +76,9 @@ void TVkDE::AddChecksumRow(const QStringList& cells) {
         HFCL->setItem(row, column, new QTableWidgetItem(cells[column]));
     HFCL->setSortingEnabled(true);
 }
+
+// The label keeps its name; screen readers tell the counts as its description.
+void TVkDE::ShowChecksumSummary(const QString& text) {
+    HFCLSummary->setText(text);
+    HFCLSummary->setAccessibleDescription(text);
+}

@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -116,6 +118,29 @@ int main(int argc, char* argv[]) {
     Control<QToolButton>(window, "SYSel").click();
     SaveModal(folder, QStringLiteral("replace-confirmation"),
               [&] { Control<QToolButton>(window, "SYE").click(); });
+
+    // The encrypted photo moved to age: the new passphrase dialog half filled in, then filled in
+    // and accepted.
+    window.SetAgeWorkFactor(10);
+    prompts.files = {sources[1] + QStringLiteral(".vd")};
+    QTimer::singleShot(200, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("NewPassphrase"))->setText("new secret");
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new");
+        Save(*dialog, folder, QStringLiteral("move-to-age-dialog"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new secret");
+        Save(*dialog, folder, QStringLiteral("move-to-age-dialog-ok"));
+        dialog->findChild<QPushButton*>(QStringLiteral("NewPassphraseOK"))->click();
+    });
+    if (!RunJob(window, &Control<QToolButton>(window, "SYMig")))
+        return 1;
+    Save(window, folder, QStringLiteral("symmetric-moved-to-age"));
+    Control<QComboBox>(window, "CBLP").showPopup();
+    SaveScreen(folder, QStringLiteral("symmetric-moved-to-age-log"));
+    Control<QComboBox>(window, "CBLP").hidePopup();
+    prompts.files = sources;
     Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSA"));
     Save(window, folder, QStringLiteral("asymmetric"));
 
@@ -176,6 +201,13 @@ int main(int argc, char* argv[]) {
         }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
+    // The digest files just written checked as lists, one of them after its source changed.
+    WriteFile(sources[0], QByteArray("changed since"));
+    prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5")};
+    Control<QToolButton>(window, "HSVL").click();
+    if (!QTest::qWaitFor([&] { return !Control<QLabel>(window, "HFCLSummary").text().isEmpty(); }))
+        return 1;
+    Save(window, folder, QStringLiteral("hash-files-list"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });

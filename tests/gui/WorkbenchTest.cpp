@@ -122,6 +122,7 @@ const TToolButtonRow kToolButtons[] = {
     {"SYPO", 320, "SYSel", "Select file or file's ...", true},
     {"SYPO", 368, "SYE", "Encrypt file or file's ...", true},
     {"SYPO", 416, "SYD", "Decrypt file or file's ...", true},
+    {"SYPO", 464, "SYMig", "Move to age...", true},
     {"SYPO", 588, "SYI", "About...", true},
     {"SYPO", 636, "SYExit", "Exit...", true},
     {"PASYPO", 8, "ASYOPT", "Load plain text...", true},
@@ -206,6 +207,7 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
         {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
+        {"ODSYMig", TFileDialog::Open, "Move to age", {}, 9, "*", true},
     };
     for (const auto& expected : dialogs) {
         SCOPED_TRACE(expected.name);
@@ -229,6 +231,10 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].description,
               "age files (ASCII armor)");
     EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].pattern, "*.age");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].description,
+              "DES (CBC) files");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].pattern, "*.vdc");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[8].pattern, "*.*");
     EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPK").FilterEntries()[4].description,
               "RSA public key files(1024 bit's)");
     EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPrK").FilterEntries()[0].pattern, "*.rpr1");
@@ -254,10 +260,16 @@ TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
                         {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
                         {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
                         {"Options", "&Options", "VerifyLists1", "Verify checksum list...", "Alt+V"},
+                        {"Options", "&Options", "MoveToAge1", "Move to age...", "Alt+G"},
                         {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
                         {"Help1", "&Help", "About1", "&About...", "Alt+A"},
                     });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
+    // Added entries come after the specified one.
+    EXPECT_EQ(Control<QMenu>(window, "Options").actions(),
+              QList<QAction*>({&Control<QAction>(window, "RSAKM"),
+                               &Control<QAction>(window, "VerifyLists1"),
+                               &Control<QAction>(window, "MoveToAge1")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
