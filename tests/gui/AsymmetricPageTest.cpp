@@ -9,6 +9,7 @@
 #include "support/Control.h"
 #include "support/TempDir.h"
 
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/PaneText.h"
@@ -78,13 +79,11 @@ protected:
         ASSERT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is ok!")
             << Log().join('|').toStdString();
     }
-    // Empties the log, clicks the button and waits until its job logged its two lines.
+    // Empties the log, clicks the button and waits until its job ended; it logged two lines.
     void RunJob(const char* button) {
         Control<QComboBox>(window, "CBLP").clear();
         Button(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QComboBox>(window, "CBLP").count() >= 2; },
-                                    10000));
-        QTest::qWait(10);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
         ASSERT_EQ(Control<QComboBox>(window, "CBLP").count(), 2) << Log().join(" | ").toStdString();
     }
     std::string CipherText() const {
@@ -239,7 +238,7 @@ TEST_F(AsymmetricPage, AKeyLoadedUnderAnotherSizeSetsKeySizeToItsOwnWithALogLine
     Control<QPlainTextEdit>(window, "ASCT").setPlainText("unchanged");
     Control<QComboBox>(window, "CBLP").clear();
     Button("ASYEPT")->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(Log(), QStringList{"The public key is 512 bits, but Key Size is 1024: nothing was "
                                  "done"});
     EXPECT_EQ(Control<QPlainTextEdit>(window, "ASCT").toPlainText(), "unchanged");
