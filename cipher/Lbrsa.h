@@ -117,6 +117,8 @@ public:
 
     TLbRSAKey& PrivateKey() { return *privateKey_; }
     TLbRSAKey& PublicKey() { return *publicKey_; }
+    const TLbRSAKey& PrivateKey() const { return *privateKey_; }
+    const TLbRSAKey& PublicKey() const { return *publicKey_; }
     uint8_t PrimeTestIterations() const { return primeTestIterations_; }
     void SetPrimeTestIterations(uint8_t value) { primeTestIterations_ = value; }
 

@@ -28,22 +28,6 @@ class TVkH : public QMainWindow {
 public:
     explicit TVkH(TPrompts& prompts, QWidget* parent = nullptr);
 
-    QMenuBar* MainMenu1;
-    QMenu* File1;
-    QAction* Exit1;
-    QMenu* Help1;
-    QAction* About1;
-    QWidget* CoolBar1;
-    QToolBar* ToolBar1;
-    QToolButton* TBBack;
-    QToolButton* TBForward;
-    QWidget* URLBand;
-    QComboBox* CBURL;
-    TWebBrowser* CWB;
-    TSimpleStatusBar* SBH;
-    QLabel* SBHText; // the status bar's one text area
-    QList<QIcon> ImageList1;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,6 +53,22 @@ private:
     void SBHClick();
     void About1Click();
     void Exit1Click();
+
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* About1;
+    QWidget* CoolBar1;
+    QToolBar* ToolBar1;
+    QToolButton* TBBack;
+    QToolButton* TBForward;
+    QWidget* URLBand;
+    QComboBox* CBURL;
+    TWebBrowser* CWB;
+    TSimpleStatusBar* SBH;
+    QLabel* SBHText; // the status bar's one text area
+    QList<QIcon> ImageList1;
 
     TPrompts& prompts_;
 };

@@ -2,10 +2,6 @@
 
 #include "keymanager/Vkdeekg1.h"
 #include "ui/JobProgress.h"
-#include "ui/StatusBar.h"
-
-#include <QLabel>
-#include <QProgressBar>
 
 #include <algorithm>
 #include <memory>
@@ -28,12 +24,7 @@ RS_KG::RS_KG(TRSAKM& window, TKeyGenerationRequest request)
     : TJob(&window, request.priority), window_(window), request_(std::move(request)) {}
 
 void RS_KG::DoWork() {
-    Post([&w = window_] {
-        w.setCursor(Qt::BusyCursor);
-        w.KGProgress->clear();
-        w.PBKG->setValue(0);
-        w.RSB->SetSimpleText(QStringLiteral("Generating key pair, this may take a while"));
-    });
+    Post([&window = window_] { window.ShowGenerationStarted(); });
     auto generator = std::make_shared<TLbRSA>();
     generator->SetKeySize(request_.keySize);
     generator->SetPrimeTestIterations(request_.primeTestIterations);
@@ -47,31 +38,17 @@ void RS_KG::DoWork() {
         const QString text = QStringLiteral("Prime %1 found · %2")
                                  .arg(primes)
                                  .arg(DurationText(stopwatch.Seconds()));
-        Post([&w = window_, value, text] {
-            w.PBKG->setValue(value);
-            w.KGProgress->setText(text);
-        });
+        Post([&window = window_, value, text] { window.ShowGenerationProgress(value, text); });
         abort = abort || Cancelled();
     });
     generator->GenerateKeyPair();
     CheckCancelled();
-    Post([&w = window_, generator] {
-        w.LbRSA1.SetKeySize(generator->KeySize());
-        w.LbRSA1.SetPrimeTestIterations(generator->PrimeTestIterations());
-        w.LbRSA1.PrivateKey().Assign(generator->PrivateKey());
-        w.LbRSA1.PublicKey().Assign(generator->PublicKey());
-        w.ShowKeyPair();
-    });
+    Post([&window = window_, generator] { window.TakeGeneratedPair(*generator); });
     ShowEnded({});
 }
 
 void RS_KG::ShowEnded(const QString& status) const {
-    Post([&w = window_, status] {
-        w.unsetCursor();
-        w.PBKG->setValue(0);
-        w.KGProgress->clear();
-        w.RSB->SetSimpleText(status);
-    });
+    Post([&window = window_, status] { window.ShowGenerationEnded(status); });
 }
 
 void RS_KG::ReportFailure(const QString& message) {
@@ -83,5 +60,5 @@ void RS_KG::ReportCancelled() {
 }
 
 void RS_KG::ShowWaiting() {
-    window_.KGProgress->setText(QStringLiteral("waiting"));
+    window_.ShowGenerationWaiting();
 }

@@ -33,8 +33,8 @@ using TProgramStarter = std::function<bool(const QString& name)>;
 
 // The key manager window: generates an RSA key pair, shows both keys' numbers as hex text and
 // saves and loads each key as a key file under its own passphrase. What is saved is always the
-// key object of LbRSA1, never the text of the edits. Controls are public because the key
-// generation job works on them.
+// key object of LbRSA1, never the text of the edits. The key generation job reports through
+// the Generation functions, which its posted updates call on the window's thread.
 class TRSAKM : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,33 +53,20 @@ public:
     void LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
                      const QString& passphrase);
 
-    QMenuBar* RMM;
-    QMenu* File1;
-    QAction* Exit1;
-    QMenu* Help1;
-    QAction* Tutorial1;
-    QAction* About1;
+    // Key generation as the window shows it: started (busy cursor, status text), its progress,
+    // waiting behind another, the new pair taken and shown, ended with a status text.
+    void ShowGenerationStarted();
+    void ShowGenerationProgress(int value, const QString& text);
+    void ShowGenerationWaiting();
+    void TakeGeneratedPair(const TLbRSA& generator);
+    void ShowGenerationEnded(const QString& status);
 
-    TToolPanel* RSPO;
-    QToolButton *LPK, *SPK, *LPrK, *SPrK, *KG, *CL, *I, *Ext;
-    QGroupBox* GBOp;
-    QLabel* LKS;
-    QComboBox* cbxKeySize;
-    QLabel* LP;
-    QComboBox* CBP;
-    TLabeledEdit* PTI;
-    QGroupBox* GBPK;
-    TLabeledEdit *PE, *PM, *PP;
-    QGroupBox* GBPrK;
-    TLabeledEdit *PrE, *PrM, *PrP;
-    TSimpleStatusBar* RSB;
-    QProgressBar* PBKG;
-    QLabel* KGProgress;
-    QPushButton* KGCancel;
-
-    TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
-
-    TLbRSA LbRSA1;
+    // The key pair the window shows and saves, for reading.
+    const TLbRSA& KeyPair() const { return LbRSA1; }
+    // The RSA component's progress event, handed to each key generation started afterwards.
+    void SetOnGenerationProgress(TLbProgressEvent handler) {
+        LbRSA1.SetOnProgress(std::move(handler));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +128,34 @@ private:
     // Runs a key command's library step; its error's message goes to the status bar. True when
     // the step succeeded.
     bool ReportInStatusBar(const std::function<void()>& step);
+
+    QMenuBar* RMM;
+    QMenu* File1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* Tutorial1;
+    QAction* About1;
+
+    TToolPanel* RSPO;
+    QToolButton *LPK, *SPK, *LPrK, *SPrK, *KG, *CL, *I, *Ext;
+    QGroupBox* GBOp;
+    QLabel* LKS;
+    QComboBox* cbxKeySize;
+    QLabel* LP;
+    QComboBox* CBP;
+    TLabeledEdit* PTI;
+    QGroupBox* GBPK;
+    TLabeledEdit *PE, *PM, *PP;
+    QGroupBox* GBPrK;
+    TLabeledEdit *PrE, *PrM, *PrP;
+    TSimpleStatusBar* RSB;
+    QProgressBar* PBKG;
+    QLabel* KGProgress;
+    QPushButton* KGCancel;
+
+    TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
+
+    TLbRSA LbRSA1;
 
     TPrompts& prompts_;
     TProgramStarter startProgram_;

@@ -61,6 +61,37 @@ TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
     return request;
 }
 
+void TRSAKM::ShowGenerationStarted() {
+    setCursor(Qt::BusyCursor);
+    KGProgress->clear();
+    PBKG->setValue(0);
+    RSB->SetSimpleText(QStringLiteral("Generating key pair, this may take a while"));
+}
+
+void TRSAKM::ShowGenerationProgress(int value, const QString& text) {
+    PBKG->setValue(value);
+    KGProgress->setText(text);
+}
+
+void TRSAKM::ShowGenerationWaiting() {
+    KGProgress->setText(QStringLiteral("waiting"));
+}
+
+void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
+    LbRSA1.SetKeySize(generator.KeySize());
+    LbRSA1.SetPrimeTestIterations(generator.PrimeTestIterations());
+    LbRSA1.PrivateKey().Assign(generator.PrivateKey());
+    LbRSA1.PublicKey().Assign(generator.PublicKey());
+    ShowKeyPair();
+}
+
+void TRSAKM::ShowGenerationEnded(const QString& status) {
+    unsetCursor();
+    PBKG->setValue(0);
+    KGProgress->clear();
+    RSB->SetSimpleText(status);
+}
+
 void TRSAKM::CancelJobs() {
     TJobQueue::Of(this).Cancel();
 }

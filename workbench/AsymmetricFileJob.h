@@ -8,8 +8,7 @@
 class TAsymmetricFileJob : public TFileJob {
 protected:
     TAsymmetricFileJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
-        : TFileJob(window, request.priority, request.files, *window.PBASY, *window.ASYProgress,
-                   encrypt),
+        : TFileJob(window, request.priority, request.files, TJobPage::Asymmetric, encrypt),
           key_(request.key) {}
 
 private:

@@ -8,9 +8,8 @@
 class TAsymmetricTextJob : public TTextJob {
 protected:
     TAsymmetricTextJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
-        : TTextJob(window, request.priority, *window.PBASY, *window.ASYProgress,
-                   encrypt ? *window.ASCT : *window.ASPT, encrypt),
-          key_(request.key), source_(request.text) {}
+        : TTextJob(window, request.priority, TJobPage::Asymmetric, encrypt), key_(request.key),
+          source_(request.text) {}
 
 private:
     std::string Transform() const override {

@@ -4,9 +4,6 @@
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
 
-#include <QLabel>
-#include <QTableWidget>
-
 #include <vector>
 
 namespace {
@@ -33,34 +30,16 @@ QString CountsText(const velapp::CheckCounts& counts, std::size_t improper) {
     return text;
 }
 
-void AddRow(QTableWidget& table, const QStringList& cells) {
-    table.setSortingEnabled(false);
-    const int row = table.rowCount();
-    table.insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        table.setItem(row, column, new QTableWidgetItem(cells[column]));
-    table.setSortingEnabled(true);
-}
-
-// The label keeps its name; screen readers tell the counts as its description.
-void ShowSummary(QLabel& summary, const QString& text) {
-    summary.setText(text);
-    summary.setAccessibleDescription(text);
-}
-
 } // namespace
 
 HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
-    : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress),
-      lists_(request.lists) {}
+    : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash), lists_(request.lists) {}
 
 void HS_VL::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
-    QTableWidget& table = *window_.HFCL;
-    QLabel& summary = *window_.HFCLSummary;
-    Post([&table, &summary] {
-        table.setRowCount(0);
-        ShowSummary(summary, {});
+    Post([&window = window_] {
+        window.ClearChecksumRows();
+        window.ShowChecksumSummary({});
     });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
@@ -83,11 +62,11 @@ void HS_VL::DoWork() {
             QString::fromStdString(velapp::HashAlgorithmTag(entry.algorithm)),
             QString::fromStdString(entry.expected),
             QString::fromStdString(velapp::CheckStatusText(result.status))};
-        Post([&table, cells] { AddRow(table, cells); });
+        Post([&window = window_, cells] { window.AddChecksumRow(cells); });
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
     const QString countsText = CountsText(counts, improper);
-    Post([&summary, countsText] { ShowSummary(summary, countsText); });
+    Post([&window = window_, countsText] { window.ShowChecksumSummary(countsText); });
     Log(countsText);
 }

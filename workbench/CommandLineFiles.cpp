@@ -37,55 +37,55 @@ QStringList ReadableFiles(TPrompts& prompts, const QStringList& files) {
     return readable;
 }
 
-void SelectCipherMethodOf(TVkDE& w, const QString& fileName) {
+} // namespace
+
+void TVkDE::SelectCipherMethodOf(const QString& fileName) {
     const int method = CipherMethodOfFile(fileName);
     if (method < 0)
         return;
-    w.CBSCM->setCurrentIndex(method);
-    w.ODSYCT->SetFilterIndex(CipherTextFilterIndex(method));
-    w.SDSYCT->SetFilterIndex(CipherTextFilterIndex(method));
+    CBSCM->setCurrentIndex(method);
+    ODSYCT->SetFilterIndex(CipherTextFilterIndex(method));
+    SDSYCT->SetFilterIndex(CipherTextFilterIndex(method));
 }
 
 // The files wait in the page's selection for its encryption or decryption command.
-void SelectFiles(TVkDE& w, QWidget* page, TFileDialog& selection, const QStringList& files) {
-    w.PCMain->setCurrentWidget(page);
+void TVkDE::SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files) {
+    PCMain->setCurrentWidget(page);
     selection.SetFiles(files);
-    w.Log(QStringLiteral("Selected file or file's: ") + files.join(QStringLiteral(", ")));
+    Log(QStringLiteral("Selected file or file's: ") + files.join(QStringLiteral(", ")));
 }
 
-void OpenDigest(TVkDE& w, const QString& fileName) {
-    w.PCMain->setCurrentWidget(w.TSH);
-    w.PCHash->setCurrentWidget(w.TSHS);
-    LoadPaneFromFile(*w.MV, fileName);
+void TVkDE::OpenDigest(const QString& fileName) {
+    PCMain->setCurrentWidget(TSH);
+    PCHash->setCurrentWidget(TSHS);
+    LoadPaneFromFile(*MV, fileName);
     const int algorithm = HashPageItemOfDigestFile(LibraryFileName(fileName)).value_or(-1);
-    w.rgHashMethod->SetItemIndex(algorithm);
-    w.SDMD->SetFilterIndex(algorithm + 1);
-    w.Log(QStringLiteral("Digest to verify against: ") + fileName);
+    rgHashMethod->SetItemIndex(algorithm);
+    SDMD->SetFilterIndex(algorithm + 1);
+    Log(QStringLiteral("Digest to verify against: ") + fileName);
 }
 
-void OpenOnFittingPage(TVkDE& w, const QStringList& readable) {
+void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     const QString& first = readable.first();
     switch (CommandLineFileKind(first)) {
     case TCommandLineFileKind::SymmetricFile:
-        SelectCipherMethodOf(w, first);
-        SelectFiles(w, w.TSS, *w.ODSYOF, readable);
+        SelectCipherMethodOf(first);
+        SelectFiles(TSS, *ODSYOF, readable);
         break;
     case TCommandLineFileKind::SymmetricText:
-        w.PCMain->setCurrentWidget(w.TSS);
-        SelectCipherMethodOf(w, first);
-        LoadPaneFromFile(*w.SCT, first);
-        w.Log(QStringLiteral("Cipher text: ") + first);
+        PCMain->setCurrentWidget(TSS);
+        SelectCipherMethodOf(first);
+        LoadPaneFromFile(*SCT, first);
+        Log(QStringLiteral("Cipher text: ") + first);
         break;
     case TCommandLineFileKind::RsaFile:
-        SelectFiles(w, w.TSA, *w.ODASYOF, readable);
+        SelectFiles(TSA, *ODASYOF, readable);
         break;
     case TCommandLineFileKind::Digest:
-        OpenDigest(w, first);
+        OpenDigest(first);
         break;
     }
 }
-
-} // namespace
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
@@ -110,5 +110,5 @@ void OpenCommandLineFiles(TVkDE& w, TPrompts& prompts, const QStringList& files)
     const QStringList readable = ReadableFiles(prompts, files);
     if (readable.isEmpty())
         return;
-    RunGuarded(prompts, [&] { OpenOnFittingPage(w, readable); });
+    RunGuarded(prompts, [&] { w.OpenOnFittingPage(readable); });
 }

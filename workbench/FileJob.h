@@ -4,8 +4,6 @@
 
 #include <QString>
 
-class QLabel;
-class QProgressBar;
 class TStream;
 
 // Encrypts or decrypts every selected file, writing each result beside its source. The job
@@ -14,9 +12,9 @@ class TStream;
 // logged in place of the closing line; a cancel discards the file being written.
 class TFileJob : public TWorkbenchJob {
 protected:
-    TFileJob(TVkDE& window, QThread::Priority priority, QStringList files, QProgressBar& bar,
-             QLabel& text, bool encrypt)
-        : TWorkbenchJob(window, priority, bar, text, std::move(files)), encrypt_(encrypt) {}
+    TFileJob(TVkDE& window, QThread::Priority priority, QStringList files, TJobPage page,
+             bool encrypt)
+        : TWorkbenchJob(window, priority, page, std::move(files)), encrypt_(encrypt) {}
 
     bool Encrypting() const { return encrypt_; }
 

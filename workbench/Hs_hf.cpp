@@ -2,8 +2,6 @@
 
 #include "ui/PaneText.h"
 
-#include <QPlainTextEdit>
-
 #include <iterator>
 
 namespace {
@@ -27,16 +25,13 @@ std::span<const HashAlgorithm> FileHashAlgorithms() {
 }
 
 HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
-    : TWorkbenchJob(window, QThread::NormalPriority, *window.PBHF, *window.HFProgress,
-                    request.files),
+    : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash, request.files),
       algorithm_(request.algorithm) {}
 
 void HS_HF::DoWork() {
     Log(QStringLiteral("Hashing file or file's..."));
     const HashAlgorithm algorithm = AlgorithmOf(algorithm_);
-    QPlainTextEdit& results = *window_.CBHFR;
-    QPlainTextEdit& hash = *window_.MH;
-    Post([&results] { results.clear(); });
+    Post([&window = window_] { window.ClearHashFileResults(); });
     ForEachFile([&](int index, const QString& name, const TProgressStream::TWatcher& watch) {
         TFileStream file(LibraryFileName(name), fmOpenRead | fmShareDenyNone);
         TProgressStream watched(file, watch);
@@ -44,16 +39,16 @@ void HS_HF::DoWork() {
         ShowFileDone(index);
         const QString hashFile =
             WindowFileName(velapp::DigestFileName(LibraryFileName(name), algorithm));
-        Post([&results, &hash, name, digest] {
-            results.appendPlainText(QStringLiteral("Creating hash for file:"));
-            results.appendPlainText(name);
-            hash.setPlainText(digest);
-            results.appendPlainText(QStringLiteral("Hash = ") + digest);
+        Post([&window = window_, name, digest] {
+            window.AddHashFileResult(QStringLiteral("Creating hash for file:"));
+            window.AddHashFileResult(name);
+            window.ShowFileDigest(digest);
+            window.AddHashFileResult(QStringLiteral("Hash = ") + digest);
         });
         SaveBytesToFile(TextToBytes(digest), hashFile);
-        Post([&results, hashFile] {
-            results.appendPlainText(QStringLiteral("Succes! Was created hash-file:"));
-            results.appendPlainText(hashFile);
+        Post([&window = window_, hashFile] {
+            window.AddHashFileResult(QStringLiteral("Succes! Was created hash-file:"));
+            window.AddHashFileResult(hashFile);
         });
     });
     SetProgress(0);

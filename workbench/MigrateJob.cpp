@@ -6,8 +6,7 @@
 #include "ui/PaneText.h"
 
 SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
-    : TWorkbenchJob(window, request.legacy.priority, *window.PBSY, *window.SYProgress,
-                    request.legacy.files),
+    : TWorkbenchJob(window, request.legacy.priority, TJobPage::Symmetric, request.legacy.files),
       method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
       recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
 

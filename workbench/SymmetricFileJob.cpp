@@ -4,7 +4,7 @@
 #include "ui/PaneText.h"
 
 TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
-    : TFileJob(window, request.priority, request.files, *window.PBSY, *window.SYProgress, encrypt),
+    : TFileJob(window, request.priority, request.files, TJobPage::Symmetric, encrypt),
       method_(velapp::CipherMethodAt(request.method)),
       keys_(request.passphrase, request.ageWorkFactor) {}
 

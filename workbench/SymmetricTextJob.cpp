@@ -1,8 +1,7 @@
 #include "workbench/SymmetricTextJob.h"
 
 TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
-    : TTextJob(window, request.priority, *window.PBSY, *window.SYProgress,
-               encrypt ? *window.SCT : *window.SPT, encrypt),
+    : TTextJob(window, request.priority, TJobPage::Symmetric, encrypt),
       method_(velapp::CipherMethodAt(request.method)),
       keys_(request.passphrase, request.ageWorkFactor), source_(request.text) {}
 

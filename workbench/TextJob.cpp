@@ -2,13 +2,13 @@
 
 #include "ui/PaneText.h"
 
-#include <QPlainTextEdit>
-
 void TTextJob::DoWork() {
     SetProgressText({});
     Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
     const std::string result = Transform();
-    Post([&target = target_, result] { SetPaneBytes(target, result); });
+    Post([&window = window_, page = Page(), encrypt = encrypt_, result] {
+        window.ShowTextResult(page, encrypt, result);
+    });
     if (!IsUtf8(result))
         Log(kNotUtf8Text);
     Log(QStringLiteral("Complete!"));

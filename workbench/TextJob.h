@@ -4,8 +4,6 @@
 
 #include <string>
 
-class QPlainTextEdit;
-
 // Logged when a job's text is not UTF-8; the pane keeps its bytes for saving.
 inline constexpr char kNotUtf8Text[] =
     "The text is not UTF-8: shown as best it can be; saved unchanged, it keeps its bytes";
@@ -16,9 +14,8 @@ inline constexpr char kNotUtf8Text[] =
 // pane as it was and its error is logged in place of "Complete!".
 class TTextJob : public TWorkbenchJob {
 protected:
-    TTextJob(TVkDE& window, QThread::Priority priority, QProgressBar& bar, QLabel& text,
-             QPlainTextEdit& target, bool encrypt)
-        : TWorkbenchJob(window, priority, bar, text), target_(target), encrypt_(encrypt) {}
+    TTextJob(TVkDE& window, QThread::Priority priority, TJobPage page, bool encrypt)
+        : TWorkbenchJob(window, priority, page), encrypt_(encrypt) {}
 
     // Job thread: the source text string made into the target's, in the job's direction.
     virtual std::string Transform() const = 0;
@@ -28,6 +25,5 @@ protected:
 private:
     void DoWork() final;
 
-    QPlainTextEdit& target_;
     bool encrypt_;
 };

@@ -17,6 +17,7 @@ public:
     // Opens a new about box modally over the opener's window and returns when it is closed.
     static void Open(QWidget* opener);
 
+private:
     QGroupBox* GBVkDE;
     QLabel* IL;
     QLabel* LVkDE;

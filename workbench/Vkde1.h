@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <string>
 
 class QAbstractButton;
 class QAction;
@@ -35,8 +36,12 @@ struct TMigrateRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
 
-// The workbench window: Symmetric, Asymmetric and Hash pages over the log panel. Its controls
-// are public because the jobs work on them, as every handler does.
+// The page whose progress a job shows.
+enum class TJobPage { Symmetric, Asymmetric, Hash };
+
+// The workbench window: Symmetric, Asymmetric and Hash pages over the log panel. Jobs take
+// their inputs from the request builders and hand results back through the Show functions,
+// which their posted updates call on the window's thread.
 class TVkDE : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,6 +62,142 @@ public:
     // are refused with a warning; outputs that exist are replaced only when the user says Yes.
     bool ConfirmOutputs(const TFileDialog& selection,
                         const std::function<QString(const QString&)>& outputName);
+
+    // The key size picked in CBASKS.
+    TLbAsymKeySize SelectedKeySize() const;
+    void LoadPublicKey();
+    void LoadPrivateKey();
+
+    // The inputs of a job, taken from the controls when it is started.
+    TSymmetricRequest SymmetricFileRequest() const;
+    TSymmetricRequest SymmetricTextRequest(bool encrypt) const;
+    // The scrypt work factor of the age files the Symmetric page writes (the module's default
+    // unless set).
+    void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
+    // The files chosen for moving to age, with the page's method and passphrase as the legacy
+    // side.
+    TMigrateRequest MigrateRequest(const QString& newPassphrase) const;
+    TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
+    TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
+    THashFilesRequest HashFilesRequest() const;
+    TVerifyListsRequest VerifyListsRequest() const;
+
+    // Stops the running job at its next step and drops the waiting ones (Cancel, Escape).
+    void CancelJobs();
+
+    // What jobs show: the page's progress bar and text, a text job's result in the page's
+    // cipher-text pane (`cipherPane`) or plain-text pane, the "Hashing files" page's Results
+    // and Hash panes and the checksum-list table.
+    void ShowJobProgress(TJobPage page, int value);
+    void ShowJobProgressText(TJobPage page, const QString& text);
+    void ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes);
+    void ClearHashFileResults();
+    void AddHashFileResult(const QString& line);
+    void ShowFileDigest(const QString& digest);
+    void ClearChecksumRows();
+    void AddChecksumRow(const QStringList& cells);
+    // The counts of the checksum lists checked, under the table.
+    void ShowChecksumSummary(const QString& text);
+
+    // Readable files named on the command line, opened on the page that fits the first.
+    void OpenOnFittingPage(const QStringList& readable);
+
+    // The RSA component of the Asymmetric page, for reading.
+    const TLbRSA& KeyPair() const { return LbRSA1; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using THandler = void (TVkDE::*)();
+
+    void BuildMenu();
+    void BuildSymmetricPage();
+    void BuildAsymmetricPage();
+    void BuildHashPage();
+    QWidget* BuildHashStringsPage();
+    QWidget* BuildHashFilesPage();
+    void BuildLogPanel();
+    void BuildDialogs();
+    void ConnectHandlers();
+    void ConnectJobControls();
+    void ShowJobState();
+    QProgressBar& ProgressBarOf(TJobPage page) const;
+    QLabel& ProgressTextOf(TJobPage page) const;
+    QPlainTextEdit& TextPaneOf(TJobPage page, bool cipherPane) const;
+    void SelectCipherMethodOf(const QString& fileName);
+    void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);
+    void OpenDigest(const QString& fileName);
+
+    // Files dropped on a page: the page's file job on them, as if they had been selected.
+    void SymmetricFilesDropped(const QStringList& files);
+    void AsymmetricFilesDropped(const QStringList& files);
+    void HashFilesDropped(const QStringList& files);
+
+    void Run(THandler handler);
+    void Bind(QAbstractButton* button, THandler handler);
+    void Bind(QAction* action, THandler handler);
+
+    void FormCreate();
+    void FormResize();
+    void TSSResize();
+    void TSAResize();
+    void Exit1Click();
+    void RSAKMClick();
+    void Tutorial1Click();
+    void About1Click();
+    void CBSCMChange();
+
+    // Symmetric page
+    void SYOPTClick();
+    void SYSPTClick();
+    void SYOCTClick();
+    void SYSCTClick();
+    void SYEPTClick();
+    void SYDCTClick();
+    void SYSelClick();
+    void SYEClick();
+    void SYDClick();
+    void SYMigClick();
+
+    // Asymmetric page
+    void CBASKSChange();
+    void ASYLPKClick();
+    void ASYLPrKClick();
+    bool LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key);
+    void SetKeySize(TLbAsymKeySize size);
+    bool KeyFitsKeySize(bool publicKey);
+    void ShowKeyLoaded(QLabel& status, const QString& text,
+                       std::initializer_list<QToolButton*> enabled);
+    void ASYOPTClick();
+    void ASYSPTClick();
+    void ASYOCTClick();
+    void ASYSCTClick();
+    void ASYEPTClick();
+    void ASYDCTClick();
+    void ASYSelClick();
+    void ASYEClick();
+    void ASYDClick();
+
+    // Hash page
+    void ShowMessageDigest();
+    void HSOMClick();
+    void HSSMClick();
+    void HSOMDClick();
+    void HSSMDClick();
+    void HSHClick();
+    void HSVClick();
+    void HSMChange();
+    void rgHashMethodClick();
+    void PCHashChange(int index);
+    void TSHSHide();
+    void TSHFHide();
+    void HSSelClick();
+    void HSHFClick();
+    void HSVLClick();
+    void VerifySelectedLists();
 
     // Top level
     QMenuBar* MMVkDE;
@@ -153,116 +294,6 @@ public:
 
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;
-
-    // The key size picked in CBASKS.
-    TLbAsymKeySize SelectedKeySize() const;
-    void LoadPublicKey();
-    void LoadPrivateKey();
-
-    // The inputs of a job, taken from the controls when it is started.
-    TSymmetricRequest SymmetricFileRequest() const;
-    TSymmetricRequest SymmetricTextRequest(bool encrypt) const;
-    // The scrypt work factor of the age files the Symmetric page writes (the module's default
-    // unless set).
-    void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
-    // The files chosen for moving to age, with the page's method and passphrase as the legacy
-    // side.
-    TMigrateRequest MigrateRequest(const QString& newPassphrase) const;
-    TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
-    TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
-    THashFilesRequest HashFilesRequest() const;
-    TVerifyListsRequest VerifyListsRequest() const;
-
-    // Stops the running job at its next step and drops the waiting ones (Cancel, Escape).
-    void CancelJobs();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    using THandler = void (TVkDE::*)();
-
-    void BuildMenu();
-    void BuildSymmetricPage();
-    void BuildAsymmetricPage();
-    void BuildHashPage();
-    QWidget* BuildHashStringsPage();
-    QWidget* BuildHashFilesPage();
-    void BuildLogPanel();
-    void BuildDialogs();
-    void ConnectHandlers();
-    void ConnectJobControls();
-    void ShowJobState();
-
-    // Files dropped on a page: the page's file job on them, as if they had been selected.
-    void SymmetricFilesDropped(const QStringList& files);
-    void AsymmetricFilesDropped(const QStringList& files);
-    void HashFilesDropped(const QStringList& files);
-
-    void Run(THandler handler);
-    void Bind(QAbstractButton* button, THandler handler);
-    void Bind(QAction* action, THandler handler);
-
-    void FormCreate();
-    void FormResize();
-    void TSSResize();
-    void TSAResize();
-    void Exit1Click();
-    void RSAKMClick();
-    void Tutorial1Click();
-    void About1Click();
-    void CBSCMChange();
-
-    // Symmetric page
-    void SYOPTClick();
-    void SYSPTClick();
-    void SYOCTClick();
-    void SYSCTClick();
-    void SYEPTClick();
-    void SYDCTClick();
-    void SYSelClick();
-    void SYEClick();
-    void SYDClick();
-    void SYMigClick();
-
-    // Asymmetric page
-    void CBASKSChange();
-    void ASYLPKClick();
-    void ASYLPrKClick();
-    bool LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey& key);
-    void SetKeySize(TLbAsymKeySize size);
-    bool KeyFitsKeySize(bool publicKey);
-    void ShowKeyLoaded(QLabel& status, const QString& text,
-                       std::initializer_list<QToolButton*> enabled);
-    void ASYOPTClick();
-    void ASYSPTClick();
-    void ASYOCTClick();
-    void ASYSCTClick();
-    void ASYEPTClick();
-    void ASYDCTClick();
-    void ASYSelClick();
-    void ASYEClick();
-    void ASYDClick();
-
-    // Hash page
-    void ShowMessageDigest();
-    void HSOMClick();
-    void HSSMClick();
-    void HSOMDClick();
-    void HSSMDClick();
-    void HSHClick();
-    void HSVClick();
-    void HSMChange();
-    void rgHashMethodClick();
-    void PCHashChange(int index);
-    void TSHSHide();
-    void TSHFHide();
-    void HSSelClick();
-    void HSHFClick();
-    void HSVLClick();
-    void VerifySelectedLists();
 
     TPrompts& prompts_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;

@@ -1,8 +1,6 @@
 #include "workbench/WorkbenchJob.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QProgressBar>
 
 void TWorkbenchJob::Log(const QString& line) const {
     Post([&window = window_, line] { window.Log(line); });
@@ -17,11 +15,11 @@ void TWorkbenchJob::ClearLog() const {
 }
 
 void TWorkbenchJob::SetProgress(int value) const {
-    Post([&bar = bar_, value] { bar.setValue(value); });
+    Post([&window = window_, page = page_, value] { window.ShowJobProgress(page, value); });
 }
 
 void TWorkbenchJob::SetProgressText(const QString& text) const {
-    Post([&label = text_, text] { label.setText(text); });
+    Post([&window = window_, page = page_, text] { window.ShowJobProgressText(page, text); });
 }
 
 void TWorkbenchJob::ShowFileDone(int index) const {
@@ -81,5 +79,5 @@ void TWorkbenchJob::ReportCancelled() {
 }
 
 void TWorkbenchJob::ShowWaiting() {
-    text_.setText(QStringLiteral("waiting"));
+    window_.ShowJobProgressText(page_, QStringLiteral("waiting"));
 }

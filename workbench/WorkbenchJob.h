@@ -12,19 +12,17 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QProgressBar;
-
 // A job of the workbench. Its work runs on the job's thread; every change to the window (log
 // panel, panes, progress) is posted to the window in order. A failure is logged as a selected
 // line in place of the closing line, a cancel as "Cancelled" with the files done.
 class TWorkbenchJob : public TJob {
 protected:
     // `files`: the selection of a file job, none for a text job.
-    TWorkbenchJob(TVkDE& window, QThread::Priority priority, QProgressBar& bar, QLabel& text,
-                  QStringList files = {})
-        : TJob(&window, priority), window_(window), bar_(bar), text_(text),
-          files_(std::move(files)) {}
+    // `page`: the page whose progress the job shows.
+    TWorkbenchJob(TVkDE& window, QThread::Priority priority, TJobPage page, QStringList files = {})
+        : TJob(&window, priority), window_(window), page_(page), files_(std::move(files)) {}
+
+    TJobPage Page() const { return page_; }
 
     // Job thread: the window's log panel and the page's progress, as posted updates.
     void Log(const QString& line) const;
@@ -62,8 +60,7 @@ private:
     TProgressStream::TWatcher Watcher(int index, TSelectionBytes bytes,
                                       std::shared_ptr<const TStopwatch> stopwatch);
 
-    QProgressBar& bar_;
-    QLabel& text_;
+    const TJobPage page_;
     const QStringList files_;
     int filesDone_ = 0;
 };

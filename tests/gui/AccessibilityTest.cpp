@@ -3,6 +3,7 @@
 #include "RSAKeyPairs.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "ui/Controls.h"
@@ -39,27 +40,28 @@ protected:
 };
 
 TEST_F(WorkbenchAccessibility, KeyStatusTextsExposeTheirCurrentText) {
-    EXPECT_EQ(AccessibleName(window.ASYST1), "Public key is absent!");
+    EXPECT_EQ(AccessibleName(&Control<QLabel>(window, "ASYST1")), "Public key is absent!");
     const TKeyPair& pair = KeyPair(aks128);
     StoreKeyFile(*pair.publicKey, dir.File("k.rp1"), " ");
     StoreKeyFile(*pair.privateKey, dir.File("k.rpr1"), " ");
-    window.ASOPP->setText(" ");
-    window.ASOPPr->setText(" ");
+    Control<TLabeledEdit>(window, "ASOPP").setText(" ");
+    Control<TLabeledEdit>(window, "ASOPPr").setText(" ");
     prompts.AnswerFiles({Q(dir.File("k.rp1"))}, 1);
-    window.findChild<QToolButton*>("ASYLPK")->click();
-    EXPECT_EQ(AccessibleName(window.ASYST1), "Public key is ok!");
-    EXPECT_EQ(AccessibleName(window.ASYST2), "Private key is absent!");
+    Control<QToolButton>(window, "ASYLPK").click();
+    EXPECT_EQ(AccessibleName(&Control<QLabel>(window, "ASYST1")), "Public key is ok!");
+    EXPECT_EQ(AccessibleName(&Control<QLabel>(window, "ASYST2")), "Private key is absent!");
     prompts.AnswerFiles({Q(dir.File("k.rpr1"))}, 1);
-    window.findChild<QToolButton*>("ASYLPrK")->click();
-    EXPECT_EQ(AccessibleName(window.ASYST2), "Private key is ok!");
+    Control<QToolButton>(window, "ASYLPrK").click();
+    EXPECT_EQ(AccessibleName(&Control<QLabel>(window, "ASYST2")), "Private key is ok!");
 }
 
 // On Linux a list's own name is its current entry: its label relation is what names it.
 TEST_F(WorkbenchAccessibility, EachListIsLabelledByItsCaption) {
-    const std::pair<QComboBox*, QLabel*> lists[] = {{window.CBSCM, window.SCML},
-                                                    {window.SYPr, window.SYPrLab},
-                                                    {window.CBASKS, window.ASYKSLab},
-                                                    {window.ASYPr, window.ASYPrLab}};
+    const std::pair<QComboBox*, QLabel*> lists[] = {
+        {&Control<QComboBox>(window, "CBSCM"), &Control<QLabel>(window, "SCML")},
+        {&Control<QComboBox>(window, "SYPr"), &Control<QLabel>(window, "SYPrLab")},
+        {&Control<QComboBox>(window, "CBASKS"), &Control<QLabel>(window, "ASYKSLab")},
+        {&Control<QComboBox>(window, "ASYPr"), &Control<QLabel>(window, "ASYPrLab")}};
     for (const auto& [list, caption] : lists) {
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_EQ(caption->buddy(), list);

@@ -3,6 +3,7 @@
 // message logged while the files after it stay untouched.
 #include "FileJobFixture.h"
 #include "RSAKeyPairs.h"
+#include "support/Control.h"
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -20,16 +21,17 @@ class AsymmetricFileJob : public TFileJobFixture {
 protected:
     void SetUp() override {
         const TKeyPair& pair = KeyPair(aks512);
-        window.ASOPP->setText(" ");
-        window.ASOPPr->setText(" ");
+        Control<TLabeledEdit>(window, "ASOPP").setText(" ");
+        Control<TLabeledEdit>(window, "ASOPPr").setText(" ");
         StoreKeyFile(*pair.publicKey, keys.File("k.rp5"), " ");
         StoreKeyFile(*pair.privateKey, keys.File("k.rpr5"), " ");
         prompts.AnswerFiles({Q(keys.File("k.rp5"))}, 3);
-        window.findChild<QToolButton*>("ASYLPK")->click();
+        Control<QToolButton>(window, "ASYLPK").click();
         prompts.AnswerFiles({Q(keys.File("k.rpr5"))}, 3);
-        window.findChild<QToolButton*>("ASYLPrK")->click();
-        ASSERT_TRUE(window.ASYE->isEnabled() && window.ASYD->isEnabled());
-        Attach(*window.PBASY, "ASYSel");
+        Control<QToolButton>(window, "ASYLPrK").click();
+        ASSERT_TRUE(Control<QToolButton>(window, "ASYE").isEnabled() &&
+                    Control<QToolButton>(window, "ASYD").isEnabled());
+        Attach(Control<QProgressBar>(window, "PBASY"), "ASYSel");
     }
     TempDir keys;
 };
@@ -42,7 +44,7 @@ TEST_F(AsymmetricFileJob, FilesRoundTripAndAgreeWithTheLibrary) {
     Run("ASYE");
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".rsa") +
                          FileLines("Encrypting file:", b, b + ".rsa") + QStringList{"Complete!"});
-    EXPECT_EQ(window.CBLP->currentIndex(), 8);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 8);
     EXPECT_EQ(progress, (std::vector<int>{50, 100, 0}));
     EXPECT_EQ(Content(a + ".rsa").size(), 19u * 64u);
     EXPECT_EQ(Content(b + ".rsa").size(), 64u);
@@ -83,10 +85,10 @@ TEST_F(AsymmetricFileJob, FourFilesMoveTheProgressByQuarters) {
 TEST_F(AsymmetricFileJob, AnEmptySelectionEmptiesTheLogAndCloses) {
     prompts.CancelFileDialog();
     ClickSelect();
-    window.PBASY->setValue(40);
+    Control<QProgressBar>(window, "PBASY").setValue(40);
     Run("ASYD");
     EXPECT_EQ(Log(), QStringList{"Complete!"});
-    EXPECT_EQ(window.PBASY->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(window, "PBASY").value(), 0);
 }
 
 TEST_F(AsymmetricFileJob, AMissingFileEndsTheJobWithItsErrorLogged) {
@@ -97,9 +99,9 @@ TEST_F(AsymmetricFileJob, AMissingFileEndsTheJobWithItsErrorLogged) {
     Run("ASYE");
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".rsa") +
                          QStringList{"Cannot open file " + Q(missing)});
-    EXPECT_EQ(window.CBLP->currentIndex(), 4);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
     EXPECT_EQ(progress, (std::vector<int>{33}));
-    EXPECT_EQ(window.PBASY->value(), 33);
+    EXPECT_EQ(Control<QProgressBar>(window, "PBASY").value(), 33);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.rsa", "c.txt"}));
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -157,13 +159,13 @@ TEST_F(AsymmetricFileJob, AnExistingOutputIsReplacedOnlyAfterYes) {
 TEST_F(AsymmetricFileJob, AKeyOfAnotherSizeThanKeySizeWritesNothing) {
     const std::string a = Source("a", "text");
     Select({a});
-    window.CBASKS->setCurrentIndex(4);
-    emit window.CBASKS->activated(4);
+    Control<QComboBox>(window, "CBASKS").setCurrentIndex(4);
+    emit Control<QComboBox>(window, "CBASKS").activated(4);
     Start("ASYE");
     EXPECT_EQ(Log(), QStringList({"earlier work",
                                   "The public key is 512 bits, but Key Size is 1024: nothing was "
                                   "done"}));
-    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
     Start("ASYD");
     EXPECT_EQ(Log().last(), "The private key is 512 bits, but Key Size is 1024: nothing was done");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a"});

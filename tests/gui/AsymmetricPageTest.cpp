@@ -6,6 +6,7 @@
 #include "RSAKeyPairs.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "support/JobWait.h"
@@ -45,8 +46,8 @@ QString LibraryLoadError(const std::string& file, const std::string& passphrase)
 
 class AsymmetricPage : public testing::Test {
 protected:
-    QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
-    QStringList Log() const { return LogLines(*window.CBLP); }
+    QToolButton* Button(const char* name) { return &Control<QToolButton>(window, name); }
+    QStringList Log() const { return LogLines(Control<QComboBox>(window, "CBLP")); }
     bool Enabled(const char* name) { return Button(name)->isEnabled(); }
     bool Red(const QLabel& status) const {
         return status.palette().color(QPalette::WindowText) == QColor(Qt::red);
@@ -58,14 +59,14 @@ protected:
         return dir.File(name);
     }
     void LoadPublic(const std::string& file, int filter, const QString& passphrase) {
-        window.ASOPP->setText(passphrase);
+        Control<TLabeledEdit>(window, "ASOPP").setText(passphrase);
         if (passphrase.isEmpty())
             prompts.AnswerConfirm(true);
         prompts.AnswerFiles({Q(file)}, filter);
         Button("ASYLPK")->click();
     }
     void LoadPrivate(const std::string& file, int filter, const QString& passphrase) {
-        window.ASOPPr->setText(passphrase);
+        Control<TLabeledEdit>(window, "ASOPPr").setText(passphrase);
         if (passphrase.isEmpty())
             prompts.AnswerConfirm(true);
         prompts.AnswerFiles({Q(file)}, filter);
@@ -75,16 +76,19 @@ protected:
         const TKeyPair& pair = KeyPair(size);
         LoadPublic(KeyFile(*pair.publicKey, "key.pub", "pub pass"), FilterOf(size), "pub pass");
         LoadPrivate(KeyFile(*pair.privateKey, "key.pr", "pr pass"), FilterOf(size), "pr pass");
-        ASSERT_EQ(window.ASYST2->text(), "Private key is ok!") << Log().join('|').toStdString();
+        ASSERT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is ok!")
+            << Log().join('|').toStdString();
     }
     // Empties the log, clicks the button and waits until its job ended; it logged two lines.
     void RunJob(const char* button) {
-        window.CBLP->clear();
+        Control<QComboBox>(window, "CBLP").clear();
         Button(button)->click();
         ASSERT_TRUE(WaitForJobsToFinish(&window));
-        ASSERT_EQ(window.CBLP->count(), 2) << Log().join(" | ").toStdString();
+        ASSERT_EQ(Control<QComboBox>(window, "CBLP").count(), 2) << Log().join(" | ").toStdString();
     }
-    std::string CipherText() const { return window.ASCT->toPlainText().toStdString(); }
+    std::string CipherText() const {
+        return Control<QPlainTextEdit>(window, "ASCT").toPlainText().toStdString();
+    }
 
     TempDir dir;
     TScriptedPrompts prompts;
@@ -92,43 +96,45 @@ protected:
 };
 
 TEST_F(AsymmetricPage, KeysLoadWithTheirPassphrasesAndEnableTheirButtons) {
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
-    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
-    EXPECT_EQ(window.ASYST1->text(), "Public key is absent!");
-    EXPECT_EQ(window.ASYST2->text(), "Private key is absent!");
-    EXPECT_TRUE(Red(*window.ASYST1) && Red(*window.ASYST2));
+    EXPECT_EQ(window.KeyPair().KeySize(), aks512);
+    EXPECT_EQ(window.KeyPair().PrimeTestIterations(), 20);
+    EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is absent!");
+    EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is absent!");
+    EXPECT_TRUE(Red(Control<QLabel>(window, "ASYST1")) && Red(Control<QLabel>(window, "ASYST2")));
     for (const char* button : {"ASYEPT", "ASYE", "ASYDCT", "ASYD"})
         EXPECT_FALSE(Enabled(button)) << button;
 
     const TKeyPair& pair = KeyPair(aks256);
     LoadPublic(KeyFile(*pair.publicKey, "k.rp2", "pub secret"), 2, "pub secret");
-    EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
-    EXPECT_FALSE(Red(*window.ASYST1));
+    EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
+    EXPECT_FALSE(Red(Control<QLabel>(window, "ASYST1")));
     EXPECT_TRUE(Enabled("ASYEPT") && Enabled("ASYE"));
     EXPECT_FALSE(Enabled("ASYDCT") || Enabled("ASYD"));
-    EXPECT_EQ(window.ASYST2->text(), "Private key is absent!");
-    EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(), pair.publicKey->GetModulusAsString());
-    EXPECT_EQ(window.LbRSA1.PublicKey().GetExponentAsString(),
+    EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is absent!");
+    EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(),
+              pair.publicKey->GetModulusAsString());
+    EXPECT_EQ(window.KeyPair().PublicKey().GetExponentAsString(),
               pair.publicKey->GetExponentAsString());
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
-    EXPECT_EQ(window.CBASKS->currentIndex(), 1);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks256);
+    EXPECT_EQ(Control<QComboBox>(window, "CBASKS").currentIndex(), 1);
 
     LoadPrivate(KeyFile(*pair.privateKey, "k.rpr2", "pr secret"), 2, "pr secret");
-    EXPECT_EQ(window.ASYST2->text(), "Private key is ok!");
-    EXPECT_FALSE(Red(*window.ASYST2));
+    EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is ok!");
+    EXPECT_FALSE(Red(Control<QLabel>(window, "ASYST2")));
     EXPECT_TRUE(Enabled("ASYDCT") && Enabled("ASYD"));
-    EXPECT_EQ(window.LbRSA1.PrivateKey().GetExponentAsString(),
+    EXPECT_EQ(window.KeyPair().PrivateKey().GetExponentAsString(),
               pair.privateKey->GetExponentAsString());
 
     // A second public key replaces the first.
     const TKeyPair& other = KeyPair(aks256, 1);
     LoadPublic(KeyFile(*other.publicKey, "other.rp2", ""), 2, " ");
-    EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(), pair.publicKey->GetModulusAsString())
+    EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(),
+              pair.publicKey->GetModulusAsString())
         << "a blank is a passphrase";
     LoadPublic(KeyFile(*other.publicKey, "other.rp2", " "), 2, " ");
-    EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(),
+    EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(),
               other.publicKey->GetModulusAsString());
-    EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
+    EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
@@ -136,7 +142,7 @@ TEST_F(AsymmetricPage, AKeyThatDoesNotLoadIsLoggedAndChangesNothing) {
     const TKeyPair& pair = KeyPair(aks512);
     const std::string publicFile = KeyFile(*pair.publicKey, "k.rp5", "right");
     LoadPublic(publicFile, 3, "right");
-    ASSERT_EQ(window.ASYST1->text(), "Public key is ok!");
+    ASSERT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
 
     // A wrong passphrase, and a foreign file, for the key already loaded and for one absent.
     const std::string foreign = dir.File("notes.txt");
@@ -157,18 +163,18 @@ TEST_F(AsymmetricPage, AKeyThatDoesNotLoadIsLoggedAndChangesNothing) {
         window.ClearLog();
         LoadPublic(c.file, 3, Q(c.passphrase));
         EXPECT_EQ(Log(), QStringList{expected});
-        EXPECT_EQ(window.CBLP->currentIndex(), 0);
-        EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
-        EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(),
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
+        EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
+        EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(),
                   pair.publicKey->GetModulusAsString());
-        EXPECT_EQ(window.LbRSA1.PublicKey().GetExponentAsString(),
+        EXPECT_EQ(window.KeyPair().PublicKey().GetExponentAsString(),
                   pair.publicKey->GetExponentAsString());
 
         window.ClearLog();
         LoadPrivate(privateCase, 3, Q(c.passphrase));
         EXPECT_EQ(Log(), QStringList{expectedPrivate});
-        EXPECT_EQ(window.ASYST2->text(), "Private key is absent!");
-        EXPECT_TRUE(Red(*window.ASYST2));
+        EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is absent!");
+        EXPECT_TRUE(Red(Control<QLabel>(window, "ASYST2")));
         EXPECT_FALSE(Enabled("ASYDCT") || Enabled("ASYD"));
     }
     for (const auto& shown : prompts.Shown())
@@ -180,8 +186,8 @@ TEST_F(AsymmetricPage, AKeyFileThatCannotBeOpenedIsShownInTheErrorBox) {
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
     EXPECT_EQ(prompts.Shown()[0].message, "Cannot open file " + Q(dir.File("missing.rpr7")));
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks768);
-    EXPECT_EQ(window.ASYST2->text(), "Private key is absent!");
+    EXPECT_EQ(window.KeyPair().KeySize(), aks768);
+    EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is absent!");
     EXPECT_TRUE(Log().isEmpty());
 }
 
@@ -191,26 +197,27 @@ TEST_F(AsymmetricPage, TheKeySizeComesFromTheFilterAndFromTheList) {
     const std::string file = KeyFile(*pair.publicKey, "k.rp1", "p");
     LoadPublic(file, 1, "p");
     EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
-    EXPECT_EQ(window.CBASKS->currentIndex(), 0);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
-    EXPECT_EQ(window.LbRSA1.PrivateKey().KeySize(), aks128);
+    EXPECT_EQ(Control<QComboBox>(window, "CBASKS").currentIndex(), 0);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks128);
+    EXPECT_EQ(window.KeyPair().PrivateKey().KeySize(), aks128);
     EXPECT_TRUE(Log().isEmpty());
     LoadPublic(file, 0, "p");
     EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
 
     // A loaded key stays when the size is picked in the list.
-    window.CBASKS->setCurrentIndex(4);
-    emit window.CBASKS->activated(4);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks1024);
-    EXPECT_EQ(window.LbRSA1.PublicKey().KeySize(), aks1024);
-    EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(), pair.publicKey->GetModulusAsString());
+    Control<QComboBox>(window, "CBASKS").setCurrentIndex(4);
+    emit Control<QComboBox>(window, "CBASKS").activated(4);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks1024);
+    EXPECT_EQ(window.KeyPair().PublicKey().KeySize(), aks1024);
+    EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(),
+              pair.publicKey->GetModulusAsString());
 
-    window.ASOPPr->setText("p");
+    Control<TLabeledEdit>(window, "ASOPPr").setText("p");
     prompts.CancelFileDialog();
     Button("ASYLPrK")->click();
     EXPECT_EQ(prompts.DialogsShown().back().name, "ODASYOPrK");
     EXPECT_EQ(prompts.DialogsShown().back().filterIndex, 1);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks1024);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks1024);
 }
 
 // A key file does not record its size; a filter entry of another size than the key's would
@@ -218,23 +225,23 @@ TEST_F(AsymmetricPage, TheKeySizeComesFromTheFilterAndFromTheList) {
 TEST_F(AsymmetricPage, AKeyLoadedUnderAnotherSizeSetsKeySizeToItsOwnWithALogLine) {
     const TKeyPair& pair = KeyPair(aks512);
     LoadPublic(KeyFile(*pair.publicKey, "k.rp10", "p"), FilterOf(aks1024), "p");
-    EXPECT_EQ(window.CBASKS->currentIndex(), 2);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+    EXPECT_EQ(Control<QComboBox>(window, "CBASKS").currentIndex(), 2);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks512);
     EXPECT_EQ(Log(), QStringList{"The key is 512 bits: Key Size set to 512"});
-    EXPECT_EQ(window.CBLP->currentIndex(), 0);
-    EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
+    EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
 
     // Picked in the list afterwards, the other size refuses the job: the pane stays.
-    window.CBASKS->setCurrentIndex(4);
-    emit window.CBASKS->activated(4);
-    window.ASPT->setPlainText("secret");
-    window.ASCT->setPlainText("unchanged");
-    window.CBLP->clear();
+    Control<QComboBox>(window, "CBASKS").setCurrentIndex(4);
+    emit Control<QComboBox>(window, "CBASKS").activated(4);
+    Control<QPlainTextEdit>(window, "ASPT").setPlainText("secret");
+    Control<QPlainTextEdit>(window, "ASCT").setPlainText("unchanged");
+    Control<QComboBox>(window, "CBLP").clear();
     Button("ASYEPT")->click();
     ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(Log(), QStringList{"The public key is 512 bits, but Key Size is 1024: nothing was "
                                  "done"});
-    EXPECT_EQ(window.ASCT->toPlainText(), "unchanged");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "ASCT").toPlainText(), "unchanged");
 }
 
 TEST_F(AsymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
@@ -252,9 +259,9 @@ TEST_F(AsymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
     LoadPublic(publicFile, 1, "");
     LoadPrivate(privateFile, 1, "");
     EXPECT_EQ(prompts.Shown().size(), 4u);
-    EXPECT_EQ(window.ASYST1->text(), "Public key is ok!");
-    EXPECT_EQ(window.ASYST2->text(), "Private key is ok!");
-    EXPECT_EQ(window.LbRSA1.PrivateKey().GetModulusAsString(),
+    EXPECT_EQ(Control<QLabel>(window, "ASYST1").text(), "Public key is ok!");
+    EXPECT_EQ(Control<QLabel>(window, "ASYST2").text(), "Private key is ok!");
+    EXPECT_EQ(window.KeyPair().PrivateKey().GetModulusAsString(),
               pair.privateKey->GetModulusAsString());
 }
 
@@ -265,20 +272,21 @@ TEST_F(AsymmetricPage, TextRoundTripsAgreeWithTheLibraryAtEveryKeySize) {
         LoadPair(size);
         for (const QString& text : {kPlainText, QString()}) {
             const std::string bytes = text.isEmpty() ? std::string() : kPlainBytes;
-            window.ASPT->setPlainText(text);
+            Control<QPlainTextEdit>(window, "ASPT").setPlainText(text);
             RunJob("ASYEPT");
             EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
-            EXPECT_EQ(window.CBLP->currentIndex(), 1);
+            EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
             EXPECT_EQ(RSAEncryptString(CipherText(), *pair.privateKey, false), bytes);
             const std::size_t blocks = std::max<std::size_t>(
                 1, (bytes.size() + cRSAPlainBlockSize[size] - 1) / cRSAPlainBlockSize[size]);
             EXPECT_EQ(CipherText().size(), (blocks * cRSACipherBlockSize[size] + 2) / 3 * 4);
 
-            window.ASCT->setPlainText(Q(RSAEncryptString(bytes, *pair.publicKey, true)));
-            window.ASPT->setPlainText("to be replaced");
+            Control<QPlainTextEdit>(window, "ASCT")
+                .setPlainText(Q(RSAEncryptString(bytes, *pair.publicKey, true)));
+            Control<QPlainTextEdit>(window, "ASPT").setPlainText("to be replaced");
             RunJob("ASYDCT");
             EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
-            EXPECT_EQ(window.ASPT->toPlainText(), text);
+            EXPECT_EQ(Control<QPlainTextEdit>(window, "ASPT").toPlainText(), text);
         }
     }
     EXPECT_TRUE(prompts.Shown().empty());
@@ -289,9 +297,10 @@ TEST_F(AsymmetricPage, FileRoundTripsAgreeWithTheLibraryAtEveryKeySize) {
     const auto runFileJob = [&](const char* select, const std::string& file, const char* job) {
         prompts.AnswerFiles({Q(file)});
         Button(select)->click();
-        window.CBLP->clear();
+        Control<QComboBox>(window, "CBLP").clear();
         Button(job)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->currentIndex() >= 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Control<QComboBox>(window, "CBLP").currentIndex() >= 0; }, 20000));
         EXPECT_EQ(Log().last(), "Complete!");
     };
     for (const TLbAsymKeySize size : {aks128, aks256, aks512, aks768, aks1024}) {
@@ -328,21 +337,22 @@ TEST_F(AsymmetricPage, CipherTextThatDoesNotDecryptIsLoggedInPlaceOfComplete) {
     } cases[] = {{own.substr(0, 20) + "\n" + own.substr(20), "Invalid Base64 Character"},
                  {foreign, directError}};
     for (const auto& c : cases) {
-        window.ASPT->setPlainText("kept");
-        window.ASCT->setPlainText(Q(c.cipherText));
+        Control<QPlainTextEdit>(window, "ASPT").setPlainText("kept");
+        Control<QPlainTextEdit>(window, "ASCT").setPlainText(Q(c.cipherText));
         RunJob("ASYDCT");
         EXPECT_EQ(Log(), QStringList({"Decrypting text", Q(c.message)}));
-        EXPECT_EQ(window.CBLP->currentIndex(), 1);
-        EXPECT_EQ(window.ASPT->toPlainText(), "kept");
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
+        EXPECT_EQ(Control<QPlainTextEdit>(window, "ASPT").toPlainText(), "kept");
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST_F(AsymmetricPage, PanesAreLoadedAndSavedThroughTheirOwnDialogs) {
-    ExpectPanesLoadAndSave(window, prompts, dir,
-                           {{"ASYOPT", "ODASYPT", "ASYSPT", "SDASYPT", window.ASPT},
-                            {"ASYOCT", "ODASYCT", "ASYSCT", "SDASYCT", window.ASCT}});
-    EXPECT_EQ(window.ODASYCT->DefaultExt(), "rsa");
+    ExpectPanesLoadAndSave(
+        window, prompts, dir,
+        {{"ASYOPT", "ODASYPT", "ASYSPT", "SDASYPT", &Control<QPlainTextEdit>(window, "ASPT")},
+         {"ASYOCT", "ODASYCT", "ASYSCT", "SDASYCT", &Control<QPlainTextEdit>(window, "ASCT")}});
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYCT").DefaultExt(), "rsa");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Files named on veldesk's command line, and the command line of the three windows.
 #include "gui/LogPanel.h"
 #include "gui/ScriptedPrompts.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "support/JobWait.h"
@@ -43,12 +44,13 @@ protected:
 TEST_F(CommandLineFiles, EncryptedFilesWaitOnTheSymmetricPageForTheDecryptionCommand) {
     const QString first = Write("report.doc.vdc", std::string(16, 'x'));
     const QString second = Write("notes.txt.vdc", std::string(8, 'y'));
-    window.PCMain->setCurrentWidget(window.TSH);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
     Open({first, second});
-    EXPECT_EQ(window.PCMain->currentWidget(), window.TSS);
-    EXPECT_EQ(window.CBSCM->currentText(), "DES (CBC)");
-    EXPECT_EQ(window.ODSYOF->Files(), QStringList({first, second}));
-    EXPECT_EQ(LogLines(*window.CBLP),
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSS"));
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "DES (CBC)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYOF").Files(), QStringList({first, second}));
+    EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")),
               QStringList{"Selected file or file's: " + first + ", " + second});
     EXPECT_TRUE(prompts.Shown().empty());
     // Nothing decrypted: the folder holds the two inputs only.
@@ -61,21 +63,26 @@ TEST_F(CommandLineFiles, EachKindOpensOnItsPage) {
     const QString digest = Write("report.pdf.sha1", "A9993E364706816ABA3E25717850C26C9CD0D89D");
 
     Open({rsa});
-    EXPECT_EQ(window.PCMain->currentWidget(), window.TSA);
-    EXPECT_EQ(window.ODASYOF->Files(), QStringList{rsa});
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSA"));
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYOF").Files(), QStringList{rsa});
 
     Open({text});
-    EXPECT_EQ(window.PCMain->currentWidget(), window.TSS);
-    EXPECT_EQ(window.CBSCM->currentText(), "Rijndael");
-    EXPECT_EQ(window.SCT->toPlainText(), "QUJD");
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSS"));
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "Rijndael");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SCT").toPlainText(), "QUJD");
 
     Open({digest});
-    EXPECT_EQ(window.PCMain->currentWidget(), window.TSH);
-    EXPECT_EQ(window.PCHash->currentWidget(), window.TSHS);
-    EXPECT_EQ(window.rgHashMethod->ItemIndex(), 1);
-    EXPECT_EQ(window.MV->toPlainText(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSH"));
+    EXPECT_EQ(Control<QTabWidget>(window, "PCHash").currentWidget(),
+              &Control<QWidget>(window, "TSHS"));
+    EXPECT_EQ(Control<TRadioGroup>(window, "rgHashMethod").ItemIndex(), 1);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "MV").toPlainText(),
+              "A9993E364706816ABA3E25717850C26C9CD0D89D");
 
-    EXPECT_EQ(LogLines(*window.CBLP),
+    EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")),
               QStringList({"Selected file or file's: " + rsa, "Cipher text: " + text,
                            "Digest to verify against: " + digest}));
     EXPECT_TRUE(prompts.Shown().empty());
@@ -88,7 +95,7 @@ TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOp
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
     EXPECT_EQ(prompts.Shown()[0].message, "Cannot open file " + missing);
-    EXPECT_EQ(window.ODSYOF->Files(), QStringList{present});
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYOF").Files(), QStringList{present});
     EXPECT_TRUE(window.isVisible());
 }
 

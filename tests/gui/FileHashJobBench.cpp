@@ -3,6 +3,7 @@
 // with the ratio job / FileHashMD5 printed at the end. The file is 1 GiB unless
 // VELKORA_BENCH_FILE_MIB says otherwise.
 #include "ScriptedPrompts.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "cipher/Lbproc.h"
@@ -98,21 +99,21 @@ void FileHashJob(benchmark::State& state) {
     TScriptedPrompts prompts;
     TVkDE window(prompts);
     prompts.AnswerFiles({QString::fromStdString(File().Name())});
-    window.HSSel->setEnabled(true);
-    window.HSSel->click();
-    window.HSHF->setEnabled(true);
+    Control<QToolButton>(window, "HSSel").setEnabled(true);
+    Control<QToolButton>(window, "HSSel").click();
+    Control<QToolButton>(window, "HSHF").setEnabled(true);
     for (auto _ : state) {
         QEventLoop done;
-        QObject::connect(window.CBLP, &QComboBox::currentTextChanged, &done,
+        QObject::connect(&Control<QComboBox>(window, "CBLP"), &QComboBox::currentTextChanged, &done,
                          [&done](const QString& line) {
                              if (line == QStringLiteral("Complete!"))
                                  done.quit();
                          });
         const auto start = TClock::now();
-        window.HSHF->click();
+        Control<QToolButton>(window, "HSHF").click();
         done.exec();
         Record(state, "job", start);
-        window.CBLP->clear();
+        Control<QComboBox>(window, "CBLP").clear();
     }
     state.SetBytesProcessed(state.iterations() * File().Size());
 }

@@ -4,6 +4,7 @@
 #include "Reference.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "ui/Controls.h"
@@ -29,9 +30,9 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
 class FileHashJob : public testing::Test {
 protected:
     void SetUp() override {
-        window.PCMain->setCurrentWidget(window.TSH);
-        window.PCHash->setCurrentWidget(window.TSHF);
-        QObject::connect(window.PBHF, &QProgressBar::valueChanged,
+        Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
+        Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
+        QObject::connect(&Control<QProgressBar>(window, "PBHF"), &QProgressBar::valueChanged,
                          [this](int value) { progress.push_back(value); });
     }
     std::string Source(const std::string& name, const std::string& content) {
@@ -43,15 +44,18 @@ protected:
         for (const std::string& file : files)
             names << Q(file);
         prompts.AnswerFiles(names);
-        window.findChild<QToolButton*>("HSSel")->click();
+        Control<QToolButton>(window, "HSSel").click();
     }
-    QStringList Log() const { return LogLines(*window.CBLP); }
+    QStringList Log() const { return LogLines(Control<QComboBox>(window, "CBLP")); }
     // Starts the job and waits until it logged its last line.
     void HashFiles(int logLines) {
-        window.findChild<QToolButton*>("HSHF")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() == logLines; }, 10000));
+        Control<QToolButton>(window, "HSHF").click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Control<QComboBox>(window, "CBLP").count() == logLines; }, 10000));
     }
-    QStringList Results() const { return window.CBHFR->toPlainText().split('\n'); }
+    QStringList Results() const {
+        return Control<QPlainTextEdit>(window, "CBHFR").toPlainText().split('\n');
+    }
 
     TempDir dir;
     TScriptedPrompts prompts;
@@ -73,16 +77,16 @@ TEST_F(FileHashJob, WritesADigestFileBesideEachSource) {
                                       "Succes! Was created hash-file:", Q(a + ".md5"),
                                       "Creating hash for file:", Q(b), "Hash = " + digestB,
                                       "Succes! Was created hash-file:", Q(b + ".md5")}));
-    EXPECT_EQ(window.MH->toPlainText(), digestB);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "MH").toPlainText(), digestB);
     EXPECT_EQ(progress, (std::vector<int>{50, 100, 0}));
     EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!"}));
-    EXPECT_EQ(window.CBLP->currentText(), "Complete!");
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentText(), "Complete!");
 }
 
 TEST_F(FileHashJob, Sha1ReplacesAnExistingDigestFileWithFortyCapitalDigits) {
     const std::string a = Source("a.txt", "abc");
     Source("a.txt.sha1", "an older, longer digest file\r\n");
-    window.rgHFHA->SetItemIndex(1);
+    Control<TRadioGroup>(window, "rgHFHA").SetItemIndex(1);
     Select({a});
     HashFiles(2);
     const std::string written = Bytes(ReadAllBytes(a + ".sha1"));
@@ -103,7 +107,7 @@ TEST_F(FileHashJob, Sha2WritesSha256AndSha512DigestFilesThatMatchOpenSsl) {
     Select({a, b});
     int logLines = 0;
     for (const auto& c : cases) {
-        window.rgHFHA->SetItemIndex(c.item);
+        Control<TRadioGroup>(window, "rgHFHA").SetItemIndex(c.item);
         HashFiles(logLines += 2);
         EXPECT_EQ(Q(Bytes(ReadAllBytes(a + c.extension))), ReferenceDigestHex(c.reference, content))
             << c.extension;
@@ -122,7 +126,7 @@ TEST_F(FileHashJob, AnUnreadableFileEndsTheJobWithItsErrorLogged) {
     Select({a, missing, c});
     HashFiles(2);
     EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Cannot open file " + Q(missing)}));
-    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
     EXPECT_EQ(progress, (std::vector<int>{33}));
     EXPECT_EQ(Results().size(), 5);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.md5", "c.txt"}));
@@ -137,27 +141,27 @@ TEST_F(FileHashJob, ADigestFileThatCannotBeWrittenEndsTheJobWithItsErrorLogged) 
     HashFiles(2);
     EXPECT_EQ(Log(),
               QStringList({"Hashing file or file's...", "Cannot create file " + Q(b + ".md5")}));
-    EXPECT_EQ(window.CBLP->currentIndex(), 1);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("b.txt.md5")));
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"a.txt", "a.txt.md5", "b.txt", "b.txt.md5", "c.txt"}));
 }
 
 TEST_F(FileHashJob, AnEmptySelectionOnlyClearsAndCompletes) {
-    window.CBHFR->setPlainText("lines of an earlier run");
-    window.PBHF->setValue(40);
+    Control<QPlainTextEdit>(window, "CBHFR").setPlainText("lines of an earlier run");
+    Control<QProgressBar>(window, "PBHF").setValue(40);
     prompts.CancelFileDialog();
-    window.findChild<QToolButton*>("HSSel")->click();
+    Control<QToolButton>(window, "HSSel").click();
     HashFiles(2);
-    EXPECT_EQ(window.CBHFR->toPlainText(), "");
-    EXPECT_EQ(window.PBHF->value(), 0);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "CBHFR").toPlainText(), "");
+    EXPECT_EQ(Control<QProgressBar>(window, "PBHF").value(), 0);
     EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!"}));
 }
 
 TEST_F(FileHashJob, TwoQuickJobsNeverInterleaveInTheLog) {
     const std::string a = Source("a.txt", std::string(200000, 'a'));
     Select({a, a, a});
-    window.findChild<QToolButton*>("HSHF")->click();
+    Control<QToolButton>(window, "HSHF").click();
     HashFiles(4);
     EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Complete!",
                                   "Hashing file or file's...", "Complete!"}));

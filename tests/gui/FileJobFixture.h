@@ -3,6 +3,7 @@
 #include "LogPanel.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "ui/Job.h"
@@ -47,8 +48,8 @@ protected:
         prompts.AnswerFiles(names);
         ClickSelect();
     }
-    void ClickSelect() { window.findChild<QToolButton*>(selectButton_)->click(); }
-    QStringList Log() const { return LogLines(*window.CBLP); }
+    void ClickSelect() { Control<QToolButton>(window, selectButton_).click(); }
+    QStringList Log() const { return LogLines(Control<QComboBox>(window, "CBLP")); }
     // Starts the job and waits until it ended: its queue is idle (every update delivered), the
     // log held a line of earlier work, which the job empties first, and the job's last line is
     // the one shown.
@@ -56,13 +57,13 @@ protected:
         window.ClearLog();
         window.Log("earlier work");
         progress.clear();
-        window.findChild<QToolButton*>(button)->click();
+        Control<QToolButton>(window, button).click();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const int count = window.CBLP->count();
+                const int count = Control<QComboBox>(window, "CBLP").count();
                 return !TJobQueue::Of(&window).Busy() && count > 0 &&
-                       window.CBLP->itemText(0) != "earlier work" &&
-                       window.CBLP->currentIndex() == count - 1;
+                       Control<QComboBox>(window, "CBLP").itemText(0) != "earlier work" &&
+                       Control<QComboBox>(window, "CBLP").currentIndex() == count - 1;
             },
             20000));
     }
@@ -70,7 +71,7 @@ protected:
     void Start(const char* button) {
         window.ClearLog();
         window.Log("earlier work");
-        window.findChild<QToolButton*>(button)->click();
+        Control<QToolButton>(window, button).click();
         QCoreApplication::processEvents();
     }
     static QStringList FileLines(const char* heading, const std::string& input,

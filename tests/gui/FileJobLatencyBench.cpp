@@ -4,6 +4,7 @@
 // VELKORA_BENCH_FILE_MIB says otherwise; it lives in /dev/shm when there is one, so the disk
 // does not decide the figures.
 #include "ScriptedPrompts.h"
+#include "support/Control.h"
 
 #include "app/CipherMethods.h"
 #include "cipher/LbBlockStream.h"
@@ -99,14 +100,16 @@ TJobFigures JobRun(TVkDE& window) {
         last = now;
     });
     QEventLoop done;
-    QObject::connect(window.CBLP, &QComboBox::currentTextChanged, &done, [&](const QString& line) {
-        if (line == QStringLiteral("Complete!") || line.startsWith(QStringLiteral("Cannot")))
-            done.quit();
-    });
+    QObject::connect(&Control<QComboBox>(window, "CBLP"), &QComboBox::currentTextChanged, &done,
+                     [&](const QString& line) {
+                         if (line == QStringLiteral("Complete!") ||
+                             line.startsWith(QStringLiteral("Cannot")))
+                             done.quit();
+                     });
     const auto start = TClock::now();
     clock.start();
     timer.start();
-    window.SYE->click();
+    Control<QToolButton>(window, "SYE").click();
     done.exec();
     figures.seconds = SecondsSince(start);
     timer.stop();
@@ -134,10 +137,10 @@ int main(int argc, char* argv[]) {
     TScriptedPrompts prompts;
     TVkDE window(prompts);
     window.show();
-    window.CBSCM->setCurrentIndex(kMethod);
-    window.SOPP->setText(QStringLiteral("bench passphrase"));
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(kMethod);
+    Control<TLabeledEdit>(window, "SOPP").setText(QStringLiteral("bench passphrase"));
     prompts.AnswerFiles({QString::fromStdString(file.Name())});
-    window.SYSel->click();
+    Control<QToolButton>(window, "SYSel").click();
 
     double reference = 1e9;
     double ours = 1e9;

@@ -4,6 +4,7 @@
 #include "Reference.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "cipher/LbDigests.h"
@@ -34,13 +35,13 @@ protected:
     void SetUp() override {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.PCMain->setCurrentWidget(window.TSH);
+        Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
     }
 
-    QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
-    QPlainTextEdit* Memo(const char* name) { return window.findChild<QPlainTextEdit*>(name); }
-    TRadioGroup* Methods() { return window.findChild<TRadioGroup*>("rgHashMethod"); }
-    QStringList Log() { return LogLines(*window.CBLP); }
+    QToolButton* Button(const char* name) { return &Control<QToolButton>(window, name); }
+    QPlainTextEdit* Memo(const char* name) { return &Control<QPlainTextEdit>(window, name); }
+    TRadioGroup* Methods() { return &Control<TRadioGroup>(window, "rgHashMethod"); }
+    QStringList Log() { return LogLines(Control<QComboBox>(window, "CBLP")); }
     void ChooseMethod(int index) { QTest::mouseClick(Methods()->Button(index), Qt::LeftButton); }
     void Hash() { QTest::mouseClick(Button("HSH"), Qt::LeftButton); }
     QString Digest() { return Memo("MD")->toPlainText(); }
@@ -57,7 +58,7 @@ protected:
         Button("HSV")->click();
         return prompts.Shown().size() == before + 1 ? prompts.Shown().back().message : QString();
     }
-    bool Enabled(const char* name) { return window.findChild<QWidget*>(name)->isEnabled(); }
+    bool Enabled(const char* name) { return Control<QWidget>(window, name).isEnabled(); }
 
     TempDir dir;
     TScriptedPrompts prompts;
@@ -87,7 +88,7 @@ TEST_F(HashPage, EachAlgorithmHashesTheMessageLinesJoinedWithCrLf) {
     }
     EXPECT_EQ(Digest().size(), 128);
     EXPECT_EQ(Log().mid(0, 2), QStringList({"Hashing message...", "Complete!"}));
-    EXPECT_EQ(window.CBLP->currentText(), "Complete!");
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentText(), "Complete!");
 }
 
 TEST_F(HashPage, KnownDigests) {
@@ -130,7 +131,7 @@ TEST_F(HashPage, ASavedDigestVerifiesTheMessageOnlyUnderItsOwnFilter) {
 
     LoadVerisimilar(file, 2);
     EXPECT_EQ(Methods()->ItemIndex(), 1);
-    EXPECT_EQ(window.SDMD->FilterIndex(), 2);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), 2);
     EXPECT_EQ(Verify(), "Message is bad!");
     EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Warning);
     EXPECT_EQ(Digest().size(), 40);
@@ -143,7 +144,7 @@ TEST_F(HashPage, TheSha2AlgorithmsFollowTheFourAndTheFirstStaysTheDefault) {
         captions << Methods()->Button(item)->text();
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(Methods()->ItemIndex(), 0);
-    EXPECT_EQ(window.SDMD->FilterIndex(), 1);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), 1);
 }
 
 TEST_F(HashPage, Sha2DigestsAreSavedAndVerifiedUnderTheirOwnFilters) {
@@ -156,7 +157,7 @@ TEST_F(HashPage, Sha2DigestsAreSavedAndVerifiedUnderTheirOwnFilters) {
     Memo("HSM")->setPlainText("Attack at dawn");
     for (const auto& c : cases) {
         ChooseMethod(c.method);
-        EXPECT_EQ(window.SDMD->FilterIndex(), c.filterIndex) << c.file;
+        EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), c.filterIndex) << c.file;
         Hash();
         EXPECT_EQ(Digest(), ReferenceDigestHex(c.reference, "Attack at dawn")) << c.file;
         SaveDigestAs(dir.File(c.file));
@@ -191,8 +192,8 @@ TEST_F(HashPage, AnythingButTheExactDigestTextIsBad) {
 
 TEST_F(HashPage, TheSaveDialogFollowsTheChosenAlgorithmAndStartsEmptyAgain) {
     ChooseMethod(2);
-    EXPECT_EQ(window.SDMD->FilterIndex(), 3);
-    EXPECT_EQ(window.SDMD->DefaultExt(), "md5");
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), 3);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").DefaultExt(), "md5");
     Hash();
     SaveDigestAs(dir.File("one.lmd"));
     SaveDigestAs(dir.File("two.lmd"));
@@ -202,7 +203,7 @@ TEST_F(HashPage, TheSaveDialogFollowsTheChosenAlgorithmAndStartsEmptyAgain) {
     EXPECT_EQ(Bytes(ReadAllBytes(dir.File("two.lmd"))).size(), 8u);
 
     // An empty digest pane writes an empty file.
-    window.MD->clear();
+    Control<QPlainTextEdit>(window, "MD").clear();
     SaveDigestAs(dir.File("empty.md5"));
     EXPECT_TRUE(ReadAllBytes(dir.File("empty.md5")).empty());
 }
@@ -252,9 +253,9 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     EXPECT_EQ(states(), "1111100000");
     Memo("HSM")->setPlainText("changed");
     EXPECT_EQ(states(), "1111110001");
-    window.PCHash->setCurrentWidget(window.TSHF);
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
     EXPECT_EQ(states(), "0000001111");
-    window.PCHash->setCurrentWidget(window.TSHS);
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHS"));
     EXPECT_EQ(states(), "1111100001");
     QTest::keyClicks(Memo("HSM"), "x");
     EXPECT_EQ(states(), "1111110001");
@@ -267,14 +268,14 @@ TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChang
     EXPECT_EQ(Memo("MV")->toPlainText(), "ABC");
     EXPECT_FALSE(Enabled("MV"));
     EXPECT_EQ(Methods()->ItemIndex(), 1);
-    EXPECT_EQ(window.SDMD->FilterIndex(), 2);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), 2);
 
     ChooseMethod(2);
     prompts.CancelFileDialog();
     Button("HSOMD")->click();
     EXPECT_EQ(Memo("MV")->toPlainText(), "ABC");
     EXPECT_EQ(Methods()->ItemIndex(), 2);
-    EXPECT_EQ(window.SDMD->FilterIndex(), 3);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDMD").FilterIndex(), 3);
     EXPECT_TRUE(prompts.Shown().empty());
 }
 

@@ -4,6 +4,7 @@
 // pages.
 #include "FileJobFixture.h"
 #include "RSAKeyPairs.h"
+#include "support/Control.h"
 
 #include "support/JobWait.h"
 #include "ui/Controls.h"
@@ -39,19 +40,21 @@ std::string BigFile(const TempDir& dir, const std::string& name) {
 class JobControl : public TFileJobFixture {
 protected:
     void SetUp() override {
-        window.SOPP->setText("secret");
-        window.CBSCM->setCurrentIndex(kRijndael);
-        Attach(*window.PBSY, "SYSel");
+        Control<TLabeledEdit>(window, "SOPP").setText("secret");
+        Control<QComboBox>(window, "CBSCM").setCurrentIndex(kRijndael);
+        Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
     void Click(QAbstractButton* button) { button->click(); }
     bool WaitForLastLine(const QString& line) {
         return QTest::qWaitFor([&] { return !Log().isEmpty() && Log().back() == line; }, 20000);
     }
     bool WaitForProgress(int atLeast) {
-        return QTest::qWaitFor([&] { return window.PBSY->value() >= atLeast; }, 20000);
+        return QTest::qWaitFor(
+            [&] { return Control<QProgressBar>(window, "PBSY").value() >= atLeast; }, 20000);
     }
     bool WaitForIdle() {
-        return QTest::qWaitFor([&] { return !window.SYCancel->isEnabled(); }, 20000);
+        return QTest::qWaitFor(
+            [&] { return !Control<QPushButton>(window, "SYCancel").isEnabled(); }, 20000);
     }
 };
 
@@ -66,16 +69,16 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
         SCOPED_TRACE(trace);
         Select({big});
         prompts.AnswerConfirm(true); // replace the existing target: the cancel must keep it
-        Click(window.SYE);
-        EXPECT_TRUE(window.SYCancel->isEnabled());
+        Click(&Control<QToolButton>(window, "SYE"));
+        EXPECT_TRUE(Control<QPushButton>(window, "SYCancel").isEnabled());
         if (point >= 0) {
             ASSERT_TRUE(WaitForProgress(point));
         }
-        Click(window.SYCancel);
+        Click(&Control<QPushButton>(window, "SYCancel"));
         ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
         ASSERT_TRUE(WaitForIdle());
-        EXPECT_EQ(window.PBSY->value(), 0);
-        EXPECT_EQ(window.SYProgress->text(), "");
+        EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 0);
+        EXPECT_EQ(Control<QLabel>(window, "SYProgress").text(), "");
         EXPECT_EQ(Content(existing), "an existing target");
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt"}));
     }
@@ -84,7 +87,7 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Select({small, big});
     prompts.AnswerConfirm(true);
-    Click(window.SYE);
+    Click(&Control<QToolButton>(window, "SYE"));
     ASSERT_TRUE(WaitForProgress(51));
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(WaitForLastLine("Cancelled: 1 of 2 files done"));
@@ -98,9 +101,9 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
 TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
     Select({BigFile(dir, "big.bin")});
     QStringList texts;
-    QObject::connect(window.PBSY, &QProgressBar::valueChanged,
-                     [&](int) { texts << window.SYProgress->text(); });
-    Click(window.SYE);
+    QObject::connect(&Control<QProgressBar>(window, "PBSY"), &QProgressBar::valueChanged,
+                     [&](int) { texts << Control<QLabel>(window, "SYProgress").text(); });
+    Click(&Control<QToolButton>(window, "SYE"));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     const auto within = std::count_if(progress.begin(), progress.end(),
                                       [](int value) { return value > 0 && value < 100; });
@@ -111,7 +114,7 @@ TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
         return shape.match(text).hasMatch();
     });
     EXPECT_GE(shaped, 1) << texts.join(" | ").toStdString();
-    EXPECT_EQ(window.SYProgress->text(), "");
+    EXPECT_EQ(Control<QLabel>(window, "SYProgress").text(), "");
     EXPECT_EQ(progress.back(), 0);
 }
 
@@ -120,29 +123,29 @@ TEST_F(JobControl, JobsStartedBackToBackRunInTurnWithTheirLinesTogether) {
     const std::string a = Source("a", "a");
     const std::string missing = dir.File("missing");
     Select({a, missing});
-    window.SPT->setPlainText("text");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("text");
     window.ClearLog();
-    Click(window.SYE);
-    Click(window.SYEPT);
-    Click(window.SYEPT);
+    Click(&Control<QToolButton>(window, "SYE"));
+    Click(&Control<QToolButton>(window, "SYEPT"));
+    Click(&Control<QToolButton>(window, "SYEPT"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Log().size() == 9; }, 20000));
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vri") +
                          QStringList({"Cannot open file " + Q(missing), "Encrypting text",
                                       "Complete!", "Encrypting text", "Complete!"}));
-    EXPECT_EQ(window.CBLP->currentIndex(), 8);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 8);
 }
 
 TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
     Select({BigFile(dir, "big.bin")});
-    Click(window.SYE);
-    window.HSHF->setEnabled(true);
+    Click(&Control<QToolButton>(window, "SYE"));
+    Control<QToolButton>(window, "HSHF").setEnabled(true);
     prompts.AnswerFiles({Q(Source("h", "h"))});
-    window.HSSel->setEnabled(true);
-    window.HSSel->click();
-    window.HSHF->click();
-    EXPECT_EQ(window.HFProgress->text(), "waiting");
-    EXPECT_TRUE(window.HFCancel->isEnabled());
-    Click(window.HFCancel);
+    Control<QToolButton>(window, "HSSel").setEnabled(true);
+    Control<QToolButton>(window, "HSSel").click();
+    Control<QToolButton>(window, "HSHF").click();
+    EXPECT_EQ(Control<QLabel>(window, "HFProgress").text(), "waiting");
+    EXPECT_TRUE(Control<QPushButton>(window, "HFCancel").isEnabled());
+    Click(&Control<QPushButton>(window, "HFCancel"));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Log().back(), "Cancelled: 0 of 1 files done");
     EXPECT_FALSE(std::filesystem::exists(dir.File("h.md5")));
@@ -150,11 +153,11 @@ TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
 
 TEST_F(JobControl, ClosingTheWindowMidJobAsksAndCancelsOnYes) {
     Select({BigFile(dir, "big.bin")});
-    Click(window.SYE);
+    Click(&Control<QToolButton>(window, "SYE"));
     ASSERT_TRUE(WaitForProgress(1));
     prompts.AnswerConfirm(false);
     EXPECT_FALSE(window.close());
-    EXPECT_TRUE(window.SYCancel->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(window, "SYCancel").isEnabled());
     prompts.AnswerConfirm(true);
     EXPECT_TRUE(window.close());
     ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
@@ -166,11 +169,12 @@ TEST(JobControlWindow, AWindowDeletedMidJobEndsTheJobWithoutPartialOutput) {
     TempDir dir;
     TScriptedPrompts prompts;
     auto* window = new TVkDE(prompts);
-    window->SOPP->setText("secret");
+    Control<TLabeledEdit>(*window, "SOPP").setText("secret");
     prompts.AnswerFiles({QString::fromStdString(BigFile(dir, "big.bin"))});
-    window->SYSel->click();
-    window->SYE->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->PBSY->value() > 0; }, 20000));
+    Control<QToolButton>(*window, "SYSel").click();
+    Control<QToolButton>(*window, "SYE").click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Control<QProgressBar>(*window, "PBSY").value() > 0; }, 20000));
     delete window; // cancels the job and waits for its end
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
 }
@@ -195,32 +199,32 @@ protected:
 TEST_F(FileDrops, OnTheSymmetricPageFilesAreEncryptedOrDecryptedWithThePagesMethod) {
     const std::string a = Source("a.txt", "first");
     const std::string b = Source("b.txt", "second");
-    ASSERT_TRUE(Drop(window.SPT->viewport(), {a, b}));
+    ASSERT_TRUE(Drop(Control<QPlainTextEdit>(window, "SPT").viewport(), {a, b}));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vri") +
                          FileLines("Encrypting file:", b, b + ".vri") + QStringList{"Complete!"});
     std::filesystem::remove(a);
     std::filesystem::remove(b);
     window.ClearLog();
-    ASSERT_TRUE(Drop(window.TSS, {a + ".vri", b + ".vri"}));
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSS"), {a + ".vri", b + ".vri"}));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     EXPECT_EQ(Content(a), "first");
     EXPECT_EQ(Content(b), "second");
 
     // The passphrase check of the buttons holds: No starts nothing.
-    window.SOPP->clear();
+    Control<TLabeledEdit>(window, "SOPP").clear();
     window.ClearLog();
     prompts.AnswerConfirm(false);
-    ASSERT_TRUE(Drop(window.TSS, {a}));
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSS"), {a}));
     ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(prompts.Messages(), QStringList{"Passphrase is absent! \n Continue?"});
 }
 
 TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
-    window.PCMain->setCurrentWidget(window.TSA);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSA"));
     const std::string a = Source("a.txt", "rsa");
-    ASSERT_TRUE(Drop(window.TSA, {a}));
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSA"), {a}));
     ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(prompts.Messages(), QStringList{"Public key is absent!"});
     EXPECT_FALSE(std::filesystem::exists(a + ".rsa"));
@@ -229,26 +233,26 @@ TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
     const TKeyPair& pair = KeyPair(aks512);
     StoreKeyFile(*pair.publicKey, keys.File("k.rp5"), " ");
     StoreKeyFile(*pair.privateKey, keys.File("k.rpr5"), " ");
-    window.ASOPP->setText(" ");
-    window.ASOPPr->setText(" ");
+    Control<TLabeledEdit>(window, "ASOPP").setText(" ");
+    Control<TLabeledEdit>(window, "ASOPPr").setText(" ");
     prompts.AnswerFiles({Q(keys.File("k.rp5"))}, 3);
-    window.ASYLPK->click();
+    Control<QToolButton>(window, "ASYLPK").click();
     prompts.AnswerFiles({Q(keys.File("k.rpr5"))}, 3);
-    window.ASYLPrK->click();
-    ASSERT_TRUE(Drop(window.ASPT->viewport(), {a}));
+    Control<QToolButton>(window, "ASYLPrK").click();
+    ASSERT_TRUE(Drop(Control<QPlainTextEdit>(window, "ASPT").viewport(), {a}));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     std::filesystem::remove(a);
-    ASSERT_TRUE(Drop(window.TSA, {a + ".rsa"}));
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSA"), {a + ".rsa"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(a); }, 20000));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     EXPECT_EQ(Content(a), "rsa");
 }
 
 TEST_F(FileDrops, OnTheHashFilePageFilesAreHashedAndTextOnAPaneIsText) {
-    window.PCMain->setCurrentWidget(window.TSH);
-    window.PCHash->setCurrentWidget(window.TSHF);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
     const std::string a = Source("a", "abc");
-    ASSERT_TRUE(Drop(window.CBHFR->viewport(), {a}));
+    ASSERT_TRUE(Drop(Control<QPlainTextEdit>(window, "CBHFR").viewport(), {a}));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     EXPECT_EQ(Content(a + ".md5"), "900150983CD24FB0D6963F7D28E17F72");
 
@@ -257,40 +261,40 @@ TEST_F(FileDrops, OnTheHashFilePageFilesAreHashedAndTextOnAPaneIsText) {
     web.setUrls({QUrl("https://example.org/a")});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     enter.ignore();
-    QApplication::sendEvent(window.TSHF, &enter);
+    QApplication::sendEvent(&Control<QWidget>(window, "TSHF"), &enter);
     EXPECT_FALSE(enter.isAccepted());
 
-    window.PCMain->setCurrentWidget(window.TSS);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSS"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QMimeData text;
     text.setText("dropped text");
     QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.SPT->viewport(), &textEnter);
+    QApplication::sendEvent(Control<QPlainTextEdit>(window, "SPT").viewport(), &textEnter);
     QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.SPT->viewport(), &textDrop);
-    EXPECT_EQ(window.SPT->toPlainText(), "dropped text");
+    QApplication::sendEvent(Control<QPlainTextEdit>(window, "SPT").viewport(), &textDrop);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "dropped text");
 }
 
 // Lists are told by their names, the workbench's one-digest files among them; a drop that
 // mixes a list with other files hashes them all.
 TEST_F(FileDrops, OnTheHashFilePageChecksumListsAreCheckedNotHashed) {
-    window.PCMain->setCurrentWidget(window.TSH);
-    window.PCHash->setCurrentWidget(window.TSHF);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
     Source("a.txt", "abc");
     Source("b.txt", "changed");
     const std::string sums = Source(
         "SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n"
                       "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  b.txt\n");
     const std::string digestFile = Source("a.txt.md5", "900150983CD24FB0D6963F7D28E17F72");
-    ASSERT_TRUE(Drop(window.CBHFR->viewport(), {sums, digestFile}));
+    ASSERT_TRUE(Drop(Control<QPlainTextEdit>(window, "CBHFR").viewport(), {sums, digestFile}));
     const QString counts = "2 OK, 1 FAILED, 0 MISSING, 0 UNREADABLE";
     ASSERT_TRUE(WaitForLastLine(counts));
-    EXPECT_EQ(window.HFCL->rowCount(), 3);
-    EXPECT_EQ(window.HFCLSummary->text(), counts);
+    EXPECT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 3);
+    EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").text(), counts);
     EXPECT_FALSE(std::filesystem::exists(sums + ".md5"));
 
-    ASSERT_TRUE(Drop(window.TSHF, {sums, dir.File("a.txt")}));
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSHF"), {sums, dir.File("a.txt")}));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     EXPECT_TRUE(std::filesystem::exists(sums + ".md5"));
 }

@@ -1,6 +1,7 @@
 // Pictures of a file job under the user's control: the Symmetric page while a large file is
 // encrypted (bar within the file, progress text, Cancel enabled), and the log after a cancel.
 // Run it under xvfb-run with the folder to write to.
+#include "support/Control.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -52,21 +53,24 @@ int main(int argc, char* argv[]) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    window.SOPP->setText(QStringLiteral("secret"));
-    window.CBSCM->setCurrentIndex(2); // DES: slow enough to catch mid-file
-    window.SYSel->click();
-    window.SYE->click();
-    if (!QTest::qWaitFor([&] { return window.PBSY->value() >= 30; }, 60000))
+    Control<TLabeledEdit>(window, "SOPP").setText(QStringLiteral("secret"));
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(2); // DES: slow enough to catch mid-file
+    Control<QToolButton>(window, "SYSel").click();
+    Control<QToolButton>(window, "SYE").click();
+    if (!QTest::qWaitFor([&] { return Control<QProgressBar>(window, "PBSY").value() >= 30; },
+                         60000))
         return 1;
     Save(window, folder, QStringLiteral("job-in-progress"));
-    window.SYCancel->click();
-    if (!QTest::qWaitFor([&] { return window.CBLP->currentText().startsWith("Cancelled"); }))
+    Control<QPushButton>(window, "SYCancel").click();
+    if (!QTest::qWaitFor([&] {
+            return Control<QComboBox>(window, "CBLP").currentText().startsWith("Cancelled");
+        }))
         return 1;
     Save(window, folder, QStringLiteral("job-cancelled"));
-    window.CBLP->showPopup();
+    Control<QComboBox>(window, "CBLP").showPopup();
     QTest::qWait(200);
     QApplication::primaryScreen()->grabWindow(0).save(
         folder.filePath(QStringLiteral("job-cancelled-log.png")));
-    window.CBLP->hidePopup();
+    Control<QComboBox>(window, "CBLP").hidePopup();
     return 0;
 }

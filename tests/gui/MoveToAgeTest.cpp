@@ -4,6 +4,7 @@
 #include "AgeFiles.h"
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
+#include "support/Control.h"
 
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
@@ -41,13 +42,13 @@ class MoveToAge : public TFileJobFixture {
 protected:
     void SetUp() override {
         window.SetAgeWorkFactor(kTestWorkFactor);
-        window.SOPP->setText(Q(kLegacyPassphrase));
+        Control<TLabeledEdit>(window, "SOPP").setText(Q(kLegacyPassphrase));
         ChooseMethod(kRijndaelCBC);
-        Attach(*window.PBSY, "SYSel");
+        Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
     void ChooseMethod(int method) {
-        window.CBSCM->setCurrentIndex(method);
-        emit window.CBSCM->activated(method);
+        Control<QComboBox>(window, "CBSCM").setCurrentIndex(method);
+        emit Control<QComboBox>(window, "CBSCM").activated(method);
     }
     std::string Legacy(const std::string& name, int method, const std::string& plain,
                        const std::string& passphrase = kLegacyPassphrase) {
@@ -96,19 +97,20 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
     EXPECT_EQ(prompts.NewPassphraseQuestions(), 1);
     EXPECT_TRUE(prompts.Shown().empty());
     EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
-    EXPECT_EQ(window.PBSY->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 0);
 }
 
 // Debian's age reads passphrases only from a terminal: it gets one of its own here.
 TEST_F(MoveToAge, TheAgeCommandOpensAFileMovedFromTheMenu) {
-    window.PCMain->setCurrentWidget(window.TSH);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
     ChooseMethod(kDES);
     const std::string content = SomeBytes(1000, 4);
     const std::string notes = Legacy("notes.vd", kDES, content);
     Answer({notes});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    window.findChild<QAction*>("MoveToAge1")->trigger();
-    EXPECT_EQ(window.PCMain->currentWidget(), window.TSS);
+    Control<QAction>(window, "MoveToAge1").trigger();
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSS"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Idle() && !Log().isEmpty() && Log().back() == "Complete!"; }, 20000));
 
@@ -144,9 +146,10 @@ TEST_F(MoveToAge, ACancelMidFileLeavesNoOutputAndLogsTheFilesDone) {
     const std::string legacy = Legacy("large.vd", kDES, SomeBytes(48u << 20, 6));
     Answer({legacy});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    window.findChild<QToolButton*>("SYMig")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PBSY->value() > 0; }, 20000));
-    window.SYCancel->click();
+    Control<QToolButton>(window, "SYMig").click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Control<QProgressBar>(window, "PBSY").value() > 0; }, 20000));
+    Control<QPushButton>(window, "SYCancel").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(Log(), QStringList{"Cancelled: 0 of 1 files done"});

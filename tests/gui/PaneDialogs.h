@@ -2,6 +2,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ struct TPaneButtons {
 // the file last loaded at the next load.
 inline void ExpectPanesLoadAndSave(QObject& window, TScriptedPrompts& prompts, const TempDir& dir,
                                    const std::vector<TPaneButtons>& panes) {
-    const auto click = [&](const char* name) { window.findChild<QToolButton*>(name)->click(); };
+    const auto click = [&](const char* name) { Control<QToolButton>(window, name).click(); };
     WriteAllBytes(dir.File("in.txt"), {'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n', 'x'});
     for (const TPaneButtons& p : panes) {
         SCOPED_TRACE(p.load);

@@ -2,6 +2,7 @@
 // the designed size and with some work done, to look at them as a person would. Run it under
 // xvfb-run with the folder to write to.
 #include "cipher/Lbrsa.h"
+#include "support/Control.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -51,9 +52,10 @@ bool RunJob(TVkDE& window, QToolButton* button) {
     window.Log(QStringLiteral("waiting"));
     button->click();
     return QTest::qWaitFor([&] {
-        const int count = window.CBLP->count();
-        return count > 1 && window.CBLP->itemText(0) != QStringLiteral("waiting") &&
-               window.CBLP->currentIndex() == count - 1;
+        const int count = Control<QComboBox>(window, "CBLP").count();
+        return count > 1 &&
+               Control<QComboBox>(window, "CBLP").itemText(0) != QStringLiteral("waiting") &&
+               Control<QComboBox>(window, "CBLP").currentIndex() == count - 1;
     });
 }
 
@@ -80,38 +82,42 @@ int main(int argc, char* argv[]) {
         WriteFile(prompts.files.back(), QByteArray(name).repeated(1000));
     }
 
-    window.SPT->setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
-    window.SOPP->setText(QStringLiteral("secret"));
+    Control<QPlainTextEdit>(window, "SPT")
+        .setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
+    Control<TLabeledEdit>(window, "SOPP").setText(QStringLiteral("secret"));
     Save(window, folder, QStringLiteral("symmetric"));
-    window.CBSCM->setCurrentIndex(7);
-    window.SYEPT->click();
-    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(7);
+    Control<QToolButton>(window, "SYEPT").click();
+    if (!QTest::qWaitFor([&] {
+            return Control<QComboBox>(window, "CBLP").currentText() == QStringLiteral("Complete!");
+        }))
         return 1;
     Save(window, folder, QStringLiteral("symmetric-text"));
 
-    window.CBSCM->setCurrentIndex(2);
-    window.SYSel->click();
-    if (!RunJob(window, window.SYE))
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(2);
+    Control<QToolButton>(window, "SYSel").click();
+    if (!RunJob(window, &Control<QToolButton>(window, "SYE")))
         return 1;
     Save(window, folder, QStringLiteral("symmetric-files"));
-    window.CBLP->showPopup();
+    Control<QComboBox>(window, "CBLP").showPopup();
     SaveScreen(folder, QStringLiteral("symmetric-files-log"));
-    window.CBLP->hidePopup();
+    Control<QComboBox>(window, "CBLP").hidePopup();
 
     // The encrypted report decrypts; the photo was never encrypted and ends the job. The report
     // is written anew, without the question asked before replacing it.
     const QStringList sources = prompts.files;
     QFile::remove(sources[0]);
     prompts.files = {sources[0] + QStringLiteral(".vd"), sources[1]};
-    window.SYSel->click();
-    if (!RunJob(window, window.SYD))
+    Control<QToolButton>(window, "SYSel").click();
+    if (!RunJob(window, &Control<QToolButton>(window, "SYD")))
         return 1;
-    window.CBLP->showPopup();
+    Control<QComboBox>(window, "CBLP").showPopup();
     SaveScreen(folder, QStringLiteral("symmetric-failed-log"));
-    window.CBLP->hidePopup();
+    Control<QComboBox>(window, "CBLP").hidePopup();
     prompts.files = sources;
-    window.SYSel->click();
-    SaveModal(folder, QStringLiteral("replace-confirmation"), [&] { window.SYE->click(); });
+    Control<QToolButton>(window, "SYSel").click();
+    SaveModal(folder, QStringLiteral("replace-confirmation"),
+              [&] { Control<QToolButton>(window, "SYE").click(); });
 
     // The encrypted photo moved to age: the new passphrase dialog half filled in, then filled in
     // and accepted.
@@ -128,14 +134,14 @@ int main(int argc, char* argv[]) {
         Save(*dialog, folder, QStringLiteral("move-to-age-dialog-ok"));
         dialog->findChild<QPushButton*>(QStringLiteral("NewPassphraseOK"))->click();
     });
-    if (!RunJob(window, window.SYMig))
+    if (!RunJob(window, &Control<QToolButton>(window, "SYMig")))
         return 1;
     Save(window, folder, QStringLiteral("symmetric-moved-to-age"));
-    window.CBLP->showPopup();
+    Control<QComboBox>(window, "CBLP").showPopup();
     SaveScreen(folder, QStringLiteral("symmetric-moved-to-age-log"));
-    window.CBLP->hidePopup();
+    Control<QComboBox>(window, "CBLP").hidePopup();
     prompts.files = sources;
-    window.PCMain->setCurrentWidget(window.TSA);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSA"));
     Save(window, folder, QStringLiteral("asymmetric"));
 
     // A 512-bit pair from the library, loaded under the third filter entry; then the text.
@@ -145,52 +151,61 @@ int main(int argc, char* argv[]) {
     publicKey->StoreToFile(work.filePath(QStringLiteral("pair.rp5")).toStdString());
     privateKey->SetPassphrase("private secret");
     privateKey->StoreToFile(work.filePath(QStringLiteral("pair.rpr5")).toStdString());
-    window.ASOPP->setText(QStringLiteral("public secret"));
-    window.ASOPPr->setText(QStringLiteral("wrong"));
+    Control<TLabeledEdit>(window, "ASOPP").setText(QStringLiteral("public secret"));
+    Control<TLabeledEdit>(window, "ASOPPr").setText(QStringLiteral("wrong"));
     prompts.filterIndex = 3;
     prompts.files = {work.filePath(QStringLiteral("pair.rp5"))};
-    window.ASYLPK->click();
+    Control<QToolButton>(window, "ASYLPK").click();
     prompts.files = {work.filePath(QStringLiteral("pair.rpr5"))};
-    window.ASYLPrK->click();
+    Control<QToolButton>(window, "ASYLPrK").click();
     Save(window, folder, QStringLiteral("asymmetric-wrong-key"));
-    window.ASOPPr->setText(QStringLiteral("private secret"));
-    window.ASYLPrK->click();
-    window.ASPT->setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
-    window.ASYEPT->click();
-    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
+    Control<TLabeledEdit>(window, "ASOPPr").setText(QStringLiteral("private secret"));
+    Control<QToolButton>(window, "ASYLPrK").click();
+    Control<QPlainTextEdit>(window, "ASPT")
+        .setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
+    Control<QToolButton>(window, "ASYEPT").click();
+    if (!QTest::qWaitFor([&] {
+            return Control<QComboBox>(window, "CBLP").currentText() == QStringLiteral("Complete!");
+        }))
         return 1;
     Save(window, folder, QStringLiteral("asymmetric-text"));
-    window.ASPT->clear();
-    window.ASYDCT->click();
-    if (!QTest::qWaitFor([&] { return !window.ASPT->toPlainText().isEmpty(); }))
+    Control<QPlainTextEdit>(window, "ASPT").clear();
+    Control<QToolButton>(window, "ASYDCT").click();
+    if (!QTest::qWaitFor(
+            [&] { return !Control<QPlainTextEdit>(window, "ASPT").toPlainText().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("asymmetric-decrypted"));
     // The same public key loaded under the 1024-bit entry: the key's own size wins.
     prompts.filterIndex = 5;
     prompts.files = {work.filePath(QStringLiteral("pair.rp5"))};
-    window.ASYLPK->click();
+    Control<QToolButton>(window, "ASYLPK").click();
     Save(window, folder, QStringLiteral("asymmetric-key-size"));
     prompts.filterIndex = 1;
     prompts.files = sources;
 
-    window.PCMain->setCurrentWidget(window.TSH);
-    window.HSM->setPlainText(QStringLiteral("The quick brown fox\njumps over the lazy dog"));
-    window.HSH->click();
-    window.MV->setPlainText(window.MD->toPlainText());
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
+    Control<QPlainTextEdit>(window, "HSM")
+        .setPlainText(QStringLiteral("The quick brown fox\njumps over the lazy dog"));
+    Control<QToolButton>(window, "HSH").click();
+    Control<QPlainTextEdit>(window, "MV")
+        .setPlainText(Control<QPlainTextEdit>(window, "MD").toPlainText());
     Save(window, folder, QStringLiteral("hash-strings"));
-    SaveModal(folder, QStringLiteral("verify-box"), [&] { window.HSV->click(); });
+    SaveModal(folder, QStringLiteral("verify-box"),
+              [&] { Control<QToolButton>(window, "HSV").click(); });
 
-    window.PCHash->setCurrentWidget(window.TSHF);
-    window.HSSel->click();
-    window.HSHF->click();
-    if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
+    Control<QToolButton>(window, "HSSel").click();
+    Control<QToolButton>(window, "HSHF").click();
+    if (!QTest::qWaitFor([&] {
+            return Control<QComboBox>(window, "CBLP").currentText() == QStringLiteral("Complete!");
+        }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
     // The digest files just written checked as lists, one of them after its source changed.
     WriteFile(sources[0], QByteArray("changed since"));
     prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5")};
-    window.HSVL->click();
-    if (!QTest::qWaitFor([&] { return !window.HFCLSummary->text().isEmpty(); }))
+    Control<QToolButton>(window, "HSVL").click();
+    if (!QTest::qWaitFor([&] { return !Control<QLabel>(window, "HFCLSummary").text().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files-list"));
 
@@ -199,6 +214,7 @@ int main(int argc, char* argv[]) {
     SaveModal(folder, QStringLiteral("error-box"), [&] {
         prompts.ShowError(ApplicationTitle(), QStringLiteral("Cannot open file /tmp/missing.txt"));
     });
-    SaveModal(folder, QStringLiteral("about"), [&] { window.HSI->click(); });
+    SaveModal(folder, QStringLiteral("about"),
+              [&] { Control<QToolButton>(window, "HSI").click(); });
     return 0;
 }

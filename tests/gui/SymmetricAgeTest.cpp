@@ -3,6 +3,7 @@
 #include "AgeFiles.h"
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
+#include "support/Control.h"
 
 #include "age/AgeFile.h"
 #include "app/CipherMethods.h"
@@ -29,45 +30,48 @@ class SymmetricAge : public TFileJobFixture {
 protected:
     void SetUp() override {
         window.SetAgeWorkFactor(kTestWorkFactor);
-        window.SOPP->setText(Q(kPassphrase));
-        window.CBSCM->setCurrentIndex(velapp::kAgeMethod);
-        emit window.CBSCM->activated(velapp::kAgeMethod);
-        Attach(*window.PBSY, "SYSel");
+        Control<TLabeledEdit>(window, "SOPP").setText(Q(kPassphrase));
+        Control<QComboBox>(window, "CBSCM").setCurrentIndex(velapp::kAgeMethod);
+        emit Control<QComboBox>(window, "CBSCM").activated(velapp::kAgeMethod);
+        Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
-    std::string CipherText() const { return window.SCT->toPlainText().toStdString(); }
+    std::string CipherText() const {
+        return Control<QPlainTextEdit>(window, "SCT").toPlainText().toStdString();
+    }
     void Transform(const char* button) {
         window.ClearLog();
-        window.findChild<QToolButton*>(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() >= 2; }, 20000));
+        Control<QToolButton>(window, button).click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Control<QComboBox>(window, "CBLP").count() >= 2; },
+                                    20000));
     }
 };
 
 TEST_F(SymmetricAge, IsTheNinthItemAfterTheEightMethods) {
-    ASSERT_EQ(window.CBSCM->count(), velapp::kMethodCount);
-    EXPECT_EQ(window.CBSCM->itemText(velapp::kAgeMethod), "age (passphrase)");
+    ASSERT_EQ(Control<QComboBox>(window, "CBSCM").count(), velapp::kMethodCount);
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").itemText(velapp::kAgeMethod), "age (passphrase)");
     EXPECT_STREQ(velapp::CipherMethodAt(velapp::kAgeMethod).extension, ".age");
 }
 
 TEST_F(SymmetricAge, TextIsArmoredAndReadBack) {
     const QString plain = QString::fromUtf8("Grüße aus Köln, age");
-    window.SPT->setPlainText(plain);
+    Control<QPlainTextEdit>(window, "SPT").setPlainText(plain);
     Transform("SYEPT");
     EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
     const std::string armored = CipherText();
     EXPECT_EQ(armored.rfind("-----BEGIN AGE ENCRYPTED FILE-----\n", 0), 0u) << armored;
     EXPECT_EQ(AgeDecryptWithPassphrase(armored, kPassphrase), plain.toStdString());
 
-    window.SPT->setPlainText("to be replaced");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("to be replaced");
     Transform("SYDCT");
     EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
-    EXPECT_EQ(window.SPT->toPlainText(), plain);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), plain);
 
-    window.SOPP->setText("wrong");
-    window.SPT->setPlainText("kept");
+    Control<TLabeledEdit>(window, "SOPP").setText("wrong");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("kept");
     Transform("SYDCT");
     ASSERT_EQ(Log().size(), 2);
     EXPECT_NE(Log()[1], "Complete!");
-    EXPECT_EQ(window.SPT->toPlainText(), "kept");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "kept");
 }
 
 TEST_F(SymmetricAge, FilesGoToAgeAndBack) {
@@ -110,13 +114,14 @@ TEST_F(SymmetricAge, AWrongPassphraseWritesNothingAndKeepsTheOutput) {
 
 TEST_F(SymmetricAge, NewFilesTakeTheModulesDefaultWorkFactor) {
     TVkDE fresh{prompts};
-    fresh.SOPP->setText(Q(kPassphrase));
-    fresh.CBSCM->setCurrentIndex(velapp::kAgeMethod);
+    Control<TLabeledEdit>(fresh, "SOPP").setText(Q(kPassphrase));
+    Control<QComboBox>(fresh, "CBSCM").setCurrentIndex(velapp::kAgeMethod);
     const std::string d = Source("d", "");
     prompts.AnswerFiles({Q(d)});
-    fresh.findChild<QToolButton*>("SYSel")->click();
-    fresh.findChild<QToolButton*>("SYE")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.CBLP->count() >= 5; }, 30000));
+    Control<QToolButton>(fresh, "SYSel").click();
+    Control<QToolButton>(fresh, "SYE").click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Control<QComboBox>(fresh, "CBLP").count() >= 5; }, 30000));
     const std::string header = Content(d + ".age");
     const std::size_t line = header.find("-> scrypt ");
     ASSERT_NE(line, std::string::npos);
@@ -136,7 +141,7 @@ TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFil
     EXPECT_EQ(file.status, 0) << file.screen;
     EXPECT_EQ(Content(dir.File("e.out")), content);
 
-    window.SPT->setPlainText("armored for age");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("armored for age");
     Transform("SYEPT");
     Source("text.age", CipherText());
     const TerminalSession text = RunProgramOnTerminal(
@@ -158,11 +163,11 @@ TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFil
     const TerminalSession armored =
         RunProgramOnTerminal("age", {"-p", "-a", "-o", g + ".age", g}, {kPassphrase, kPassphrase});
     ASSERT_EQ(armored.status, 0) << armored.screen;
-    window.SCT->setPlainText(Q(Content(g + ".age")));
-    window.SPT->clear();
+    Control<QPlainTextEdit>(window, "SCT").setPlainText(Q(Content(g + ".age")));
+    Control<QPlainTextEdit>(window, "SPT").clear();
     Transform("SYDCT");
     EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
-    EXPECT_EQ(window.SPT->toPlainText(), "armored by age");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "armored by age");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // message logged while the files after it stay untouched.
 #include "FileJobFixture.h"
 #include "SymmetricReference.h"
+#include "support/Control.h"
 
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
@@ -20,10 +21,10 @@ const std::string kPassphrase = "file secret";
 class SymmetricFileJob : public TFileJobFixture {
 protected:
     void SetUp() override {
-        window.SOPP->setText(Q(kPassphrase));
-        Attach(*window.PBSY, "SYSel");
+        Control<TLabeledEdit>(window, "SOPP").setText(Q(kPassphrase));
+        Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
-    void ChooseMethod(int index) { window.CBSCM->setCurrentIndex(index); }
+    void ChooseMethod(int index) { Control<QComboBox>(window, "CBSCM").setCurrentIndex(index); }
     void Encrypt() { Run("SYE"); }
     void Decrypt() { Run("SYD"); }
 };
@@ -40,7 +41,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         Select({a});
         Encrypt();
         EXPECT_EQ(Log(), FileLines("Encrypting file:", a, encrypted) + QStringList{"Complete!"});
-        EXPECT_EQ(window.CBLP->currentIndex(), 4);
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
         direct[index].file(encrypted, dir.File("check"), false);
         EXPECT_EQ(Content(dir.File("check")), content);
         if (!direct[index].cbc) {
@@ -59,7 +60,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
                              FileLines("Decrypting file:", dir.File("b.bin.other"), b) +
                              QStringList{method.decryptionClosingLine});
-        EXPECT_EQ(window.CBLP->currentIndex(), 8);
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 8);
         EXPECT_EQ(Content(a), content);
         EXPECT_EQ(Content(b), SomeBytes(77, 2));
         EXPECT_EQ(progress, (std::vector<int>{50, 100, 0}));
@@ -87,10 +88,10 @@ TEST_F(SymmetricFileJob, ProgressFollowsEachFileAndReturnsToZero) {
 TEST_F(SymmetricFileJob, AnEmptySelectionEmptiesTheLogAndCloses) {
     prompts.CancelFileDialog();
     ClickSelect();
-    window.PBSY->setValue(40);
+    Control<QProgressBar>(window, "PBSY").setValue(40);
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});
-    EXPECT_EQ(window.PBSY->value(), 0);
+    EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 0);
     ChooseMethod(1);
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Succes!"});
@@ -101,13 +102,13 @@ TEST_F(SymmetricFileJob, AFileThatCannotBeReadEndsTheJobWithItsErrorLogged) {
     const std::string missing = dir.File("missing.txt");
     const std::string c = Source("c.txt", "three");
     Select({a, missing, c});
-    window.PBSY->setValue(0);
+    Control<QProgressBar>(window, "PBSY").setValue(0);
     Encrypt();
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") +
                          QStringList{"Cannot open file " + Q(missing)});
-    EXPECT_EQ(window.CBLP->currentIndex(), 4);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
     EXPECT_EQ(progress, (std::vector<int>{33}));
-    EXPECT_EQ(window.PBSY->value(), 33);
+    EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 33);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.vd", "c.txt"}));
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -136,7 +137,7 @@ TEST_F(SymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsInp
     Select({plain});
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
-    EXPECT_EQ(window.CBLP->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
     EXPECT_EQ(Content(plain), content);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
 }
@@ -146,7 +147,7 @@ TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
     ChooseMethod(6);
     Select({Source("data", content)});
     Encrypt();
-    window.SOPP->setText("another passphrase");
+    Control<TLabeledEdit>(window, "SOPP").setText("another passphrase");
     const std::string encrypted = dir.File("data.vri");
     Select({encrypted});
     prompts.AnswerConfirm(true);
@@ -171,7 +172,7 @@ TEST_F(SymmetricFileJob, TheSelectionStaysForFurtherJobsUntilTheDialogIsShownAga
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") + QStringList{"Complete!"});
     prompts.CancelFileDialog();
     ClickSelect();
-    EXPECT_TRUE(window.ODSYOF->Files().isEmpty());
+    EXPECT_TRUE(Control<TFileDialog>(window, "ODSYOF").Files().isEmpty());
     Encrypt();
     EXPECT_EQ(Log(), QStringList{"Complete!"});
 }

@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 #include "SymmetricReference.h"
 #include "TestText.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "app/CipherMethods.h"
@@ -28,24 +29,29 @@ const std::string kPlainBytes = "Gr\xC3\xBC\xC3\x9F"
 
 class SymmetricPage : public testing::Test {
 protected:
-    QToolButton* Button(const char* name) { return window.findChild<QToolButton*>(name); }
-    QStringList Log() const { return LogLines(*window.CBLP); }
+    QToolButton* Button(const char* name) { return &Control<QToolButton>(window, name); }
+    QStringList Log() const { return LogLines(Control<QComboBox>(window, "CBLP")); }
     void ChooseMethod(int index) {
-        window.CBSCM->setCurrentIndex(index);
-        emit window.CBSCM->activated(index);
+        Control<QComboBox>(window, "CBSCM").setCurrentIndex(index);
+        emit Control<QComboBox>(window, "CBSCM").activated(index);
     }
     // Empties the log, clicks the button and waits until the jobs it started ended; they logged
     // `lines`.
     void RunJobs(const char* button, int lines) {
-        window.CBLP->clear();
+        Control<QComboBox>(window, "CBLP").clear();
         Button(button)->click();
         ASSERT_TRUE(WaitForJobsToFinish(&window));
-        ASSERT_EQ(window.CBLP->count(), lines) << Log().join(" | ").toStdString();
+        ASSERT_EQ(Control<QComboBox>(window, "CBLP").count(), lines)
+            << Log().join(" | ").toStdString();
     }
     void Encrypt() { RunJobs("SYEPT", 2); }
     void Decrypt() { RunJobs("SYDCT", 2); }
-    std::string CipherText() const { return window.SCT->toPlainText().toStdString(); }
-    void SetCipherText(const std::string& text) { window.SCT->setPlainText(Q(text)); }
+    std::string CipherText() const {
+        return Control<QPlainTextEdit>(window, "SCT").toPlainText().toStdString();
+    }
+    void SetCipherText(const std::string& text) {
+        Control<QPlainTextEdit>(window, "SCT").setPlainText(Q(text));
+    }
 
     TempDir dir;
     TScriptedPrompts prompts;
@@ -53,31 +59,32 @@ protected:
 };
 
 TEST_F(SymmetricPage, MethodsAreTheItemsOfTheMethodList) {
-    ASSERT_EQ(window.CBSCM->count(), velapp::kMethodCount);
+    ASSERT_EQ(Control<QComboBox>(window, "CBSCM").count(), velapp::kMethodCount);
     for (int index = 0; index < velapp::kMethodCount; ++index)
-        EXPECT_EQ(window.CBSCM->itemText(index), velapp::CipherMethodAt(index).name);
+        EXPECT_EQ(Control<QComboBox>(window, "CBSCM").itemText(index),
+                  velapp::CipherMethodAt(index).name);
 }
 
 TEST_F(SymmetricPage, EachMethodEncryptsAndDecryptsThePanesAsTheLibraryDoes) {
-    window.SOPP->setText(QString::fromUtf8("pässphrase"));
+    Control<TLabeledEdit>(window, "SOPP").setText(QString::fromUtf8("pässphrase"));
     const std::vector<TDirectMethod> direct = DirectMethods("p\xC3\xA4ssphrase");
     for (int index = 0; index < velapp::kLegacyMethodCount; ++index) {
         SCOPED_TRACE(direct[index].name);
         ChooseMethod(index);
-        window.SPT->setPlainText(kPlainText);
+        Control<QPlainTextEdit>(window, "SPT").setPlainText(kPlainText);
         Encrypt();
         EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
-        EXPECT_EQ(window.CBLP->currentIndex(), 1);
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
         EXPECT_EQ(direct[index].string(CipherText(), false), kPlainBytes);
         if (!direct[index].cbc) {
             EXPECT_EQ(CipherText(), direct[index].string(kPlainBytes, true));
         }
 
         SetCipherText(direct[index].string(kPlainBytes, true));
-        window.SPT->setPlainText("to be replaced");
+        Control<QPlainTextEdit>(window, "SPT").setPlainText("to be replaced");
         Decrypt();
         EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
-        EXPECT_EQ(window.SPT->toPlainText(), kPlainText);
+        EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), kPlainText);
     }
 }
 
@@ -105,13 +112,13 @@ TEST_F(SymmetricPage, EcbCipherTextIsOpenSSLsOnTheEncryptedFormat) {
         std::size_t block;
         std::size_t keyLength;
     } methods[] = {{2, "DES-ECB", 8, 8}, {4, "DES-EDE-ECB", 8, 16}, {6, "AES-128-ECB", 16, 16}};
-    window.SOPP->setText("secret");
+    Control<TLabeledEdit>(window, "SOPP").setText("secret");
     for (const QString& text : {kPlainText, QString("exactly16bytes!!"), QString()}) {
         const std::string bytes = text == kPlainText ? kPlainBytes : text.toStdString();
         for (const auto& m : methods) {
             SCOPED_TRACE(m.cipher);
             ChooseMethod(m.method);
-            window.SPT->setPlainText(text);
+            Control<QPlainTextEdit>(window, "SPT").setPlainText(text);
             Encrypt();
             EXPECT_EQ(CipherText(),
                       OpenSSLCipherText(m.cipher, m.block, m.keyLength, "secret", bytes));
@@ -128,14 +135,14 @@ TEST_F(SymmetricPage, CipherTextTheMethodCannotProcessIsLoggedInPlaceOfComplete)
         {"", "Invalid file format"},
         {"QUJD", "Invalid file format"},
     };
-    window.SOPP->setText("secret");
+    Control<TLabeledEdit>(window, "SOPP").setText("secret");
     for (const auto& c : cases) {
-        window.SPT->setPlainText("kept");
+        Control<QPlainTextEdit>(window, "SPT").setPlainText("kept");
         SetCipherText(c.cipherText);
         Decrypt();
         EXPECT_EQ(Log(), QStringList({"Decrypting text", c.message}));
-        EXPECT_EQ(window.CBLP->currentIndex(), 1);
-        EXPECT_EQ(window.SPT->toPlainText(), "kept");
+        EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
+        EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "kept");
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -143,28 +150,28 @@ TEST_F(SymmetricPage, CipherTextTheMethodCannotProcessIsLoggedInPlaceOfComplete)
 // A wrong passphrase is found only where the last block decrypts to an impossible count;
 // otherwise the pane shows whatever bytes the library returns.
 TEST_F(SymmetricPage, AWrongPassphraseGivesWhatTheLibraryGives) {
-    window.SOPP->setText("right");
-    window.SPT->setPlainText(kPlainText);
+    Control<TLabeledEdit>(window, "SOPP").setText("right");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText(kPlainText);
     Encrypt();
     const std::string cipherText = CipherText();
     for (const std::string wrong : {"wrong", "wrong1", "wrong2", "wrong3"}) {
-        window.SOPP->setText(Q(wrong));
-        window.SPT->setPlainText("kept");
+        Control<TLabeledEdit>(window, "SOPP").setText(Q(wrong));
+        Control<QPlainTextEdit>(window, "SPT").setPlainText("kept");
         Decrypt();
         try {
             const std::string bytes = DirectMethods(wrong)[2].string(cipherText, false);
             EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));
-            EXPECT_EQ(window.SPT->toPlainText(), BytesToText(bytes));
+            EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), BytesToText(bytes));
         } catch (const std::exception& error) {
             EXPECT_EQ(Log(), QStringList({"Decrypting text", error.what()}));
-            EXPECT_EQ(window.SPT->toPlainText(), "kept");
+            EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "kept");
         }
     }
 }
 
 TEST_F(SymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
-    window.SPT->setPlainText(kPlainText);
-    window.SCT->setPlainText("untouched");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText(kPlainText);
+    Control<QPlainTextEdit>(window, "SCT").setPlainText("untouched");
     for (const char* button : {"SYEPT", "SYDCT", "SYE", "SYD"}) {
         prompts.AnswerConfirm(false);
         Button(button)->click();
@@ -179,56 +186,57 @@ TEST_F(SymmetricPage, AnEmptyPassphraseIsUsedOnlyAfterYes) {
     EXPECT_EQ(CipherText(), DirectMethods("")[2].string(kPlainBytes, true));
 
     // A blank is a passphrase.
-    window.SOPP->setText(" ");
+    Control<TLabeledEdit>(window, "SOPP").setText(" ");
     Encrypt();
     EXPECT_EQ(prompts.Shown().size(), 5u);
     EXPECT_EQ(CipherText(), DirectMethods(" ")[2].string(kPlainBytes, true));
 }
 
 TEST_F(SymmetricPage, TwoQuickJobsKeepTheirLinesTogether) {
-    window.SOPP->setText("secret");
-    window.SPT->setPlainText(QString(200000, 'a'));
+    Control<TLabeledEdit>(window, "SOPP").setText("secret");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText(QString(200000, 'a'));
     Button("SYEPT")->click();
     RunJobs("SYEPT", 4);
     EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!", "Encrypting text", "Complete!"}));
 }
 
 TEST_F(SymmetricPage, PanesAreLoadedAndSavedThroughTheirOwnDialogs) {
-    ExpectPanesLoadAndSave(window, prompts, dir,
-                           {{"SYOPT", "ODSYPT", "SYSPT", "SDSYPT", window.SPT},
-                            {"SYOCT", "ODSYCT", "SYSCT", "SDSYCT", window.SCT}});
+    ExpectPanesLoadAndSave(
+        window, prompts, dir,
+        {{"SYOPT", "ODSYPT", "SYSPT", "SDSYPT", &Control<QPlainTextEdit>(window, "SPT")},
+         {"SYOCT", "ODSYCT", "SYSCT", "SDSYCT", &Control<QPlainTextEdit>(window, "SCT")}});
 }
 
 TEST_F(SymmetricPage, ASavedCipherTextLoadsAndDecryptsUnderTheChosenMethodsFilter) {
-    window.SOPP->setText("secret");
+    Control<TLabeledEdit>(window, "SOPP").setText("secret");
     ChooseMethod(7);
-    window.SPT->setPlainText(kPlainText);
+    Control<QPlainTextEdit>(window, "SPT").setPlainText(kPlainText);
     Encrypt();
     const std::string file = dir.File("message.vric64");
     prompts.AnswerFiles({Q(file)}, 8);
     Button("SYSCT")->click();
     EXPECT_EQ(Bytes(ReadAllBytes(file)), CipherText());
 
-    window.SCT->clear();
-    window.SPT->clear();
+    Control<QPlainTextEdit>(window, "SCT").clear();
+    Control<QPlainTextEdit>(window, "SPT").clear();
     prompts.AnswerFiles({Q(file)}, 8);
     Button("SYOCT")->click();
     Decrypt();
-    EXPECT_EQ(window.SPT->toPlainText(), kPlainText);
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), kPlainText);
     for (const auto& shown : prompts.DialogsShown())
         EXPECT_EQ(shown.filterIndex, 8) << shown.name.toStdString();
-    EXPECT_EQ(window.ODSYCT->DefaultExt(), "vd64");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").DefaultExt(), "vd64");
 }
 
 TEST_F(SymmetricPage, APaneFileThatCannotBeReadOrWrittenIsShownInTheErrorBox) {
-    window.SPT->setPlainText("kept");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("kept");
     prompts.AnswerFiles({Q(dir.File("missing.txt"))});
     Button("SYOPT")->click();
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Error);
     EXPECT_EQ(prompts.Shown()[0].title, "Velkora Deluxe Edition");
     EXPECT_EQ(prompts.Shown()[0].message, "Cannot open file " + Q(dir.File("missing.txt")));
-    EXPECT_EQ(window.SPT->toPlainText(), "kept");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "kept");
 
     std::filesystem::create_directory(dir.Path() / "folder");
     prompts.AnswerFiles({Q(dir.File("folder"))});
@@ -244,7 +252,7 @@ TEST_F(SymmetricPage, APaneRefusesFilesOver64MiBAndFilesThatAreNotUtf8) {
     std::filesystem::resize_file(big, 64 * 1024 * 1024 + 1); // sparse: no time, no space
     const std::string binary = dir.File("binary.bin");
     WriteAllBytes(binary, {'a', 0xFF, 0xFE, 'b'});
-    window.SPT->setPlainText("kept");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("kept");
     for (const std::string& file : {big, binary}) {
         prompts.AnswerFiles({Q(file)});
         Button("SYOPT")->click();
@@ -256,11 +264,11 @@ TEST_F(SymmetricPage, APaneRefusesFilesOver64MiBAndFilesThatAreNotUtf8) {
                                        "Use the file commands for binary data."}));
     for (const auto& shown : prompts.Shown())
         EXPECT_EQ(shown.kind, TScriptedPrompts::Error);
-    EXPECT_EQ(window.SPT->toPlainText(), "kept");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "kept");
 }
 
 TEST_F(SymmetricPage, DecryptedBytesThatAreNotUtf8AreLoggedAndSavedUnchangedExactly) {
-    window.SOPP->setText("p");
+    Control<TLabeledEdit>(window, "SOPP").setText("p");
     ChooseMethod(7);
     const std::string bytes = "caf\xE9 \xFF\r\nline\n";
     SetCipherText(DirectMethods("p")[7].string(bytes, true));
@@ -269,7 +277,9 @@ TEST_F(SymmetricPage, DecryptedBytesThatAreNotUtf8AreLoggedAndSavedUnchangedExac
                                   "The text is not UTF-8: shown as best it can be; saved "
                                   "unchanged, it keeps its bytes",
                                   "Complete!"}));
-    EXPECT_TRUE(window.SPT->toPlainText().startsWith(QStringLiteral("caf\uFFFD \uFFFD\nline")));
+    EXPECT_TRUE(Control<QPlainTextEdit>(window, "SPT")
+                    .toPlainText()
+                    .startsWith(QStringLiteral("caf\uFFFD \uFFFD\nline")));
 
     const std::string saved = dir.File("saved");
     prompts.AnswerFiles({Q(saved)});
@@ -279,7 +289,7 @@ TEST_F(SymmetricPage, DecryptedBytesThatAreNotUtf8AreLoggedAndSavedUnchangedExac
     RunJobs("SYEPT", 2);
     EXPECT_EQ(DirectMethods("p")[7].string(CipherText(), false), bytes);
 
-    window.SPT->setPlainText("edited");
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("edited");
     prompts.AnswerFiles({Q(saved)});
     Button("SYSPT")->click();
     EXPECT_EQ(Bytes(ReadAllBytes(saved)), "edited");

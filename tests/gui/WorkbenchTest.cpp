@@ -1,6 +1,7 @@
 // The workbench window as a whole: controls and their defaults, menus, dialogs, resize rules,
 // the empty-passphrase confirmation, the about box, exit.
 #include "ScriptedPrompts.h"
+#include "support/Control.h"
 
 #include "app/CipherMethods.h"
 #include "support/MenuExpectations.h"
@@ -38,11 +39,7 @@ const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
 
 class Workbench : public testing::Test {
 protected:
-    template <class T = QWidget> T* Find(const QString& name) {
-        T* found = window.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    template <class T = QWidget> T* Find(const QString& name) { return &Control<T>(window, name); }
     void Show() {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -83,8 +80,10 @@ TEST_F(Workbench, StartsWithTheDesignedChoices) {
             texts << pages->tabText(i);
         return texts;
     };
-    EXPECT_EQ(tabs(window.PCMain), QStringList({"Symmetric", "Asymmetric", "Hash"}));
-    EXPECT_EQ(tabs(window.PCHash), QStringList({"Hashing strings", "Hashing files"}));
+    EXPECT_EQ(tabs(&Control<QTabWidget>(window, "PCMain")),
+              QStringList({"Symmetric", "Asymmetric", "Hash"}));
+    EXPECT_EQ(tabs(&Control<QTabWidget>(window, "PCHash")),
+              QStringList({"Hashing strings", "Hashing files"}));
 
     EXPECT_EQ(Find<TRadioGroup>("rgHashMethod")->ItemIndex(), 0);
     EXPECT_EQ(Find<TRadioGroup>("rgHashMethod")->title(), " Hash Algorithm ");
@@ -158,7 +157,7 @@ TEST_F(Workbench, ToolButtonsSitWhereDesignedWithTheirHints) {
     for (const TToolButtonRow& row : kToolButtons) {
         SCOPED_TRACE(row.name);
         auto* panel = Find(row.panel);
-        window.PCMain->setCurrentWidget(panel->parentWidget());
+        Control<QTabWidget>(window, "PCMain").setCurrentWidget(panel->parentWidget());
         auto* button = Find<QToolButton>(row.name);
         ASSERT_EQ(button->parentWidget(), panel);
         EXPECT_EQ(button->toolTip(), row.hint);
@@ -226,29 +225,33 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         const bool cipherText = QStringList({"ODSYCT", "SDSYCT"}).contains(expected.name);
         EXPECT_EQ(dialog->FilterIndex(), cipherText ? 3 : 1);
     }
-    EXPECT_EQ(window.ODSYCT->FilterEntries()[2].description, "DES files  (Base64 Encoded)");
-    EXPECT_EQ(window.ODSYCT->FilterEntries()[8].pattern, "*.txt");
-    EXPECT_EQ(window.ODSYCT->FilterEntries()[9].description, "age files (ASCII armor)");
-    EXPECT_EQ(window.ODSYCT->FilterEntries()[9].pattern, "*.age");
-    EXPECT_EQ(window.ODSYMig->FilterEntries()[3].description, "DES (CBC) files");
-    EXPECT_EQ(window.ODSYMig->FilterEntries()[3].pattern, "*.vdc");
-    EXPECT_EQ(window.ODSYMig->FilterEntries()[8].pattern, "*.*");
-    EXPECT_EQ(window.ODASYOPK->FilterEntries()[4].description, "RSA public key files(1024 bit's)");
-    EXPECT_EQ(window.ODASYOPrK->FilterEntries()[0].pattern, "*.rpr1");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[2].description,
+              "DES files  (Base64 Encoded)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[8].pattern, "*.txt");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].description,
+              "age files (ASCII armor)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].pattern, "*.age");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].description,
+              "DES (CBC) files");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].pattern, "*.vdc");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[8].pattern, "*.*");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPK").FilterEntries()[4].description,
+              "RSA public key files(1024 bit's)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPrK").FilterEntries()[0].pattern, "*.rpr1");
 }
 
 TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
-    window.CBSCM->setCurrentIndex(7);
-    emit window.CBSCM->activated(7);
-    EXPECT_EQ(window.ODSYCT->FilterIndex(), 8);
-    EXPECT_EQ(window.SDSYCT->FilterIndex(), 8);
-    EXPECT_EQ(window.SDSYCT->DefaultExt(), "vd64");
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(7);
+    emit Control<QComboBox>(window, "CBSCM").activated(7);
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterIndex(), 8);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDSYCT").FilterIndex(), 8);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDSYCT").DefaultExt(), "vd64");
 
     // age's armor comes after "Text files".
-    window.CBSCM->setCurrentIndex(velapp::kAgeMethod);
-    emit window.CBSCM->activated(velapp::kAgeMethod);
-    EXPECT_EQ(window.ODSYCT->FilterIndex(), 10);
-    EXPECT_EQ(window.SDSYCT->FilterIndex(), 10);
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(velapp::kAgeMethod);
+    emit Control<QComboBox>(window, "CBSCM").activated(velapp::kAgeMethod);
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterIndex(), 10);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDSYCT").FilterIndex(), 10);
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
@@ -263,8 +266,10 @@ TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
                     });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
     // Added entries come after the specified one.
-    EXPECT_EQ(window.Options->actions(),
-              QList<QAction*>({window.RSAKM, window.VerifyLists1, window.MoveToAge1}));
+    EXPECT_EQ(Control<QMenu>(window, "Options").actions(),
+              QList<QAction*>({&Control<QAction>(window, "RSAKM"),
+                               &Control<QAction>(window, "VerifyLists1"),
+                               &Control<QAction>(window, "MoveToAge1")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
@@ -298,26 +303,33 @@ TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
 
 TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     Show();
-    EXPECT_EQ(window.TSS->height(), 447);
+    EXPECT_EQ(Control<QWidget>(window, "TSS").height(), 447);
     EXPECT_EQ(Find("GBSPT")->height(), 145);
-    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - window.SOPP->x() - 8);
-    window.PCMain->setCurrentWidget(window.TSA);
-    EXPECT_EQ(window.TSA->height(), 447);
+    EXPECT_EQ(Control<TLabeledEdit>(window, "SOPP").width(),
+              Control<QWidget>(window, "SOP").width() - Control<TLabeledEdit>(window, "SOPP").x() -
+                  8);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSA"));
+    EXPECT_EQ(Control<QWidget>(window, "TSA").height(), 447);
     EXPECT_EQ(Find("GBASPT")->height(), 126);
-    EXPECT_EQ(window.ASOPPr->width(), window.ASOP->width() - window.ASOPPr->x() - 8);
-    window.PCMain->setCurrentWidget(window.TSS);
+    EXPECT_EQ(Control<TLabeledEdit>(window, "ASOPPr").width(),
+              Control<QWidget>(window, "ASOP").width() -
+                  Control<TLabeledEdit>(window, "ASOPPr").x() - 8);
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSS"));
 
-    window.TSS->resize(window.TSS->width(), 420);
+    Control<QWidget>(window, "TSS").resize(Control<QWidget>(window, "TSS").width(), 420);
     EXPECT_EQ(Find("GBSPT")->height(), 132);
 
     // The user may move the border until the next resize applies the rule again.
-    const QList<int> sizes = window.SYS->sizes();
-    window.SYS->setSizes({110, sizes[0] + sizes[1] - 110});
+    const QList<int> sizes = Control<QSplitter>(window, "SYS").sizes();
+    Control<QSplitter>(window, "SYS").setSizes({110, sizes[0] + sizes[1] - 110});
     EXPECT_EQ(Find("GBSPT")->height(), 110);
     window.resize(window.width() + 40, window.height() + 20);
-    EXPECT_EQ(Find("GBSPT")->height(), (window.TSS->height() - 156) / 2);
-    EXPECT_EQ(window.SOPP->width(), window.SOP->width() - window.SOPP->x() - 8);
-    EXPECT_EQ(window.CBLP->width(), window.GBLP->width());
+    EXPECT_EQ(Find("GBSPT")->height(), (Control<QWidget>(window, "TSS").height() - 156) / 2);
+    EXPECT_EQ(Control<TLabeledEdit>(window, "SOPP").width(),
+              Control<QWidget>(window, "SOP").width() - Control<TLabeledEdit>(window, "SOPP").x() -
+                  8);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").width(),
+              Control<QGroupBox>(window, "GBLP").width());
     EXPECT_EQ(window.minimumWidth(), 704);
 }
 
@@ -352,28 +364,32 @@ TEST_F(Workbench, OptionPanelsShowEveryComboItemWhole) {
         EXPECT_GE(text.width(), widest);
         shift += combo->width() - 110;
         if (column.x == 128) {
-            EXPECT_EQ(column.combo == QString("SYPr") ? window.SOPP->x() : window.ASOPP->x(),
+            EXPECT_EQ(column.combo == QString("SYPr") ? Control<TLabeledEdit>(window, "SOPP").x()
+                                                      : Control<TLabeledEdit>(window, "ASOPP").x(),
                       250 + shift);
         }
     }
-    EXPECT_EQ(window.ASOPPr->x(), window.ASOPP->x());
+    EXPECT_EQ(Control<TLabeledEdit>(window, "ASOPPr").x(),
+              Control<TLabeledEdit>(window, "ASOPP").x());
 }
 
 TEST_F(Workbench, EmptyPassphraseConfirmation) {
-    window.SOPP->setText(" ");
-    EXPECT_TRUE(window.ConfirmPassphrase(*window.SOPP, kPassphraseAbsent));
+    Control<TLabeledEdit>(window, "SOPP").setText(" ");
+    EXPECT_TRUE(window.ConfirmPassphrase(Control<TLabeledEdit>(window, "SOPP"), kPassphraseAbsent));
     EXPECT_TRUE(prompts.Shown().empty());
 
-    window.SOPP->clear();
+    Control<TLabeledEdit>(window, "SOPP").clear();
     prompts.AnswerConfirm(false);
-    EXPECT_FALSE(window.ConfirmPassphrase(*window.SOPP, kPassphraseAbsent));
+    EXPECT_FALSE(
+        window.ConfirmPassphrase(Control<TLabeledEdit>(window, "SOPP"), kPassphraseAbsent));
     prompts.AnswerConfirm(true);
-    EXPECT_TRUE(window.ConfirmPassphrase(*window.ASOPP, kPublicPassphraseAbsent));
+    EXPECT_TRUE(
+        window.ConfirmPassphrase(Control<TLabeledEdit>(window, "ASOPP"), kPublicPassphraseAbsent));
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
     EXPECT_EQ(prompts.Messages(), QStringList({"Passphrase is absent! \n Continue?",
                                                "Public Key Passphrase is absent! \n Continue?"}));
-    EXPECT_EQ(window.CBLP->count(), 0);
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").count(), 0);
 }
 
 // Closes the about box that the command opens, checks it, and reports what it saw.
@@ -391,9 +407,9 @@ void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
             return;
         seen.modal = seen.box->isModal();
         seen.title = seen.box->windowTitle();
-        seen.modules = seen.box->MMI->toPlainText().split('\n');
+        seen.modules = Control<QPlainTextEdit>(*seen.box, "MMI").toPlainText().split('\n');
         if (withOk)
-            QTest::mouseClick(seen.box->AOK, Qt::LeftButton);
+            QTest::mouseClick(&Control<QPushButton>(*seen.box, "AOK"), Qt::LeftButton);
         else
             seen.box->close();
     });
@@ -402,10 +418,10 @@ void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
 TEST_F(Workbench, EachAboutCommandOpensAFreshAboutBoxThatIsGoneAfterClosing) {
     Show();
     const std::function<void()> commands[] = {
-        [&] { window.About1->trigger(); },
-        [&] { window.SYI->click(); },
-        [&] { window.ASYI->click(); },
-        [&] { window.HSI->click(); },
+        [&] { Control<QAction>(window, "About1").trigger(); },
+        [&] { Control<QToolButton>(window, "SYI").click(); },
+        [&] { Control<QToolButton>(window, "ASYI").click(); },
+        [&] { Control<QToolButton>(window, "HSI").click(); },
     };
     bool withOk = true;
     for (const auto& command : commands) {
@@ -428,23 +444,23 @@ TEST(AboutBox, HasTheDesignedSizeAndTexts) {
     TVkAB box(nullptr);
     EXPECT_EQ(box.minimumSize(), QSize(540, 370));
     EXPECT_EQ(box.maximumSize(), QSize(540, 370));
-    EXPECT_EQ(box.LVkDE->text(), "Velkora Deluxe Edition");
-    EXPECT_EQ(box.GBS->title(), "Support:");
-    EXPECT_EQ(box.GBMI->title(), "Modules informations:");
-    EXPECT_EQ(box.AOK->text(), "Ok!");
-    EXPECT_EQ(box.AOK->size(), QSize(75, 25));
-    EXPECT_EQ(box.MS->toPlainText().split('\n').size(), 4);
-    EXPECT_TRUE(box.MS->isReadOnly());
-    EXPECT_EQ(box.MMI->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(box.IL->pixmap().isNull());
+    EXPECT_EQ(Control<QLabel>(box, "LVkDE").text(), "Velkora Deluxe Edition");
+    EXPECT_EQ(Control<QGroupBox>(box, "GBS").title(), "Support:");
+    EXPECT_EQ(Control<QGroupBox>(box, "GBMI").title(), "Modules informations:");
+    EXPECT_EQ(Control<QPushButton>(box, "AOK").text(), "Ok!");
+    EXPECT_EQ(Control<QPushButton>(box, "AOK").size(), QSize(75, 25));
+    EXPECT_EQ(Control<QPlainTextEdit>(box, "MS").toPlainText().split('\n').size(), 4);
+    EXPECT_TRUE(Control<QPlainTextEdit>(box, "MS").isReadOnly());
+    EXPECT_EQ(Control<QPlainTextEdit>(box, "MMI").focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(Control<QLabel>(box, "IL").pixmap().isNull());
 }
 
 TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {
     const std::function<void()> commands[] = {
-        [&] { window.Exit1->trigger(); },
-        [&] { window.SYExit->click(); },
-        [&] { window.ASYExit->click(); },
-        [&] { window.HSExit->click(); },
+        [&] { Control<QAction>(window, "Exit1").trigger(); },
+        [&] { Control<QToolButton>(window, "SYExit").click(); },
+        [&] { Control<QToolButton>(window, "ASYExit").click(); },
+        [&] { Control<QToolButton>(window, "HSExit").click(); },
     };
     for (const auto& command : commands) {
         Show();
@@ -458,10 +474,10 @@ TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {
 // Each page's jobs run at the priority chosen in that page's own Priority list, taken when the
 // job starts; the other page's choice has no say.
 TEST_F(Workbench, EachPagesJobsTakeThePriorityOfItsOwnList) {
-    for (int index = 0; index < window.SYPr->count(); ++index) {
-        const int other = window.SYPr->count() - 1 - index;
-        window.SYPr->setCurrentIndex(index);
-        window.ASYPr->setCurrentIndex(other);
+    for (int index = 0; index < Control<QComboBox>(window, "SYPr").count(); ++index) {
+        const int other = Control<QComboBox>(window, "SYPr").count() - 1 - index;
+        Control<QComboBox>(window, "SYPr").setCurrentIndex(index);
+        Control<QComboBox>(window, "ASYPr").setCurrentIndex(other);
         const QThread::Priority symmetric = PriorityFromIndex(index);
         const QThread::Priority asymmetric = PriorityFromIndex(other);
         EXPECT_EQ(window.SymmetricFileRequest().priority, symmetric) << index;

@@ -4,6 +4,7 @@
 // folder to write to.
 #include "help/Vkdehelp1.h"
 #include "help/WebBrowser.h"
+#include "support/Control.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -28,24 +29,26 @@ int main(int argc, char* argv[]) {
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     TQtPrompts prompts;
     TVkH window(prompts);
-    window.CWB->SetExternalOpener([](const QUrl&) {});
+    Control<TWebBrowser>(window, "CWB").SetExternalOpener([](const QUrl&) {});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     Save(window, folder, QStringLiteral("start"));
 
-    const QString tutorial = QFileInfo(window.CBURL->currentText()).path();
+    const QString tutorial = QFileInfo(Control<QComboBox>(window, "CBURL").currentText()).path();
     for (const char* page : {"symmetric.htm", "files.htm#encrypted"})
-        window.CWB->Navigate(QDir(tutorial).filePath(QLatin1String(page)));
-    window.TBBack->click();
+        Control<TWebBrowser>(window, "CWB").Navigate(QDir(tutorial).filePath(QLatin1String(page)));
+    Control<QToolButton>(window, "TBBack").click();
     Save(window, folder, QStringLiteral("back-and-next"));
 
-    QTest::mouseClick(window.SBH, Qt::LeftButton);
-    window.CWB->Navigate(QDir(tutorial).filePath(QStringLiteral("security.htm")));
+    QTest::mouseClick(&Control<TSimpleStatusBar>(window, "SBH"), Qt::LeftButton);
+    Control<TWebBrowser>(window, "CWB")
+        .Navigate(QDir(tutorial).filePath(QStringLiteral("security.htm")));
     Save(window, folder, QStringLiteral("address-box"));
-    window.CWB->Navigate(QDir(tutorial).filePath(QStringLiteral("missing.htm")));
+    Control<TWebBrowser>(window, "CWB")
+        .Navigate(QDir(tutorial).filePath(QStringLiteral("missing.htm")));
     Save(window, folder, QStringLiteral("cannot-be-shown"));
-    window.CWB->Navigate(QStringLiteral("https://example.org/velkora"));
+    Control<TWebBrowser>(window, "CWB").Navigate(QStringLiteral("https://example.org/velkora"));
     Save(window, folder, QStringLiteral("web-address"));
 
     QTimer::singleShot(200, [&folder] {
@@ -54,6 +57,6 @@ int main(int argc, char* argv[]) {
             box->close();
         }
     });
-    window.About1->trigger();
+    Control<QAction>(window, "About1").trigger();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The help viewer's window: its controls, the history behind Back and Next, the address box, the
 // download line, the start page, the about box and exit.
 #include "HelpPages.h"
+#include "support/Control.h"
 
 #include "../gui/ScriptedPrompts.h"
 
@@ -41,7 +42,9 @@ private:
 class HelpWindow : public testing::Test {
 protected:
     HelpWindow() {
-        window->CWB->SetExternalOpener([this](const QUrl& url) { handedOver << url; });
+        Control<TWebBrowser>(*window, "CWB").SetExternalOpener([this](const QUrl& url) {
+            handedOver << url;
+        });
     }
 
     void Show() {
@@ -50,15 +53,16 @@ protected:
     }
     QStringList History() const {
         QStringList items;
-        for (int i = 0; i < window->CBURL->count(); ++i)
-            items << window->CBURL->itemText(i);
+        for (int i = 0; i < Control<QComboBox>(*window, "CBURL").count(); ++i)
+            items << Control<QComboBox>(*window, "CBURL").itemText(i);
         return items;
     }
     // Back and Next as the user sees them.
     std::pair<bool, bool> Buttons() const {
-        return {window->TBBack->isEnabled(), window->TBForward->isEnabled()};
+        return {Control<QToolButton>(*window, "TBBack").isEnabled(),
+                Control<QToolButton>(*window, "TBForward").isEnabled()};
     }
-    QString Shown() const { return window->CWB->LocationName(); }
+    QString Shown() const { return Control<TWebBrowser>(*window, "CWB").LocationName(); }
 
     THelpPages pages;
     TCurrentDirectory inPages{pages.Folder()};
@@ -75,21 +79,24 @@ constexpr std::pair<bool, bool> kBoth{true, true};
 TEST_F(HelpWindow, HasItsDesignedControls) {
     EXPECT_EQ(window->windowTitle(), "Velkora Help");
     EXPECT_EQ(window->size(), QSize(717, 480));
-    EXPECT_EQ(window->TBBack->text(), "Back");
-    EXPECT_EQ(window->TBForward->text(), "Next");
-    EXPECT_EQ(window->TBBack->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    EXPECT_GE(window->TBBack->width(), 32);
-    EXPECT_GE(window->TBBack->height(), 36);
-    EXPECT_FALSE(window->TBBack->icon().isNull());
-    EXPECT_FALSE(window->TBForward->icon().isNull());
-    EXPECT_TRUE(window->CBURL->isEditable());
-    EXPECT_TRUE(window->CBURL->isHidden());
-    EXPECT_TRUE(window->URLBand->isHidden());
-    EXPECT_EQ(window->URLBand->findChild<QLabel*>()->text(), "URL:");
+    EXPECT_EQ(Control<QToolButton>(*window, "TBBack").text(), "Back");
+    EXPECT_EQ(Control<QToolButton>(*window, "TBForward").text(), "Next");
+    EXPECT_EQ(Control<QToolButton>(*window, "TBBack").toolButtonStyle(),
+              Qt::ToolButtonTextUnderIcon);
+    EXPECT_GE(Control<QToolButton>(*window, "TBBack").width(), 32);
+    EXPECT_GE(Control<QToolButton>(*window, "TBBack").height(), 36);
+    EXPECT_FALSE(Control<QToolButton>(*window, "TBBack").icon().isNull());
+    EXPECT_FALSE(Control<QToolButton>(*window, "TBForward").icon().isNull());
+    EXPECT_TRUE(Control<QComboBox>(*window, "CBURL").isEditable());
+    EXPECT_TRUE(Control<QComboBox>(*window, "CBURL").isHidden());
+    EXPECT_TRUE(Control<QWidget>(*window, "URLBand").isHidden());
+    EXPECT_EQ(Control<QWidget>(*window, "URLBand").findChild<QLabel*>()->text(), "URL:");
 
     const std::tuple<QMenu*, QString, QAction*, QString, QString> items[] = {
-        {window->File1, "&File", window->Exit1, "E&xit", "Alt+X"},
-        {window->Help1, "&Help", window->About1, "&About...", "Alt+A"},
+        {&Control<QMenu>(*window, "File1"), "&File", &Control<QAction>(*window, "Exit1"), "E&xit",
+         "Alt+X"},
+        {&Control<QMenu>(*window, "Help1"), "&Help", &Control<QAction>(*window, "About1"),
+         "&About...", "Alt+A"},
     };
     for (const auto& [menu, menuCaption, item, caption, shortcut] : items) {
         EXPECT_EQ(menu->title(), menuCaption);
@@ -97,30 +104,30 @@ TEST_F(HelpWindow, HasItsDesignedControls) {
         EXPECT_EQ(item->text(), caption);
         EXPECT_EQ(item->shortcut().toString(), shortcut);
     }
-    EXPECT_EQ(window->MainMenu1->actions().size(), 2);
+    EXPECT_EQ(Control<QMenuBar>(*window, "MainMenu1").actions().size(), 2);
 }
 
 TEST_F(HelpWindow, OpensIndexOfTheCurrentDirectoryWithOneItemInTheHistory) {
     EXPECT_EQ(History(), QStringList{pages.Path("index.htm")});
-    EXPECT_EQ(window->CBURL->currentIndex(), 0);
-    EXPECT_EQ(window->CBURL->currentText(), pages.Path("index.htm"));
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentText(), pages.Path("index.htm"));
     EXPECT_EQ(Buttons(), kNeither);
     EXPECT_EQ(Shown(), "Index");
 }
 
 TEST_F(HelpWindow, BackAndNextWalkTheHistory) {
     Show();
-    ClickLink(*window->CWB, "b.htm");
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "b.htm");
     EXPECT_EQ(Buttons(), kBackOnly);
     EXPECT_EQ(Shown(), "Page B");
-    window->TBBack->click();
+    Control<QToolButton>(*window, "TBBack").click();
     EXPECT_EQ(Buttons(), kNextOnly);
     EXPECT_EQ(Shown(), "Index");
-    window->TBForward->click();
+    Control<QToolButton>(*window, "TBForward").click();
     EXPECT_EQ(Buttons(), kBackOnly);
     EXPECT_EQ(Shown(), "Page B");
-    ClickLink(*window->CWB, "c.htm");
-    window->TBBack->click();
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "c.htm");
+    Control<QToolButton>(*window, "TBBack").click();
     EXPECT_EQ(Buttons(), kBoth);
     EXPECT_EQ(Shown(), "Page B");
     EXPECT_EQ(History(),
@@ -129,42 +136,43 @@ TEST_F(HelpWindow, BackAndNextWalkTheHistory) {
 
 TEST_F(HelpWindow, ALinkFollowedFromAnOlderPageGoesOnTopAndBackLeadsToThePreviousNewest) {
     Show();
-    ClickLink(*window->CWB, "b.htm");
-    ClickLink(*window->CWB, "c.htm");
-    window->TBBack->click();
-    window->TBBack->click();
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "b.htm");
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "c.htm");
+    Control<QToolButton>(*window, "TBBack").click();
+    Control<QToolButton>(*window, "TBBack").click();
     ASSERT_EQ(Shown(), "Index");
-    ClickLink(*window->CWB, "d.htm");
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "d.htm");
     EXPECT_EQ(History(), QStringList({pages.Path("d.htm"), pages.Path("c.htm"), pages.Path("b.htm"),
                                       pages.Path("index.htm")}));
     EXPECT_EQ(Buttons(), kBackOnly);
-    window->TBBack->click();
+    Control<QToolButton>(*window, "TBBack").click();
     EXPECT_EQ(Shown(), "c.htm");
 }
 
 TEST_F(HelpWindow, AnAddressAlreadyInTheHistorySelectsItsItemWhateverItsLetterCase) {
     Show();
-    ClickLink(*window->CWB, "b.htm");
-    window->CWB->Navigate(pages.Path("index.htm"));
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "b.htm");
+    Control<TWebBrowser>(*window, "CWB").Navigate(pages.Path("index.htm"));
     EXPECT_EQ(History().size(), 2);
-    EXPECT_EQ(window->CBURL->currentIndex(), 1);
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentIndex(), 1);
     EXPECT_EQ(Buttons(), kNextOnly);
-    window->CWB->Navigate(pages.Path("B.HTM"));
+    Control<TWebBrowser>(*window, "CWB").Navigate(pages.Path("B.HTM"));
     EXPECT_EQ(History().size(), 2);
-    EXPECT_EQ(window->CBURL->currentIndex(), 0);
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentIndex(), 0);
     EXPECT_EQ(Buttons(), kBackOnly);
 }
 
 TEST_F(HelpWindow, AClickOnTheStatusBarShowsAndHidesTheAddressBox) {
     Show();
-    QTest::mouseClick(window->SBHText, Qt::LeftButton);
-    EXPECT_TRUE(window->CBURL->isVisible());
-    EXPECT_TRUE(window->URLBand->isVisible());
-    QTest::mouseClick(window->SBH, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_FALSE(window->CBURL->isVisible());
-    EXPECT_FALSE(window->URLBand->isVisible());
-    QTest::mouseClick(window->SBHText, Qt::RightButton);
-    EXPECT_FALSE(window->CBURL->isVisible());
+    QTest::mouseClick(&Control<QLabel>(*window, "SBHText"), Qt::LeftButton);
+    EXPECT_TRUE(Control<QComboBox>(*window, "CBURL").isVisible());
+    EXPECT_TRUE(Control<QWidget>(*window, "URLBand").isVisible());
+    QTest::mouseClick(&Control<TSimpleStatusBar>(*window, "SBH"), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(2, 2));
+    EXPECT_FALSE(Control<QComboBox>(*window, "CBURL").isVisible());
+    EXPECT_FALSE(Control<QWidget>(*window, "URLBand").isVisible());
+    QTest::mouseClick(&Control<QLabel>(*window, "SBHText"), Qt::RightButton);
+    EXPECT_FALSE(Control<QComboBox>(*window, "CBURL").isVisible());
 }
 
 class AddressBox : public HelpWindow {
@@ -173,32 +181,32 @@ protected:
         Show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::mouseClick(window->SBHText, Qt::LeftButton);
-        ASSERT_TRUE(window->CBURL->isVisible());
+        QTest::mouseClick(&Control<QLabel>(*window, "SBHText"), Qt::LeftButton);
+        ASSERT_TRUE(Control<QComboBox>(*window, "CBURL").isVisible());
     }
     QWidget* Typing() const { return QApplication::focusWidget(); }
 
-    QSignalSpy announced{window->CWB, &TWebBrowser::BeforeNavigate2};
+    QSignalSpy announced{&Control<TWebBrowser>(*window, "CWB"), &TWebBrowser::BeforeNavigate2};
 };
 
 TEST_F(AddressBox, EnteringItOpensItsText) {
-    QTest::mouseClick(window->CBURL->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(Control<QComboBox>(*window, "CBURL").lineEdit(), Qt::LeftButton);
     ASSERT_EQ(announced.count(), 1);
     EXPECT_EQ(announced.at(0).at(0).toString(), pages.Path("index.htm"));
     EXPECT_EQ(History().size(), 1);
 }
 
 TEST_F(AddressBox, TypingOpensNothingUntilEnterAndOnlyTheOpenedPageEntersTheHistory) {
-    window->CBURL->setFocus(Qt::TabFocusReason);
+    Control<QComboBox>(*window, "CBURL").setFocus(Qt::TabFocusReason);
     announced.clear();
     const QStringList before = History();
-    window->CBURL->lineEdit()->selectAll();
+    Control<QComboBox>(*window, "CBURL").lineEdit()->selectAll();
     const QString typed = pages.Path("d.htm");
     QTest::keyClicks(Typing(), typed);
     EXPECT_EQ(announced.count(), 0);
     EXPECT_EQ(Shown(), "Index");
     EXPECT_EQ(History(), before);
-    EXPECT_EQ(window->CBURL->currentText(), typed);
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentText(), typed);
 
     QTest::keyClick(Typing(), Qt::Key_Return);
     ASSERT_EQ(announced.count(), 1);
@@ -211,21 +219,21 @@ TEST_F(AddressBox, TypingOpensNothingUntilEnterAndOnlyTheOpenedPageEntersTheHist
 }
 
 TEST_F(AddressBox, PickingAnItemOpensIt) {
-    ClickLink(*window->CWB, "b.htm");
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "b.htm");
     announced.clear();
-    window->CBURL->setFocus(Qt::TabFocusReason);
+    Control<QComboBox>(*window, "CBURL").setFocus(Qt::TabFocusReason);
     QTest::keyClick(Typing(), Qt::Key_Down);
-    EXPECT_EQ(window->CBURL->currentIndex(), 1);
+    EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentIndex(), 1);
     EXPECT_EQ(Shown(), "Index");
     EXPECT_EQ(Buttons(), kNextOnly);
 }
 
 TEST_F(HelpWindow, TheStatusBarShowsTheDownloadLine) {
-    EXPECT_EQ(window->SBHText->text(), "File Index: download 0 kb form 0 kb.");
+    EXPECT_EQ(Control<QLabel>(*window, "SBHText").text(), "File Index: download 0 kb form 0 kb.");
     pages.Write("big.htm", "<html><head><title>Big</title></head><body><p>" +
                                QByteArray(5000, 'x') + "</p></body></html>");
-    window->CWB->Navigate(pages.Path("big.htm"));
-    EXPECT_EQ(window->SBHText->text(), "File Big: download 4 kb form 4 kb.");
+    Control<TWebBrowser>(*window, "CWB").Navigate(pages.Path("big.htm"));
+    EXPECT_EQ(Control<QLabel>(*window, "SBHText").text(), "File Big: download 4 kb form 4 kb.");
 
     struct TCase {
         qint64 progress;
@@ -240,8 +248,8 @@ TEST_F(HelpWindow, TheStatusBarShowsTheDownloadLine) {
         {3 * 1024 * 1024 * 1024LL, -1, "File Big: download 3145728 kb form 0 kb."},
     };
     for (const TCase& test : cases) {
-        emit window->CWB->ProgressChange(test.progress, test.maximum);
-        EXPECT_EQ(window->SBHText->text(), test.line) << test.progress;
+        emit Control<TWebBrowser>(*window, "CWB").ProgressChange(test.progress, test.maximum);
+        EXPECT_EQ(Control<QLabel>(*window, "SBHText").text(), test.line) << test.progress;
     }
 }
 
@@ -259,9 +267,9 @@ TEST(StartPage, TheWindowFallsBackToTheTutorialInstalledBesideTheProgram) {
     TScriptedPrompts prompts;
     TVkH window(prompts);
     const QString installed = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
-    EXPECT_EQ(window.CBURL->itemText(0), installed);
-    EXPECT_EQ(window.CWB->LocationName(), "Velkora tutorial");
-    EXPECT_FALSE(PageText(*window.CWB).contains("cannot be shown"));
+    EXPECT_EQ(Control<QComboBox>(window, "CBURL").itemText(0), installed);
+    EXPECT_EQ(Control<TWebBrowser>(window, "CWB").LocationName(), "Velkora tutorial");
+    EXPECT_FALSE(PageText(Control<TWebBrowser>(window, "CWB")).contains("cannot be shown"));
 }
 
 TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
@@ -276,7 +284,7 @@ TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
             modal = box->isModal();
             box->close();
         });
-        window->About1->trigger();
+        Control<QAction>(*window, "About1").trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(modal);
         EXPECT_TRUE(box.isNull());
@@ -286,7 +294,7 @@ TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
 
 TEST_F(HelpWindow, ExitClosesTheWindow) {
     Show();
-    window->Exit1->trigger();
+    Control<QAction>(*window, "Exit1").trigger();
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -4,6 +4,7 @@
 // damaged files reported in the status bar, files that cannot be opened or created shown in the
 // error box, and saves that never damage an existing file.
 #include "KeyManager.h"
+#include "support/Control.h"
 
 #include "cipher/Lbrsa.h"
 
@@ -71,16 +72,16 @@ protected:
         Click(button);
     }
     void SavePublic(const std::string& file, int filterIndex, const QString& passphrase = {}) {
-        Command("SPK", window.PP, file, filterIndex, passphrase);
+        Command("SPK", &Control<TLabeledEdit>(window, "PP"), file, filterIndex, passphrase);
     }
     void SavePrivate(const std::string& file, int filterIndex, const QString& passphrase = {}) {
-        Command("SPrK", window.PrP, file, filterIndex, passphrase);
+        Command("SPrK", &Control<TLabeledEdit>(window, "PrP"), file, filterIndex, passphrase);
     }
     void LoadPublic(const std::string& file, int filterIndex, const QString& passphrase = {}) {
-        Command("LPK", window.PP, file, filterIndex, passphrase);
+        Command("LPK", &Control<TLabeledEdit>(window, "PP"), file, filterIndex, passphrase);
     }
     void LoadPrivate(const std::string& file, int filterIndex, const QString& passphrase = {}) {
-        Command("LPrK", window.PrP, file, filterIndex, passphrase);
+        Command("LPrK", &Control<TLabeledEdit>(window, "PrP"), file, filterIndex, passphrase);
     }
     // The library's reading of a key file.
     static std::unique_ptr<TLbRSAKey> LibraryKey(const std::string& file, TLbAsymKeySize size,
@@ -91,7 +92,7 @@ protected:
         return key;
     }
     QStringList KeyNumbers() {
-        TLbRSA& rsa = window.LbRSA1;
+        const TLbRSA& rsa = window.KeyPair();
         return {QString::fromStdString(rsa.PublicKey().GetExponentAsString()),
                 QString::fromStdString(rsa.PublicKey().GetModulusAsString()),
                 QString::fromStdString(rsa.PrivateKey().GetExponentAsString()),
@@ -143,11 +144,14 @@ TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
     EXPECT_EQ(Text("PE").size(), 4);
     EXPECT_EQ(KeyNumbers(), Numbers());
     EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "256");
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
-    EXPECT_EQ(window.LbRSA1.PublicKey().KeySize(), aks256);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks256);
+    EXPECT_EQ(window.KeyPair().PublicKey().KeySize(), aks256);
     EXPECT_EQ(Status(), "");
     const std::string text = "loaded in the key manager";
-    EXPECT_EQ(window.LbRSA1.DecryptString(window.LbRSA1.EncryptString(text)), text);
+    const TLbRSA& pair = window.KeyPair();
+    EXPECT_EQ(
+        RSAEncryptString(RSAEncryptString(text, pair.PublicKey(), true), pair.PrivateKey(), false),
+        text);
 
     // A file does not record its size: a key loaded under another size's entry sets its own
     // size, and says so.
@@ -159,8 +163,8 @@ TEST_F(KeyFiles, LoadsTheLibrarysKeyFilesUnderTheSizeOfTheChosenFilter) {
     EXPECT_EQ(Text("PM"), modulus);
     EXPECT_EQ(Text("PM").size(), 128);
     EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "512");
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
-    EXPECT_EQ(window.LbRSA1.PrivateKey().KeySize(), aks512);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks512);
+    EXPECT_EQ(window.KeyPair().PrivateKey().KeySize(), aks512);
     EXPECT_EQ(Status(), "The key is 512 bits: Key size set to 512");
     // Nothing but the confirmations of the empty passphrases.
     EXPECT_EQ(prompts.Messages(), QStringList(3, "Public Key Passphrase is absent! \n Continue?"));
@@ -286,7 +290,7 @@ TEST_F(KeyFiles, AnEmptyPassphraseIsConfirmedFirstAndNoMeansNothingHappens) {
     EXPECT_TRUE(prompts.DialogsShown().empty());
 
     // A blank is a passphrase: no question, straight to the dialog.
-    window.PP->setText(" ");
+    Control<TLabeledEdit>(window, "PP").setText(" ");
     prompts.CancelFileDialog();
     Click("SPK");
     EXPECT_EQ(prompts.Messages(), questions);
@@ -302,7 +306,7 @@ TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameOnTheTypeOfTheKeySizeShown) {
     prompts.CancelFileDialog();
     Click("SPK");
     Generate(2);
-    window.PrP->setText("p");
+    Control<TLabeledEdit>(window, "PrP").setText("p");
     prompts.CancelFileDialog();
     Click("SPrK");
     ASSERT_EQ(prompts.DialogsShown().size(), 4u);
@@ -352,7 +356,7 @@ TEST_F(KeyFiles, ACancelledLoadLeavesKeySizeAloneAndALoadLeavesTheOtherKeysField
     auto* keySize = Find<QComboBox>("cbxKeySize");
     keySize->setCurrentIndex(4);
     emit keySize->activated(4);
-    window.PP->setText("p");
+    Control<TLabeledEdit>(window, "PP").setText("p");
     prompts.CancelFileDialog();
     Click("LPK");
     EXPECT_EQ(keySize->currentIndex(), 4);
@@ -363,7 +367,7 @@ TEST_F(KeyFiles, ACancelledLoadLeavesKeySizeAloneAndALoadLeavesTheOtherKeysField
     EXPECT_EQ(Text("PrE"), second[2]);
     EXPECT_EQ(Text("PrM"), second[3]);
     EXPECT_EQ(Text("PrP"), "");
-    EXPECT_EQ(window.LbRSA1.PrivateKey().GetModulusAsString(), Utf8(second[3]));
+    EXPECT_EQ(window.KeyPair().PrivateKey().GetModulusAsString(), Utf8(second[3]));
 }
 
 } // namespace

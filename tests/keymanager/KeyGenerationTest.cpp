@@ -2,6 +2,7 @@
 // OpenSSL's big numbers and used through the library, the iterations text, the status bar and
 // the busy cursor while it runs, and a failure's message left in the status bar.
 #include "KeyManager.h"
+#include "support/Control.h"
 
 #include "keymanager/Rs_kg.h"
 #include "support/JobWait.h"
@@ -59,7 +60,7 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
     for (int keySize = 0; keySize < 5; ++keySize) {
         SCOPED_TRACE("key size " + std::to_string(keySize));
         Generate(keySize);
-        TLbRSA& rsa = window.LbRSA1;
+        const TLbRSA& rsa = window.KeyPair();
         EXPECT_EQ(rsa.KeySize(), keySize);
         EXPECT_EQ(Text("PE").toStdString(), rsa.PublicKey().GetExponentAsString());
         EXPECT_EQ(Text("PM").toStdString(), rsa.PublicKey().GetModulusAsString());
@@ -70,8 +71,8 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
         EXPECT_EQ(Text("PE").size(), 4); // the public exponent keeps its two bytes
         EXPECT_EQ(Text("PM"), Text("PM").toUpper());
         // Long numbers show from their first digits, the least significant byte.
-        EXPECT_EQ(window.PM->cursorPosition(), 0);
-        EXPECT_EQ(window.PrE->cursorPosition(), 0);
+        EXPECT_EQ(Control<TLabeledEdit>(window, "PM").cursorPosition(), 0);
+        EXPECT_EQ(Control<TLabeledEdit>(window, "PrE").cursorPosition(), 0);
 
         const TBn n = NumberFromText(Text("PM"));
         const TBn e = NumberFromText(Text("PE"));
@@ -83,7 +84,9 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
         ExpectPairInverts(n.get(), e.get(), d.get());
 
         const std::string message = "Velkora key manager " + std::to_string(keySize);
-        EXPECT_EQ(rsa.DecryptString(rsa.EncryptString(message)), message);
+        EXPECT_EQ(RSAEncryptString(RSAEncryptString(message, rsa.PublicKey(), true),
+                                   rsa.PrivateKey(), false),
+                  message);
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -99,27 +102,27 @@ TEST(PrimeTestIterations, ADecimalIntegerKeptToItsLowByteElseTwenty) {
 }
 
 TEST_F(KeyManager, GenerationTakesTheIterationsFromItsEditAndTheSizeFromTheCombo) {
-    window.PTI->setText("255");
+    Control<TLabeledEdit>(window, "PTI").setText("255");
     Generate(1);
-    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 255);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks256);
-    window.PTI->setText("");
+    EXPECT_EQ(window.KeyPair().PrimeTestIterations(), 255);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks256);
+    Control<TLabeledEdit>(window, "PTI").setText("");
     Generate(0);
-    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
+    EXPECT_EQ(window.KeyPair().PrimeTestIterations(), 20);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks128);
 }
 
 // 256 rounds would be kept to their low byte: 0, a single round.
 TEST_F(KeyManager, PrimeTestIterationsTakeOneTo255Only) {
-    window.PTI->clear();
-    QTest::keyClicks(window.PTI, "256");
-    EXPECT_EQ(window.PTI->text(), "25");
-    window.PTI->clear();
-    QTest::keyClicks(window.PTI, "x-1.5");
-    EXPECT_EQ(window.PTI->text(), "15");
+    Control<TLabeledEdit>(window, "PTI").clear();
+    QTest::keyClicks(&Control<TLabeledEdit>(window, "PTI"), "256");
+    EXPECT_EQ(Control<TLabeledEdit>(window, "PTI").text(), "25");
+    Control<TLabeledEdit>(window, "PTI").clear();
+    QTest::keyClicks(&Control<TLabeledEdit>(window, "PTI"), "x-1.5");
+    EXPECT_EQ(Control<TLabeledEdit>(window, "PTI").text(), "15");
 
     for (const char* refused : {"0", "300"}) {
-        window.PTI->setText(refused);
+        Control<TLabeledEdit>(window, "PTI").setText(refused);
         Click("KG");
         ASSERT_TRUE(WaitForJobsToFinish(&window));
     }
@@ -133,12 +136,12 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QStringList seen;
     // The component's event runs on the job's thread; what the window shows is read on its own.
-    window.LbRSA1.SetOnProgress([&](TComponent*, bool&) {
+    window.SetOnGenerationProgress([&](TComponent*, bool&) {
         QMetaObject::invokeMethod(
             qApp,
             [&] {
                 seen << Status() + (window.cursor().shape() == Qt::BusyCursor ? " (busy)" : "") +
-                            " " + window.KGProgress->text();
+                            " " + Control<QLabel>(window, "KGProgress").text();
             },
             Qt::BlockingQueuedConnection);
     });
@@ -149,8 +152,8 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
                                    "found · "))
         << seen[1].toStdString();
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(window.KGProgress->text(), "");
-    EXPECT_EQ(window.PBKG->value(), 0);
+    EXPECT_EQ(Control<QLabel>(window, "KGProgress").text(), "");
+    EXPECT_EQ(Control<QProgressBar>(window, "PBKG").value(), 0);
     EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -161,11 +164,11 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Generate(0);
     const QStringList before = Numbers();
-    const std::string modulus = window.LbRSA1.PublicKey().GetModulusAsString();
+    const std::string modulus = window.KeyPair().PublicKey().GetModulusAsString();
     for (const bool escape : {false, true}) {
         std::atomic<bool> cancel = false, clicked = false;
         std::atomic<int> primes = 0;
-        window.LbRSA1.SetOnProgress([&](TComponent*, bool&) {
+        window.SetOnGenerationProgress([&](TComponent*, bool&) {
             ++primes;
             cancel = true;
             for (int wait = 0; !clicked && wait < 5000; ++wait)
@@ -174,19 +177,19 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
         Click("KG");
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancel.load(); }, 20000));
-        EXPECT_TRUE(window.KGCancel->isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(window, "KGCancel").isEnabled());
         if (escape)
             QTest::keyClick(&window, Qt::Key_Escape);
         else
-            window.KGCancel->click();
+            Control<QPushButton>(window, "KGCancel").click();
         clicked = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
-        EXPECT_FALSE(window.KGCancel->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(window, "KGCancel").isEnabled());
         EXPECT_EQ(primes, 1);
         EXPECT_EQ(Numbers(), before);
-        EXPECT_EQ(window.LbRSA1.PublicKey().GetModulusAsString(), modulus);
-        EXPECT_EQ(window.LbRSA1.KeySize(), aks128);
-        window.RSB->SetSimpleText({});
+        EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(), modulus);
+        EXPECT_EQ(window.KeyPair().KeySize(), aks128);
+        Control<TSimpleStatusBar>(window, "RSB").SetSimpleText({});
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -194,7 +197,7 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
 TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsTheyWere) {
     Generate(0);
     const QStringList before = Numbers();
-    window.LbRSA1.SetOnProgress(
+    window.SetOnGenerationProgress(
         [](TComponent*, bool&) { throw std::runtime_error("no randomness left"); });
     Click("KG");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "RSA key pair failure"; }, 10000));
@@ -203,17 +206,18 @@ TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsT
     EXPECT_TRUE(prompts.Shown().empty());
 
     // The next generation that succeeds clears the message.
-    window.LbRSA1.SetOnProgress(nullptr);
+    window.SetOnGenerationProgress(nullptr);
     Generate(0);
     EXPECT_NE(Numbers(), before);
 }
 
 TEST_F(KeyManager, TwoQuickGenerationsRunOneAfterTheOther) {
     QStringList moduli;
-    QObject::connect(window.PM, &QLineEdit::textChanged, [&](const QString& text) {
-        if (!text.isEmpty())
-            moduli << text;
-    });
+    QObject::connect(&Control<TLabeledEdit>(window, "PM"), &QLineEdit::textChanged,
+                     [&](const QString& text) {
+                         if (!text.isEmpty())
+                             moduli << text;
+                     });
     Find<QComboBox>("cbxKeySize")->setCurrentIndex(0);
     Click("KG");
     Click("KG");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/ScriptedPrompts.h"
+#include "support/Control.h"
 #include "support/TempDir.h"
 
 #include "keymanager/Vkdeekg1.h"
@@ -19,11 +20,7 @@
 // A key manager window answered by a script, with a folder for its key files.
 class KeyManager : public testing::Test {
 protected:
-    template <class T = QWidget> T* Find(const QString& name) {
-        T* found = window.findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    template <class T = QWidget> T* Find(const QString& name) { return &Control<T>(window, name); }
     void Click(const char* button) { Find<QToolButton>(button)->click(); }
     QString Status() { return Find<TSimpleStatusBar>("RSB")->SimpleText(); }
     QString Text(const char* edit) { return Find<QLineEdit>(edit)->text(); }
@@ -34,7 +31,7 @@ protected:
     // when every update it posted has been shown.
     void Generate(int keySize) {
         Find<QComboBox>("cbxKeySize")->setCurrentIndex(keySize);
-        window.PM->clear();
+        Control<TLabeledEdit>(window, "PM").clear();
         Click("KG");
         ASSERT_TRUE(WaitForJobsToFinish(&window));
         ASSERT_EQ(Status(), "");

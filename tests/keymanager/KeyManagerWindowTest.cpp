@@ -2,6 +2,7 @@
 // menus, dialogs, the key-size link to the save dialogs, the passphrase confirmation, All clear,
 // About, Tutorial and Exit.
 #include "KeyManager.h"
+#include "support/Control.h"
 
 #include "support/MenuExpectations.h"
 #include "ui/FileDialog.h"
@@ -41,15 +42,15 @@ TEST_F(KeyManager, StartsWithTheDesignedChoicesAtItsFixedSize) {
     auto* keySize = Find<QComboBox>("cbxKeySize");
     EXPECT_EQ(Items(keySize), QStringList({"128", "256", "512", "768", "1024"}));
     EXPECT_EQ(keySize->currentText(), "512");
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
-    EXPECT_EQ(window.LbRSA1.PrimeTestIterations(), 20);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks512);
+    EXPECT_EQ(window.KeyPair().PrimeTestIterations(), 20);
     EXPECT_EQ(keySize->toolTip(), "Set of the size of a key");
     auto* priority = Find<QComboBox>("CBP");
     EXPECT_EQ(Items(priority), QStringList({"Idle", "Lowest", "Lower", "Normal", "Higher",
                                             "Highest", "TimeCritical"}));
     EXPECT_EQ(priority->currentText(), "Normal");
     EXPECT_EQ(Text("PTI"), "30");
-    EXPECT_EQ(window.PTI->EditLabel()->text(), "Prime test iterations");
+    EXPECT_EQ(Control<TLabeledEdit>(window, "PTI").EditLabel()->text(), "Prime test iterations");
     EXPECT_EQ(Find<QLabel>("LKS")->text(), "Key size");
     EXPECT_EQ(Find<QLabel>("LP")->text(), "Priority");
     for (const char* edit : {"PE", "PM", "PP", "PrE", "PrM", "PrP"})
@@ -77,9 +78,12 @@ TEST_F(KeyManager, StartsWithTheDesignedChoicesAtItsFixedSize) {
         // Captions sit above their edits.
         EXPECT_LT(edit->EditLabel()->geometry().bottom(), edit->y()) << expected.name;
     }
-    EXPECT_GT(window.PM->width(), 560); // full width
-    EXPECT_EQ(window.PrM->width(), window.PM->width());
-    EXPECT_TRUE(window.RSPO->isEnabled() && window.GBPK->isEnabled() && window.GBPrK->isEnabled());
+    EXPECT_GT(Control<TLabeledEdit>(window, "PM").width(), 560); // full width
+    EXPECT_EQ(Control<TLabeledEdit>(window, "PrM").width(),
+              Control<TLabeledEdit>(window, "PM").width());
+    EXPECT_TRUE(Control<TToolPanel>(window, "RSPO").isEnabled() &&
+                Control<QGroupBox>(window, "GBPK").isEnabled() &&
+                Control<QGroupBox>(window, "GBPrK").isEnabled());
 }
 
 TEST_F(KeyManager, CommandButtonsShowTheirHintsAndAboutAndExitSitOnTheRight) {
@@ -106,9 +110,10 @@ TEST_F(KeyManager, CommandButtonsShowTheirHintsAndAboutAndExitSitOnTheRight) {
         EXPECT_GT(button->x(), left) << expected.name; // in this order from left to right
         left = button->x();
     }
-    EXPECT_EQ(window.RSPO->height(), 65);
-    EXPECT_EQ(window.Ext->geometry().right() + 1, window.RSPO->width() - 8);
-    EXPECT_EQ(window.I->x(), window.Ext->x() - 48);
+    EXPECT_EQ(Control<TToolPanel>(window, "RSPO").height(), 65);
+    EXPECT_EQ(Control<QToolButton>(window, "Ext").geometry().right() + 1,
+              Control<TToolPanel>(window, "RSPO").width() - 8);
+    EXPECT_EQ(Control<QToolButton>(window, "I").x(), Control<QToolButton>(window, "Ext").x() - 48);
 }
 
 TEST_F(KeyManager, MenuItemsAndTheirShortcuts) {
@@ -160,12 +165,12 @@ TEST_F(KeyManager, PickingAKeySizeSelectsItsEntryInBothSaveDialogsOnly) {
     auto* keySize = Find<QComboBox>("cbxKeySize");
     keySize->setCurrentIndex(4);
     emit keySize->activated(4);
-    EXPECT_EQ(window.SDASYOPK->FilterIndex(), 5);
-    EXPECT_EQ(window.SDASYOPrK->FilterIndex(), 5);
-    EXPECT_EQ(window.ODASYOPK->FilterIndex(), 1);
-    EXPECT_EQ(window.ODASYOPrK->FilterIndex(), 1);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDASYOPK").FilterIndex(), 5);
+    EXPECT_EQ(Control<TFileDialog>(window, "SDASYOPrK").FilterIndex(), 5);
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPK").FilterIndex(), 1);
+    EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPrK").FilterIndex(), 1);
     // The component's size follows only at the next generation or load.
-    EXPECT_EQ(window.LbRSA1.KeySize(), aks512);
+    EXPECT_EQ(window.KeyPair().KeySize(), aks512);
 }
 
 TEST_F(KeyManager, EveryControlCanBeFoundByItsAccessibleName) {
@@ -196,14 +201,15 @@ TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {
     };
     QLabel* text = Find<QLabel>("RSBText");
     EXPECT_EQ(name(text), "Status");
-    window.RSB->SetSimpleText("Invalid file format");
+    Control<TSimpleStatusBar>(window, "RSB").SetSimpleText("Invalid file format");
     EXPECT_EQ(name(text), "Invalid file format");
-    window.RSB->SetSimpleText(QString());
+    Control<TSimpleStatusBar>(window, "RSB").SetSimpleText(QString());
     EXPECT_EQ(name(text), "Status");
 
     // On Linux a list's own name is its current entry; its label relation names it.
     for (const auto& [list, caption] :
-         {std::pair{window.cbxKeySize, window.LKS}, std::pair{window.CBP, window.LP}}) {
+         {std::pair{&Control<QComboBox>(window, "cbxKeySize"), &Control<QLabel>(window, "LKS")},
+          std::pair{&Control<QComboBox>(window, "CBP"), &Control<QLabel>(window, "LP")}}) {
         const auto labels =
             QAccessible::queryAccessibleInterface(list)->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
@@ -214,15 +220,15 @@ TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {
 
 TEST_F(KeyManager, AllClearEmptiesBothKeysAndAllSixEdits) {
     Generate(0);
-    window.PP->setText("public secret");
-    window.PrP->setText("private secret");
+    Control<TLabeledEdit>(window, "PP").setText("public secret");
+    Control<TLabeledEdit>(window, "PrP").setText("private secret");
     Click("CL");
     for (const char* edit : {"PE", "PM", "PP", "PrE", "PrM", "PrP"})
         EXPECT_EQ(Text(edit), "") << edit;
-    EXPECT_EQ(window.LbRSA1.PublicKey().Modulus().GetSize(), 0);
-    EXPECT_EQ(window.LbRSA1.PublicKey().Exponent().GetSize(), 0);
-    EXPECT_EQ(window.LbRSA1.PrivateKey().Modulus().GetSize(), 0);
-    EXPECT_EQ(window.LbRSA1.PrivateKey().Exponent().GetSize(), 0);
+    EXPECT_EQ(window.KeyPair().PublicKey().Modulus().GetSize(), 0);
+    EXPECT_EQ(window.KeyPair().PublicKey().Exponent().GetSize(), 0);
+    EXPECT_EQ(window.KeyPair().PrivateKey().Modulus().GetSize(), 0);
+    EXPECT_EQ(window.KeyPair().PrivateKey().Exponent().GetSize(), 0);
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
@@ -241,7 +247,7 @@ void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
         seen.modal = seen.box->isModal();
         seen.title = seen.box->windowTitle();
         if (withOk)
-            QTest::mouseClick(seen.box->AOK, Qt::LeftButton);
+            QTest::mouseClick(&Control<QPushButton>(*seen.box, "AOK"), Qt::LeftButton);
         else
             seen.box->close();
     });
@@ -250,8 +256,8 @@ void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
 TEST_F(KeyManager, AboutButtonAndMenuItemEachOpenAFreshAboutBox) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const std::function<void()> commands[] = {[&] { Click("I"); },
-                                              [&] { window.About1->trigger(); }};
+    const std::function<void()> commands[] = {
+        [&] { Click("I"); }, [&] { Control<QAction>(window, "About1").trigger(); }};
     bool withOk = true;
     for (const auto& command : commands) {
         TAboutSeen seen;
@@ -268,7 +274,7 @@ TEST_F(KeyManager, AboutButtonAndMenuItemEachOpenAFreshAboutBox) {
 
 TEST_F(KeyManager, ExitButtonAndMenuItemCloseTheWindow) {
     const std::function<void()> commands[] = {[&] { Click("Ext"); },
-                                              [&] { window.Exit1->trigger(); }};
+                                              [&] { Control<QAction>(window, "Exit1").trigger(); }};
     for (const auto& command : commands) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -291,13 +297,13 @@ TEST(KeyManagerTutorial, StartsTheHelpViewerFoundBesideTheProgram) {
     };
     TScriptedPrompts prompts;
     TRSAKM window(prompts, lookUp);
-    window.Tutorial1->trigger();
+    Control<QAction>(window, "Tutorial1").trigger();
     EXPECT_EQ(found, QStringList{QString::fromStdString(help)});
     EXPECT_TRUE(prompts.Shown().empty());
 
     // Not found: nothing is shown.
     std::filesystem::remove(help);
-    window.Tutorial1->trigger();
+    Control<QAction>(window, "Tutorial1").trigger();
     EXPECT_EQ(found.back(), "");
     EXPECT_TRUE(prompts.Shown().empty());
 }

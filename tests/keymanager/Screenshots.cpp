@@ -2,6 +2,7 @@
 // in its status bar, and of its confirmation and about boxes, to look at them as a person
 // would. Run it under xvfb-run with the folder to write to.
 #include "keymanager/Vkdeekg1.h"
+#include "support/Control.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -43,12 +44,13 @@ int main(int argc, char* argv[]) {
         return 1;
     Save(window, folder, QStringLiteral("keymanager-start"));
 
-    window.cbxKeySize->setCurrentIndex(4);
-    window.KG->click();
-    if (!QTest::qWaitFor([&] { return !window.PM->text().isEmpty(); }, 30000))
+    Control<QComboBox>(window, "cbxKeySize").setCurrentIndex(4);
+    Control<QToolButton>(window, "KG").click();
+    if (!QTest::qWaitFor([&] { return !Control<TLabeledEdit>(window, "PM").text().isEmpty(); },
+                         30000))
         return 1;
-    window.PP->setText(QStringLiteral("public secret"));
-    window.PrP->setText(QStringLiteral("private secret"));
+    Control<TLabeledEdit>(window, "PP").setText(QStringLiteral("public secret"));
+    Control<TLabeledEdit>(window, "PrP").setText(QStringLiteral("private secret"));
     Save(window, folder, QStringLiteral("keymanager-generated"));
 
     prompts.file = work.filePath(QStringLiteral("damaged.rp5"));
@@ -56,11 +58,13 @@ int main(int argc, char* argv[]) {
     if (damaged.open(QIODevice::WriteOnly))
         damaged.write(QByteArray("not a key file"));
     damaged.close();
-    window.LPK->click();
+    Control<QToolButton>(window, "LPK").click();
     Save(window, folder, QStringLiteral("keymanager-load-failed"));
 
-    window.PP->clear();
-    SaveModal(folder, QStringLiteral("keymanager-confirm"), [&] { window.SPK->click(); });
-    SaveModal(folder, QStringLiteral("keymanager-about"), [&] { window.I->click(); });
+    Control<TLabeledEdit>(window, "PP").clear();
+    SaveModal(folder, QStringLiteral("keymanager-confirm"),
+              [&] { Control<QToolButton>(window, "SPK").click(); });
+    SaveModal(folder, QStringLiteral("keymanager-about"),
+              [&] { Control<QToolButton>(window, "I").click(); });
     return 0;
 }
