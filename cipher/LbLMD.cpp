@@ -146,10 +146,10 @@ void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize) {
     uint8_t encrypted[256];
     for (int offset = 0; offset < 256; offset += 16) {
         TLBCBlock block;
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             block[i] = Load32LE(state.Pool + offset + 4 * i);
         EncryptLBC(context, block);
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             Store32LE(encrypted + offset + 4 * i, block[i]);
     }
     if (digestSize > 0)
