@@ -24,7 +24,7 @@ using FileCall = std::function<void(const std::string&, const std::string&, bool
 // called directly.
 struct Method {
     std::string alias;
-    int32_t blockSize;
+    std::size_t blockSize;
     bool cbc;
     std::string extension;
     std::function<FileCall(const std::string& passphrase)> routine;
@@ -158,9 +158,9 @@ TEST_F(SymmetricCommand, ECBRepeatsItselfAndCBCDoesNot) {
     for (const std::string method : {"des", "des-cbc"}) {
         std::vector<std::vector<uint8_t>> runs;
         for (int run = 0; run < 2; ++run) {
-            const auto result = RunVeltool(
-                {"encrypt", "-f", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"}, "",
-                In(dir));
+            const auto result =
+                RunVeltool({"encrypt", "-f", "-m", method, "--pass-env", "VT_PASS", "m", "-o", "c"},
+                           "", In(dir));
             ASSERT_EQ(result.status, 0) << result.err;
             runs.push_back(ReadAllBytes(dir.File("c")));
         }
@@ -175,7 +175,8 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
         {"aes", aes.at(0)}, {"aes", aes.at(1)}, {"des", des.front()}, {"des", des.back()}};
     TempDir dir;
     for (const auto& [method, answer] : cases) {
-        const std::string key = BufferToHex(answer[0].data(), answer[0].size());
+        const std::string key =
+            BufferToHex(answer[0].data(), static_cast<uint32_t>(answer[0].size()));
         WriteAllBytes(dir.File("block"), answer[1]);
         const auto result =
             RunVeltool({"encrypt", "-f", "-m", method, "--key", key, "block"}, "", In(dir));
@@ -184,7 +185,7 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
         const auto cipher = ReadAllBytes(dir.File(cipherName));
         // One full block, then the final block carrying the count 0.
         ASSERT_EQ(cipher.size(), 2 * answer[1].size());
-        EXPECT_EQ(std::vector(cipher.begin(), cipher.begin() + answer[1].size()), answer[2])
+        EXPECT_EQ(std::vector(cipher.data(), cipher.data() + answer[1].size()), answer[2])
             << method << " " << key;
         fs::remove(dir.File("block"));
         const auto back =
@@ -208,9 +209,10 @@ TEST_F(SymmetricCommand, RawKeysAgreeWithOpenSSLOverWholeFiles) {
         const auto key = random_.Bytes(c.keySize);
         const auto plain = random_.Bytes(1000 + random_.Below(100));
         WriteAllBytes(dir.File("data"), plain);
-        const auto result = RunVeltool(
-            {"encrypt", "-m", c.method, "--key", BufferToHex(key.data(), key.size()), "data"}, "",
-            In(dir));
+        const auto result =
+            RunVeltool({"encrypt", "-m", c.method, "--key",
+                        BufferToHex(key.data(), static_cast<uint32_t>(key.size())), "data"},
+                       "", In(dir));
         ASSERT_EQ(result.status, 0) << result.err;
         // The format's final block: the remaining bytes, zeros, and their count last.
         auto padded = plain;
