@@ -34,9 +34,12 @@ private:
     int64_t written_ = 0;
 };
 
-std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileKey) {
+std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileKey,
+                                          const TProgressStream::TWatcher& watch) {
     ageFile.SetPosition(0);
-    AgeReader reader(ageFile, fileKey);
+    TProgressStream watched(
+        ageFile, watch ? watch : [](int64_t, int64_t) {});
+    AgeReader reader(watched, fileKey);
     Sha256Hasher hasher;
     std::vector<uint8_t> buffer(kChunkSize);
     for (int32_t got; (got = reader.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;)
@@ -49,7 +52,8 @@ std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileK
 
 void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
                       const LegacyDecryptor& decrypt,
-                      const std::vector<const Recipient*>& recipients) {
+                      const std::vector<const Recipient*>& recipients,
+                      const TProgressStream::TWatcher& readBackWatch) {
     TFileStream legacy(legacyName, fmOpenRead | fmShareDenyWrite);
     TSafeFileStream output(ageName, &legacy);
     AgeWriter writer(output, recipients, false);
@@ -57,7 +61,7 @@ void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
     decrypt(legacy, plain);
     writer.Finish();
     const auto written = plain.Digest();
-    const auto readBack = DigestOfPlainText(output, writer.Key());
+    const auto readBack = DigestOfPlainText(output, writer.Key(), readBackWatch);
     if (CRYPTO_memcmp(written.data(), readBack.data(), written.size()) != 0)
         throw EAgeError("the new age file does not read back to the same bytes");
     output.Commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "age/AgeKeys.h"
+#include "platform/ProgressStream.h"
 #include "platform/Streams.h"
 
 #include <functional>
@@ -16,9 +17,11 @@ using LegacyDecryptor = std::function<void(TStream& input, TStream& output)>;
 // writer, so the plain bytes never reach the disk. The new file is then read back and
 // decrypted in full, and only when its plain bytes match what went in does it take the target
 // name. The legacy file is only read. Any failure leaves no output and an existing target
-// unchanged.
+// unchanged. `readBackWatch`, when given, is told after each read of the new file how far the
+// reading back has got; it may raise to stop the move, as any failure does.
 void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
                       const LegacyDecryptor& decrypt,
-                      const std::vector<const Recipient*>& recipients);
+                      const std::vector<const Recipient*>& recipients,
+                      const TProgressStream::TWatcher& readBackWatch = {});
 
 } // namespace age

@@ -25,6 +25,10 @@ std::string DecryptedFileName(const std::string& inputName) {
     return NameLessLastExtension(inputName);
 }
 
+std::string MigratedFileName(const std::string& legacyName) {
+    return DecryptedFileName(legacyName) + CipherMethodAt(kAgeMethod).extension;
+}
+
 std::string RsaEncryptedFileName(const std::string& inputName) {
     return inputName + kRsaExtension;
 }

@@ -10,6 +10,9 @@ namespace velapp {
 std::string EncryptedFileName(const std::string& inputName, const CipherMethod& method);
 // Decryption, whatever the method (RSA too), writes under the name less its last extension.
 std::string DecryptedFileName(const std::string& inputName);
+// A legacy encrypted file moved to age is written under its name less its last extension, plus
+// ".age": "report.doc.vdc" gives "report.doc.age".
+std::string MigratedFileName(const std::string& legacyName);
 
 inline constexpr char kRsaExtension[] = ".rsa";
 // RSA encryption writes under the full name plus ".rsa".

@@ -312,9 +312,8 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        const std::string output = legacy.output.empty()
-                                       ? velapp::DecryptedFileName(input) + kAgeExtension
-                                       : legacy.output;
+        const std::string output =
+            legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
         RefuseExistingOutput(input, output, legacy.force);
         age::MigrateFileToAge(
             input, output,

@@ -43,6 +43,14 @@ QString CipherTextFilter() {
     return entries.join(QLatin1Char('|'));
 }
 
+QString LegacyFilesFilter() {
+    QStringList entries;
+    for (const velapp::CipherMethod& method : velapp::LegacyCipherMethods())
+        entries << Entry(QLatin1String(method.name) + QStringLiteral(" files"), method.extension);
+    entries << AllFilesFilter();
+    return entries.join(QLatin1Char('|'));
+}
+
 int CipherTextFilterIndex(int method) {
     // age comes after the text files' entry.
     return method == velapp::kAgeMethod ? velapp::kLegacyMethodCount + 2 : method + 1;

@@ -14,6 +14,9 @@ QString SymmetricFilesFilter();
 // The cipher-text files of the Symmetric page: the eight methods in order, "Text files
 // (Base64 Encoded)", then age.
 QString CipherTextFilter();
+// The encrypted files of the eight legacy methods, one entry each in their order, then all
+// files: what can be moved to age.
+QString LegacyFilesFilter();
 // The 1-based entry of a method's cipher-text files in CipherTextFilter.
 int CipherTextFilterIndex(int method);
 QString RsaTextFilter();

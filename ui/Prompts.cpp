@@ -1,5 +1,7 @@
 #include "ui/Prompts.h"
 
+#include "ui/NewPassphraseDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -91,4 +93,12 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialogRequ
         return std::nullopt;
     return TFileDialogAnswer{shown.selectedFiles(),
                              static_cast<int>(filters.indexOf(shown.selectedNameFilter())) + 1};
+}
+
+std::optional<QString> TQtPrompts::AskNewPassphrase(const QString& title,
+                                                    const QString& explanation) {
+    TNewPassphraseDialog dialog(ActiveWindow(), title, explanation);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Passphrase();
 }

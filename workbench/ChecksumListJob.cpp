@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
 
+#include <QLabel>
 #include <QTableWidget>
 
 #include <vector>
@@ -41,6 +42,12 @@ void AddRow(QTableWidget& table, const QStringList& cells) {
     table.setSortingEnabled(true);
 }
 
+// The label keeps its name; screen readers tell the counts as its description.
+void ShowSummary(QLabel& summary, const QString& text) {
+    summary.setText(text);
+    summary.setAccessibleDescription(text);
+}
+
 } // namespace
 
 HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
@@ -50,7 +57,11 @@ HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
 void HS_VL::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
     QTableWidget& table = *window_.HFCL;
-    Post([&table] { table.setRowCount(0); });
+    QLabel& summary = *window_.HFCLSummary;
+    Post([&table, &summary] {
+        table.setRowCount(0);
+        ShowSummary(summary, {});
+    });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
     std::size_t improper = 0;
@@ -76,5 +87,7 @@ void HS_VL::DoWork() {
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
-    Log(CountsText(counts, improper));
+    const QString countsText = CountsText(counts, improper);
+    Post([&summary, countsText] { ShowSummary(summary, countsText); });
+    Log(countsText);
 }

@@ -14,11 +14,9 @@ void TFileJob::DoWork() {
                        Process(watched, target);
                    });
         ShowFileDone(index);
-        AddLogLine(encrypt_ ? QStringLiteral("Encrypting file:")
-                            : QStringLiteral("Decrypting file:"));
-        AddLogLine(input);
-        AddLogLine(QStringLiteral("Succes! Was created:"));
-        AddLogLine(output);
+        AddFileLines(encrypt_ ? QStringLiteral("Encrypting file:")
+                              : QStringLiteral("Decrypting file:"),
+                     input, output);
     });
     Log(ClosingLine());
     SetProgress(0);

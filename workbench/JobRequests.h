@@ -21,6 +21,13 @@ struct TSymmetricRequest {
     std::string text;
 };
 
+// Moving legacy files to age: the legacy side as the Symmetric page's file jobs take it (one
+// of the eight legacy methods), the new passphrase the age files are encrypted to.
+struct TMigrateRequest {
+    TSymmetricRequest legacy;
+    velapp::SecretText newPassphrase;
+};
+
 struct TAsymmetricRequest {
     // A copy of the key the direction uses: loading another key later leaves the job alone.
     std::shared_ptr<const TLbRSAKey> key;

@@ -81,6 +81,7 @@ void TVkDE::ConnectHandlers() {
     Bind(Exit1, &TVkDE::Exit1Click);
     Bind(RSAKM, &TVkDE::RSAKMClick);
     Bind(VerifyLists1, &TVkDE::HSVLClick);
+    Bind(MoveToAge1, &TVkDE::SYMigClick);
     Bind(Tutorial1, &TVkDE::Tutorial1Click);
     Bind(About1, &TVkDE::About1Click);
     for (QAbstractButton* about : {SYI, ASYI, HSI})
@@ -100,6 +101,7 @@ void TVkDE::ConnectHandlers() {
     Bind(SYSel, &TVkDE::SYSelClick);
     Bind(SYE, &TVkDE::SYEClick);
     Bind(SYD, &TVkDE::SYDClick);
+    Bind(SYMig, &TVkDE::SYMigClick);
 
     BindGuarded(prompts_, CBASKS, &QComboBox::activated, *this, &TVkDE::CBASKSChange);
     Bind(ASYOPT, &TVkDE::ASYOPTClick);

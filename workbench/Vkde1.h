@@ -31,6 +31,7 @@ class TRadioGroup;
 class TToolPanel;
 struct TAsymmetricRequest;
 struct THashFilesRequest;
+struct TMigrateRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
 
@@ -64,6 +65,7 @@ public:
     QMenu* Options;
     QAction* RSAKM;
     QAction* VerifyLists1;
+    QAction* MoveToAge1;
     QMenu* Help1;
     QAction* Tutorial1;
     QAction* About1;
@@ -76,7 +78,8 @@ public:
 
     // Symmetric page
     TToolPanel* SYPO;
-    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYI, *SYExit;
+    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYMig, *SYI,
+        *SYExit;
     QWidget* SOP;
     QLabel* SCML;
     QComboBox* CBSCM;
@@ -137,13 +140,14 @@ public:
     QGroupBox* GBH;
     QPlainTextEdit* MH;
     QTableWidget* HFCL;
+    QLabel* HFCLSummary;
     QGroupBox* GBHFC;
     QProgressBar* PBHF;
     QLabel* HFProgress;
     QPushButton* HFCancel;
 
     // File dialogs
-    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF;
+    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *ODSYMig;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
     TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ODHSVL;
 
@@ -161,6 +165,9 @@ public:
     // The scrypt work factor of the age files the Symmetric page writes (the module's default
     // unless set).
     void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
+    // The files chosen for moving to age, with the page's method and passphrase as the legacy
+    // side.
+    TMigrateRequest MigrateRequest(const QString& newPassphrase) const;
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
@@ -218,6 +225,7 @@ private:
     void SYSelClick();
     void SYEClick();
     void SYDClick();
+    void SYMigClick();
 
     // Asymmetric page
     void CBASKSChange();
@@ -254,6 +262,7 @@ private:
     void HSSelClick();
     void HSHFClick();
     void HSVLClick();
+    void VerifySelectedLists();
 
     TPrompts& prompts_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;

@@ -109,5 +109,9 @@ void TVkDE::HSVLClick() {
     PCMain->setCurrentWidget(TSH);
     PCHash->setCurrentWidget(TSHF);
     if (ODHSVL->Execute())
-        TJob::Start<HS_VL>(*this, VerifyListsRequest());
+        VerifySelectedLists();
+}
+
+void TVkDE::VerifySelectedLists() {
+    TJob::Start<HS_VL>(*this, VerifyListsRequest());
 }

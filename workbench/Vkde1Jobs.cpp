@@ -2,6 +2,7 @@
 // buttons and Escape, closing while a job runs, and files dropped on the pages.
 #include "workbench/Vkde1.h"
 
+#include "app/ChecksumLists.h"
 #include "app/FileNames.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -27,6 +28,14 @@ bool AllEndWith(const QStringList& files, const QString& extension) {
                        [&](const QString& file) { return file.endsWith(extension); });
 }
 
+// Named as checksum lists are: SHA256SUMS, MD5SUMS, *.sha256, *.md5 and the like, the
+// workbench's own digest files included.
+bool AllChecksumLists(const QStringList& files) {
+    return std::all_of(files.begin(), files.end(), [](const QString& file) {
+        return velapp::HashAlgorithmOfListName(LibraryFileName(file)).has_value();
+    });
+}
+
 } // namespace
 
 TSymmetricRequest TVkDE::SymmetricFileRequest() const {
@@ -43,6 +52,12 @@ TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
     TSymmetricRequest request = SymmetricFileRequest();
     request.files.clear();
     request.text = PaneBytes(encrypt ? *SPT : *SCT);
+    return request;
+}
+
+TMigrateRequest TVkDE::MigrateRequest(const QString& newPassphrase) const {
+    TMigrateRequest request{SymmetricFileRequest(), velapp::SecretText(TextToBytes(newPassphrase))};
+    request.legacy.files = ODSYMig->Files();
     return request;
 }
 
@@ -135,7 +150,13 @@ void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
     Run(decrypt ? &TVkDE::ASYDClick : &TVkDE::ASYEClick);
 }
 
+// Checking the lists when every file is named as a checksum list, else hashing the files.
 void TVkDE::HashFilesDropped(const QStringList& files) {
+    if (AllChecksumLists(files)) {
+        ODHSVL->SetFiles(files);
+        Run(&TVkDE::VerifySelectedLists);
+        return;
+    }
     ODHSEL->SetFiles(files);
     Run(&TVkDE::HSHFClick);
 }

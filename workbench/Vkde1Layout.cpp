@@ -233,6 +233,7 @@ void TVkDE::BuildMenu() {
     RSAKM = AddMenuItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
     VerifyLists1 =
         AddMenuItem(Options, "VerifyLists1", QStringLiteral("Verify checksum list..."), Qt::Key_V);
+    MoveToAge1 = AddMenuItem(Options, "MoveToAge1", QStringLiteral("Move to age..."), Qt::Key_G);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -253,6 +254,7 @@ void TVkDE::BuildSymmetricPage() {
          {&TVkDE::SYSel, 320, "SYSel", "Select file or file's ...", "select-files"},
          {&TVkDE::SYE, 368, "SYE", "Encrypt file or file's ...", "encrypt-files"},
          {&TVkDE::SYD, 416, "SYD", "Decrypt file or file's ...", "decrypt-files"},
+         {&TVkDE::SYMig, 464, "SYMig", "Move to age...", "move-to-age"},
          {&TVkDE::SYI, 588, "SYI", "About...", "about"},
          {&TVkDE::SYExit, 636, "SYExit", "Exit...", "exit"}});
     layout->addWidget(SYPO);
@@ -407,6 +409,11 @@ QWidget* TVkDE::BuildHashFilesPage() {
     layout->addWidget(GBH);
     HFCL = MakeChecksumTable(TSHF);
     layout->addWidget(HFCL, 1);
+    HFCLSummary = MakeLabel(TSHF, "HFCLSummary", QString());
+    HFCLSummary->setAccessibleName(QStringLiteral("Checksum list summary"));
+    HFCLSummary->setContentsMargins(4, 2, 4, 2);
+    HFCLSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(HFCLSummary);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
     PBHF = AddProgressBar(GBHFC, "PBHF");
     std::tie(HFProgress, HFCancel) = AddJobControls(GBHFC, PBHF, "HFProgress", "HFCancel");
@@ -443,6 +450,7 @@ void TVkDE::BuildDialogs() {
     ODSYCT = make("ODSYCT", K::Open, "Open Cipher Text", cipherText, "vd64");
     SDSYCT = make("SDSYCT", K::Save, "Save Cipher Text As...", cipherText, "vd64");
     ODSYOF = make("ODSYOF", K::Open, "Select file or file's", symmetricFiles, "*", true);
+    ODSYMig = make("ODSYMig", K::Open, "Move to age", LegacyFilesFilter(), "*", true);
     ODASYPT = make("ODASYPT", K::Open, "Open Plain Text", text, "txt");
     SDASYPT = make("SDASYPT", K::Save, "Save Plain Text As...", text, "txt");
     ODASYCT = make("ODASYCT", K::Open, "Open Cipher Text", rsaText, "rsa");

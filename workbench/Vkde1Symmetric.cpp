@@ -1,18 +1,36 @@
-// The Symmetric page: loading and saving the panes, the text jobs, the file selection and the
-// file jobs.
+// The Symmetric page: loading and saving the panes, the text jobs, the file selection, the
+// file jobs and moving legacy files to age.
 #include "workbench/Vkde1.h"
 
+#include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
 #include "ui/PaneText.h"
+#include "ui/Prompts.h"
 #include "workbench/FileJob.h"
+#include "workbench/JobRequests.h"
+#include "workbench/MigrateJob.h"
 #include "workbench/Sy_decr.h"
 #include "workbench/Sy_decrct.h"
 #include "workbench/Sy_encr.h"
 #include "workbench/Sy_encrpt.h"
 
 #include <QComboBox>
+#include <QTabWidget>
+
+#include <optional>
+
+namespace {
+
+const QString kMoveNeedsLegacyMethod = QStringLiteral(
+    "Move to age... reads files of the eight legacy methods. Choose in Cipher Method the method "
+    "the files were encrypted with; files of \"age (passphrase)\" are age files already.");
+const QString kNewPassphraseExplanation = QStringLiteral(
+    "The files are decrypted with the Cipher Method and Passphrase on the page and written as "
+    "age files for this new passphrase. The legacy files are left as they are.");
+
+} // namespace
 
 void TVkDE::SYOPTClick() {
     LoadPaneWith(*ODSYPT, *SPT);
@@ -55,4 +73,26 @@ void TVkDE::SYEClick() {
 void TVkDE::SYDClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) && ConfirmOutputs(*ODSYOF, DecryptedFileName))
         TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
+}
+
+// The page's method and passphrase open the legacy files; the new passphrase, asked twice, is
+// the one the age files get.
+void TVkDE::SYMigClick() {
+    PCMain->setCurrentWidget(TSS);
+    const int method = CBSCM->currentIndex();
+    if (method == velapp::kAgeMethod) {
+        prompts_.Warn(kMoveNeedsLegacyMethod);
+        return;
+    }
+    ODSYMig->SetFilterIndex(method + 1);
+    if (!ODSYMig->Execute() || !ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
+        !ConfirmOutputs(*ODSYMig, MigratedFileName))
+        return;
+    std::optional<QString> newPassphrase =
+        prompts_.AskNewPassphrase(QStringLiteral("Move to age"), kNewPassphraseExplanation);
+    if (!newPassphrase)
+        return;
+    const TMigrateRequest request = MigrateRequest(*newPassphrase);
+    newPassphrase->fill(QChar(0));
+    TJob::Start<SY_MIG>(*this, request);
 }

@@ -28,6 +28,14 @@ void TWorkbenchJob::ShowFileDone(int index) const {
     SetProgress(FileJobProgress(index, static_cast<int>(files_.size())));
 }
 
+void TWorkbenchJob::AddFileLines(const QString& heading, const QString& input,
+                                 const QString& output) const {
+    AddLogLine(heading);
+    AddLogLine(input);
+    AddLogLine(QStringLiteral("Succes! Was created:"));
+    AddLogLine(output);
+}
+
 TProgressStream::TWatcher TWorkbenchJob::Watcher(int index, TSelectionBytes bytes,
                                                  std::shared_ptr<const TStopwatch> stopwatch) {
     auto throttle = std::make_shared<TProgressThrottle>();

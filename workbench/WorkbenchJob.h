@@ -43,6 +43,9 @@ protected:
     void ForEachFile(const TFileStep& step);
     // Sets the bar to where it stands once file `index` is done.
     void ShowFileDone(int index) const;
+    // Job thread: the four log lines of a file done: the heading, the input, "Succes! Was
+    // created:" and the output.
+    void AddFileLines(const QString& heading, const QString& input, const QString& output) const;
 
     void ReportFailure(const QString& message) override;
     void ReportCancelled() override;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -85,6 +86,9 @@ TEST_F(ChecksumListJob, EachListedFileGetsItsStatusAndTheLogTheCounts) {
     EXPECT_EQ(Row(0)[3], "FAILED");
     EXPECT_EQ(Row(3)[3], "UNREADABLE");
     EXPECT_EQ(window.PBHF->value(), 0);
+    EXPECT_EQ(window.HFCLSummary->text(), Log().back());
+    EXPECT_EQ(window.HFCLSummary->accessibleName(), "Checksum list summary");
+    EXPECT_EQ(window.HFCLSummary->accessibleDescription(), Log().back());
 
     window.HFCL->selectRow(1);
     window.HFCL->findChild<QAction*>("HFCLCopy")->trigger();
@@ -106,11 +110,19 @@ TEST_F(ChecksumListJob, SeveralListsOfEveryFormCheckTogetherFromTheMenu) {
     EXPECT_EQ(Row(1).mid(0, 2), QStringList({Q(dir.File("b.bin")), "SHA512"}));
 }
 
+// The summary and the table then show nothing of an earlier check.
 TEST_F(ChecksumListJob, AListWithoutChecksumLinesIsAnError) {
+    Source("a", "a");
+    Source("a.md5", ReferenceDigestHex(EVP_md5(), "a").toStdString());
+    Verify({Q(dir.File("a.md5"))}, 2);
+    ASSERT_EQ(window.HFCLSummary->text(), "1 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE");
+    window.ClearLog();
+
     Source("SHA256SUMS", "# nothing listed\n\n");
     Verify({Q(dir.File("SHA256SUMS"))}, 2);
     EXPECT_EQ(Log().back(), "No properly formatted checksum lines found");
     EXPECT_EQ(window.HFCL->rowCount(), 0);
+    EXPECT_TRUE(window.HFCLSummary->text().isEmpty());
 }
 
 } // namespace

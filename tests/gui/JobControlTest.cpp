@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QUrl>
 
 #include <fstream>
@@ -269,6 +270,29 @@ TEST_F(FileDrops, OnTheHashFilePageFilesAreHashedAndTextOnAPaneIsText) {
     QDropEvent textDrop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.SPT->viewport(), &textDrop);
     EXPECT_EQ(window.SPT->toPlainText(), "dropped text");
+}
+
+// Lists are told by their names, the workbench's one-digest files among them; a drop that
+// mixes a list with other files hashes them all.
+TEST_F(FileDrops, OnTheHashFilePageChecksumListsAreCheckedNotHashed) {
+    window.PCMain->setCurrentWidget(window.TSH);
+    window.PCHash->setCurrentWidget(window.TSHF);
+    Source("a.txt", "abc");
+    Source("b.txt", "changed");
+    const std::string sums = Source(
+        "SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n"
+                      "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  b.txt\n");
+    const std::string digestFile = Source("a.txt.md5", "900150983CD24FB0D6963F7D28E17F72");
+    ASSERT_TRUE(Drop(window.CBHFR->viewport(), {sums, digestFile}));
+    const QString counts = "2 OK, 1 FAILED, 0 MISSING, 0 UNREADABLE";
+    ASSERT_TRUE(WaitForLastLine(counts));
+    EXPECT_EQ(window.HFCL->rowCount(), 3);
+    EXPECT_EQ(window.HFCLSummary->text(), counts);
+    EXPECT_FALSE(std::filesystem::exists(sums + ".md5"));
+
+    ASSERT_TRUE(Drop(window.TSHF, {sums, dir.File("a.txt")}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_TRUE(std::filesystem::exists(sums + ".md5"));
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -110,6 +112,29 @@ int main(int argc, char* argv[]) {
     prompts.files = sources;
     window.SYSel->click();
     SaveModal(folder, QStringLiteral("replace-confirmation"), [&] { window.SYE->click(); });
+
+    // The encrypted photo moved to age: the new passphrase dialog half filled in, then filled in
+    // and accepted.
+    window.SetAgeWorkFactor(10);
+    prompts.files = {sources[1] + QStringLiteral(".vd")};
+    QTimer::singleShot(200, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("NewPassphrase"))->setText("new secret");
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new");
+        Save(*dialog, folder, QStringLiteral("move-to-age-dialog"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new secret");
+        Save(*dialog, folder, QStringLiteral("move-to-age-dialog-ok"));
+        dialog->findChild<QPushButton*>(QStringLiteral("NewPassphraseOK"))->click();
+    });
+    if (!RunJob(window, window.SYMig))
+        return 1;
+    Save(window, folder, QStringLiteral("symmetric-moved-to-age"));
+    window.CBLP->showPopup();
+    SaveScreen(folder, QStringLiteral("symmetric-moved-to-age-log"));
+    window.CBLP->hidePopup();
+    prompts.files = sources;
     window.PCMain->setCurrentWidget(window.TSA);
     Save(window, folder, QStringLiteral("asymmetric"));
 
@@ -161,6 +186,13 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitFor([&] { return window.CBLP->currentText() == QStringLiteral("Complete!"); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
+    // The digest files just written checked as lists, one of them after its source changed.
+    WriteFile(sources[0], QByteArray("changed since"));
+    prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5")};
+    window.HSVL->click();
+    if (!QTest::qWaitFor([&] { return !window.HFCLSummary->text().isEmpty(); }))
+        return 1;
+    Save(window, folder, QStringLiteral("hash-files-list"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // Prompts answered by a script: each question takes the next scripted answer and is recorded.
@@ -29,9 +30,15 @@ public:
         fileAnswers_.push_back({false, {files, filterIndex}});
     }
     void CancelFileDialog() { fileAnswers_.push_back({true, {}}); }
+    // The next new-passphrase question is answered with this passphrase, or cancelled.
+    void AnswerNewPassphrase(const QString& passphrase) {
+        passphraseAnswers_.push_back(passphrase);
+    }
+    void CancelNewPassphrase() { passphraseAnswers_.push_back(std::nullopt); }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
+    int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
     // Only the messages: confirmations, information, warnings and errors alike.
     QStringList Messages() const {
         QStringList messages;
@@ -72,6 +79,17 @@ public:
         return scripted.answer;
     }
 
+    std::optional<QString> AskNewPassphrase(const QString& title, const QString&) override {
+        ++newPassphraseQuestions_;
+        if (passphraseAnswers_.empty()) {
+            ADD_FAILURE() << "Unexpected new-passphrase question: " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = passphraseAnswers_.front();
+        passphraseAnswers_.pop_front();
+        return answer;
+    }
+
 private:
     struct TScriptedAnswer {
         bool cancelled;
@@ -79,6 +97,8 @@ private:
     };
     std::deque<bool> confirmAnswers_;
     std::deque<TScriptedAnswer> fileAnswers_;
+    std::deque<std::optional<QString>> passphraseAnswers_;
+    int newPassphraseQuestions_ = 0;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;
 };

@@ -1,5 +1,6 @@
 // The Symmetric page's ninth method, age with a passphrase: armored text and .age files, each
 // read back by the age module on its own and by Debian's age, and files of both read by the page.
+#include "AgeFiles.h"
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
 
@@ -17,16 +18,6 @@ const std::string kPassphrase = "age on the page";
 // scrypt at the module's default takes a second a run; the tests choose less unless they look
 // at the default itself.
 constexpr int kTestWorkFactor = 10;
-
-std::string LibraryDecrypt(const std::string& cipher, const std::string& passphrase) {
-    TMemoryStream input;
-    input.Write(cipher.data(), static_cast<int32_t>(cipher.size()));
-    input.Seek(0, TSeekOrigin::soBeginning);
-    TMemoryStream plain;
-    const age::ScryptIdentity identity(passphrase);
-    age::AgeDecryptStream(input, plain, {&identity});
-    return {reinterpret_cast<const char*>(plain.Memory()), static_cast<std::size_t>(plain.Size())};
-}
 
 void LibraryEncryptFile(const std::string& input, const std::string& output,
                         const std::string& passphrase) {
@@ -64,7 +55,7 @@ TEST_F(SymmetricAge, TextIsArmoredAndReadBack) {
     EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
     const std::string armored = CipherText();
     EXPECT_EQ(armored.rfind("-----BEGIN AGE ENCRYPTED FILE-----\n", 0), 0u) << armored;
-    EXPECT_EQ(LibraryDecrypt(armored, kPassphrase), plain.toStdString());
+    EXPECT_EQ(AgeDecryptWithPassphrase(armored, kPassphrase), plain.toStdString());
 
     window.SPT->setPlainText("to be replaced");
     Transform("SYDCT");
@@ -87,7 +78,7 @@ TEST_F(SymmetricAge, FilesGoToAgeAndBack) {
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".age") + QStringList{"Complete!"});
     const std::string sealed = Content(a + ".age");
     EXPECT_EQ(sealed.rfind("age-encryption.org/v1\n-> scrypt ", 0), 0u);
-    EXPECT_EQ(LibraryDecrypt(sealed, kPassphrase), content);
+    EXPECT_EQ(AgeDecryptWithPassphrase(sealed, kPassphrase), content);
 
     // Any .age decrypts, the module's own included; the output drops ".age".
     std::filesystem::remove(a);

@@ -6,11 +6,15 @@
 #include "platform/Exceptions.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Job.h"
+#include "ui/NewPassphraseDialog.h"
 #include "ui/PaneText.h"
 #include "ui/ProgramStart.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <stdexcept>
 #include <sys/stat.h>
@@ -65,6 +69,44 @@ TEST(FileDialog, SplitsItsFilterIntoDescriptionAndPattern) {
     EXPECT_EQ(QtNameFilter(entries[0].description, entries[0].pattern),
               "DES files  (Base64 Encoded) (*.vd64)");
     EXPECT_EQ(QtNameFilter(entries[1].description, entries[1].pattern), "All files (*)");
+}
+
+TEST(NewPassphraseDialog, OffersOkOnlyForTwoEqualPassphrasesAndSaysWhatIsWrong) {
+    TNewPassphraseDialog dialog(nullptr, "Move to age", "Why the passphrase is asked.");
+    auto* first = dialog.findChild<QLineEdit*>("NewPassphrase");
+    auto* second = dialog.findChild<QLineEdit*>("RepeatNewPassphrase");
+    auto* agreement = dialog.findChild<QLabel*>("NewPassphraseAgreement");
+    auto* ok = dialog.findChild<QPushButton*>("NewPassphraseOK");
+    ASSERT_TRUE(first && second && agreement && ok);
+    EXPECT_EQ(first->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(second->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.windowTitle(), "Move to age");
+
+    const struct {
+        const char* first;
+        const char* second;
+        bool accepted;
+        const char* told;
+    } cases[] = {
+        {"", "", false, "Type the new passphrase; it may not be empty."},
+        {"", "secret", false, "Type the new passphrase; it may not be empty."},
+        {"secret", "", false, "Type the new passphrase again in the second field."},
+        {"secret", "Secret", false, "The two passphrases differ."},
+        {"secret", "secret ", false, "The two passphrases differ."},
+        {"  ", "  ", true, "The two passphrases match."},
+        {"secret", "secret", true, "The two passphrases match."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + "|" + c.second);
+        first->setText(c.first);
+        second->setText(c.second);
+        EXPECT_EQ(ok->isEnabled(), c.accepted);
+        EXPECT_EQ(agreement->text(), c.told);
+        EXPECT_EQ(agreement->accessibleDescription(), c.told);
+    }
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Passphrase(), "secret");
 }
 
 TEST(ErrorGuard, ShowsTheMessageOfWhateverEscapesTitledWithTheApplicationTitle) {

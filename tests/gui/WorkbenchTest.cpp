@@ -123,6 +123,7 @@ const TToolButtonRow kToolButtons[] = {
     {"SYPO", 320, "SYSel", "Select file or file's ...", true},
     {"SYPO", 368, "SYE", "Encrypt file or file's ...", true},
     {"SYPO", 416, "SYD", "Decrypt file or file's ...", true},
+    {"SYPO", 464, "SYMig", "Move to age...", true},
     {"SYPO", 588, "SYI", "About...", true},
     {"SYPO", 636, "SYExit", "Exit...", true},
     {"PASYPO", 8, "ASYOPT", "Load plain text...", true},
@@ -207,6 +208,7 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
         {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
+        {"ODSYMig", TFileDialog::Open, "Move to age", {}, 9, "*", true},
     };
     for (const auto& expected : dialogs) {
         SCOPED_TRACE(expected.name);
@@ -228,6 +230,9 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     EXPECT_EQ(window.ODSYCT->FilterEntries()[8].pattern, "*.txt");
     EXPECT_EQ(window.ODSYCT->FilterEntries()[9].description, "age files (ASCII armor)");
     EXPECT_EQ(window.ODSYCT->FilterEntries()[9].pattern, "*.age");
+    EXPECT_EQ(window.ODSYMig->FilterEntries()[3].description, "DES (CBC) files");
+    EXPECT_EQ(window.ODSYMig->FilterEntries()[3].pattern, "*.vdc");
+    EXPECT_EQ(window.ODSYMig->FilterEntries()[8].pattern, "*.*");
     EXPECT_EQ(window.ODASYOPK->FilterEntries()[4].description, "RSA public key files(1024 bit's)");
     EXPECT_EQ(window.ODASYOPrK->FilterEntries()[0].pattern, "*.rpr1");
 }
@@ -252,10 +257,14 @@ TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
                         {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
                         {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
                         {"Options", "&Options", "VerifyLists1", "Verify checksum list...", "Alt+V"},
+                        {"Options", "&Options", "MoveToAge1", "Move to age...", "Alt+G"},
                         {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
                         {"Help1", "&Help", "About1", "&About...", "Alt+A"},
                     });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
+    // Added entries come after the specified one.
+    EXPECT_EQ(window.Options->actions(),
+              QList<QAction*>({window.RSAKM, window.VerifyLists1, window.MoveToAge1}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {

@@ -1,0 +1,99 @@
+#include "ui/NewPassphraseDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* MaskedEdit(QWidget* parent, const char* name, const QString& caption) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setAccessibleName(caption);
+    edit->setEchoMode(QLineEdit::Password);
+    // Typed characters show as "*", as in the pages' passphrase fields.
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    return edit;
+}
+
+QLabel* CaptionFor(QWidget* parent, QLineEdit* edit, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(edit);
+    return label;
+}
+
+} // namespace
+
+TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title,
+                                           const QString& explanation)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("NewPassphraseDialog"));
+    setWindowTitle(title);
+    setAccessibleName(title);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(explanation, this);
+    text->setObjectName(QStringLiteral("NewPassphraseExplanation"));
+    text->setAccessibleName(explanation);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto* form = new QFormLayout;
+    const QString first = QStringLiteral("New passphrase");
+    const QString second = QStringLiteral("Repeat new passphrase");
+    passphrase_ = MaskedEdit(this, "NewPassphrase", first);
+    repeated_ = MaskedEdit(this, "RepeatNewPassphrase", second);
+    form->addRow(CaptionFor(this, passphrase_, first + QLatin1Char(':')), passphrase_);
+    form->addRow(CaptionFor(this, repeated_, second + QLatin1Char(':')), repeated_);
+    layout->addLayout(form);
+
+    agreement_ = new QLabel(this);
+    agreement_->setObjectName(QStringLiteral("NewPassphraseAgreement"));
+    agreement_->setAccessibleName(QStringLiteral("Passphrase agreement"));
+    layout->addWidget(agreement_);
+
+    buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons_->setObjectName(QStringLiteral("NewPassphraseButtons"));
+    buttons_->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("NewPassphraseOK"));
+    buttons_->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
+    buttons_->button(QDialogButtonBox::Cancel)
+        ->setObjectName(QStringLiteral("NewPassphraseCancel"));
+    buttons_->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
+    layout->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (QLineEdit* edit : {passphrase_, repeated_})
+        connect(edit, &QLineEdit::textChanged, this, &TNewPassphraseDialog::ShowAgreement);
+    ShowAgreement();
+    setMinimumWidth(420);
+}
+
+// The fields are emptied when the dialog goes, so the typed text does not linger in them.
+TNewPassphraseDialog::~TNewPassphraseDialog() {
+    passphrase_->clear();
+    repeated_->clear();
+}
+
+QString TNewPassphraseDialog::Passphrase() const {
+    return passphrase_->text();
+}
+
+void TNewPassphraseDialog::ShowAgreement() {
+    const QString first = passphrase_->text();
+    const QString second = repeated_->text();
+    QString problem;
+    if (first.isEmpty())
+        problem = QStringLiteral("Type the new passphrase; it may not be empty.");
+    else if (second.isEmpty())
+        problem = QStringLiteral("Type the new passphrase again in the second field.");
+    else if (first != second)
+        problem = QStringLiteral("The two passphrases differ.");
+    const QString told = problem.isEmpty() ? QStringLiteral("The two passphrases match.") : problem;
+    agreement_->setText(told);
+    agreement_->setAccessibleDescription(told);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
+}

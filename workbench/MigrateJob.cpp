@@ -1,0 +1,45 @@
+#include "workbench/MigrateJob.h"
+
+#include "age/AgeMigrate.h"
+#include "app/FileNames.h"
+#include "platform/Exceptions.h"
+#include "ui/PaneText.h"
+
+SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
+    : TWorkbenchJob(window, request.legacy.priority, *window.PBSY, *window.SYProgress,
+                    request.legacy.files),
+      method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
+      recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
+
+void SY_MIG::DoWork() {
+    ClearLog();
+    ForEachFile([this](int index, const QString& legacy, const TProgressStream::TWatcher& watch) {
+        const QString output = MigratedFileName(legacy);
+        MoveToAge(legacy, output, watch);
+        ShowFileDone(index);
+        AddFileLines(QStringLiteral("Moving file to age:"), legacy, output);
+    });
+    Log(QStringLiteral("Complete!"));
+    SetProgress(0);
+}
+
+// A failure is told with the file's name: the legacy formats' own errors do not name it. A
+// cancel stops the reading back of the new file too, which is then discarded.
+void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
+                       const TProgressStream::TWatcher& watch) const {
+    try {
+        age::MigrateFileToAge(
+            LibraryFileName(legacy), LibraryFileName(output),
+            [&](TStream& input, TStream& plain) {
+                TProgressStream watched(input, watch);
+                method_.CipherStream(watched, plain, keys_, false);
+            },
+            {&recipient_}, [this](int64_t, int64_t) { CheckCancelled(); });
+    } catch (const std::exception& error) {
+        throw Exception(legacy.toStdString() + ": " + error.what());
+    }
+}
+
+QString MigratedFileName(const QString& legacy) {
+    return WindowFileName(velapp::MigratedFileName(LibraryFileName(legacy)));
+}

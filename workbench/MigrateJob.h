@@ -1,0 +1,28 @@
+#pragma once
+
+#include "age/AgeKeys.h"
+#include "app/CipherMethods.h"
+#include "workbench/JobRequests.h"
+#include "workbench/WorkbenchJob.h"
+
+// Moves every selected legacy file to age: decrypted with the page's method and passphrase
+// straight into an age file for the new passphrase, beside it under the legacy name less its
+// extension plus ".age". The legacy files are only read. Like the other file jobs it empties
+// the log, adds four lines per file and closes with a selected line; a file that fails ends
+// the job there with its name and error, and writes nothing.
+class SY_MIG : public TWorkbenchJob {
+public:
+    SY_MIG(TVkDE& window, const TMigrateRequest& request);
+
+private:
+    void DoWork() override;
+    void MoveToAge(const QString& legacy, const QString& output,
+                   const TProgressStream::TWatcher& watch) const;
+
+    const velapp::CipherMethod& method_;
+    const velapp::SymmetricKeys keys_;
+    const age::ScryptRecipient recipient_;
+};
+
+// Where a legacy file moved to age is written.
+QString MigratedFileName(const QString& legacy);
