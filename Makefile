@@ -6,7 +6,8 @@ BENCH_BUILD:= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 4
 
-.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench format clean
+.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench format \
+	format-check lint clean
 
 deps:
 	@scripts/install-deps.sh
@@ -65,8 +66,24 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target bench_file_job_latency
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/bench_file_job_latency
 
+# Our C++ sources: the folders hold no third-party code, and generated files stay in the build
+# folders.
+CODE_DIRS  := age app bench cipher cli fuzz help keymanager platform tests ui workbench
+CODE_FILES  = $(shell git ls-files -- $(foreach d,$(CODE_DIRS),'$(d)/*.cpp' '$(d)/*.h'))
+
 format:
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@clang-format -i $(CODE_FILES)
+
+# Fails, naming each place, where a source differs from the layout of .clang-format.
+format-check: deps
+	clang-format --dry-run --Werror $(CODE_FILES)
+
+# clang-tidy with the checks of .clang-tidy over the sources of the build's compilation database
+# (bench/ and fuzz/ have builds of their own); LINT_FILES narrows it (a regular expression of
+# paths), as CI does.
+LINT_FILES ?= $(CURDIR)/($(subst $() ,|,$(filter-out bench fuzz,$(CODE_DIRS))))/
+lint: build
+	run-clang-tidy -p $(BUILD) -quiet -j $(JOBS) '$(LINT_FILES)'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -52,6 +52,7 @@ AgeWriter::AgeWriter(TStream& output, const std::vector<const Recipient*>& recip
         throw EAgeError("no recipient to encrypt to");
     RandomBytes(fileKey_.data(), fileKey_.size());
     std::vector<Stanza> stanzas;
+    stanzas.reserve(recipients.size());
     for (const Recipient* recipient : recipients)
         stanzas.push_back(recipient->Wrap(fileKey_));
     for (const Stanza& stanza : stanzas)

@@ -191,7 +191,7 @@ std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
 
 std::string WriteDigestFile(const std::string& sourceName, HashAlgorithm algorithm,
                             const std::string& digestText) {
-    const std::string name = DigestFileName(sourceName, algorithm);
+    std::string name = DigestFileName(sourceName, algorithm);
     TSafeFileStream file(name);
     file.WriteBuffer(digestText.data(), static_cast<int32_t>(digestText.size()));
     file.Commit();

@@ -9,13 +9,13 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int32_t kEncodeChunk = 45; // bytes per read: 60 characters, whole groups
 constexpr int32_t kDecodeChunk = 88; // characters per read: 22 whole groups
-constexpr int kNotInAlphabet = -1;
+constexpr uint8_t kNotInAlphabet = 0xFF;
 
-constexpr std::array<int8_t, 256> MakeDecodeTable() {
-    std::array<int8_t, 256> table{};
+constexpr std::array<uint8_t, 256> MakeDecodeTable() {
+    std::array<uint8_t, 256> table{};
     table.fill(kNotInAlphabet);
     for (int i = 0; i < 64; ++i)
-        table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+        table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
     return table;
 }
 constexpr auto kDecodeTable = MakeDecodeTable();

@@ -222,8 +222,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
         return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-            const std::string output =
-                options.output.empty() ? input + kAgeExtension : options.output;
+            std::string output = options.output.empty() ? input + kAgeExtension : options.output;
             RefuseExistingOutput(input, output, options.force);
             age::AgeEncryptFile(input, output, recipients.Pointers(), age.armor);
             return output;
@@ -231,7 +230,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
     }
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
     return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-        const std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+        std::string output = options.output.empty() ? DecryptedName(input) : options.output;
         RefuseExistingOutput(input, output, options.force);
         age::AgeDecryptFile(input, output, identities.Pointers());
         return output;
@@ -312,7 +311,7 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        const std::string output =
+        std::string output =
             legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
         RefuseExistingOutput(input, output, legacy.force);
         age::MigrateFileToAge(

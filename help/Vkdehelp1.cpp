@@ -72,11 +72,11 @@ bool IsLeftClick(const QEvent* event) {
 } // namespace
 
 QString StartPage(const QString& currentDirectory, const QString& programDirectory) {
-    const QString here = QDir(currentDirectory).filePath(QStringLiteral("index.htm"));
+    QString here = QDir(currentDirectory).filePath(QStringLiteral("index.htm"));
     if (QFileInfo(here).isFile())
         return here;
-    const QString beside = QDir(programDirectory).filePath(QStringLiteral("tutorial/index.htm"));
-    const QString installed = QDir::cleanPath(
+    QString beside = QDir(programDirectory).filePath(QStringLiteral("tutorial/index.htm"));
+    QString installed = QDir::cleanPath(
         QDir(programDirectory).filePath(QStringLiteral(VELKORA_INSTALLED_TUTORIAL "/index.htm")));
     if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
         return installed;

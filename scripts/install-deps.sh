@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev libgmp-dev libcli11-dev
-    clang
+    clang clang-format clang-tidy
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file

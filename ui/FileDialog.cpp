@@ -22,7 +22,7 @@ namespace {
 QString PatternExtension(const QString& pattern) {
     if (!pattern.startsWith(QStringLiteral("*.")))
         return {};
-    const QString extension = pattern.mid(2);
+    QString extension = pattern.mid(2);
     static const QString kNotOneType = QStringLiteral("*?[;. ");
     for (const QChar c : extension)
         if (kNotOneType.contains(c))
@@ -35,7 +35,7 @@ QString PatternExtension(const QString& pattern) {
 QString TFileDialog::SaveExtension(int filterIndex) const {
     const QList<Entry> entries = FilterEntries();
     if (filterIndex >= 1 && filterIndex <= entries.size()) {
-        const QString extension = PatternExtension(entries[filterIndex - 1].pattern);
+        QString extension = PatternExtension(entries[filterIndex - 1].pattern);
         if (!extension.isEmpty())
             return extension;
     }

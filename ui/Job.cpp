@@ -46,7 +46,9 @@ QThread::Priority PriorityOf(const QComboBox& priority) {
 TJob::TJob(QObject* host, QThread::Priority priority) : host_(host), priority_(priority) {}
 
 void TJob::Enqueue(std::unique_ptr<TJob> job) {
-    TJobQueue::Of(job->Host()).Enqueue(std::move(job));
+    // Read before the queue takes the job.
+    QObject* const host = job->Host();
+    TJobQueue::Of(host).Enqueue(std::move(job));
 }
 
 void TJob::Begin(std::function<void()> ended) {

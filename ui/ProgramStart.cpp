@@ -20,7 +20,7 @@ QString FindProgram(const QString& name, const QString& programFolder, const QSt
     for (const QString& folder : folders) {
         if (!QDir::isAbsolutePath(folder))
             continue;
-        const QString candidate = QDir(folder).filePath(name);
+        QString candidate = QDir(folder).filePath(name);
         if (IsExecutableFile(candidate))
             return candidate;
     }

@@ -40,7 +40,8 @@ TProgressStream::TWatcher TWorkbenchJob::Watcher(int index, TSelectionBytes byte
                                                  std::shared_ptr<const TStopwatch> stopwatch) {
     auto throttle = std::make_shared<TProgressThrottle>();
     const auto count = static_cast<int64_t>(files_.size());
-    return [this, index, bytes, count, throttle, stopwatch](int64_t position, int64_t size) {
+    return [this, index, bytes, count, throttle, stopwatch = std::move(stopwatch)](int64_t position,
+                                                                                   int64_t size) {
         CheckCancelled();
         if (!throttle->Due())
             return;

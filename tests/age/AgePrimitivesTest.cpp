@@ -11,7 +11,7 @@ namespace {
 
 std::vector<VectorRecord> Section(const std::string& name) {
     std::vector<VectorRecord> records;
-    for (auto& record : ReadVectorFile(DataFile("age-primitives.vec")))
+    for (auto& record : ReadVectorFile("age-primitives.vec"))
         if (record.section == name)
             records.push_back(record);
     EXPECT_FALSE(records.empty()) << name;

@@ -2,12 +2,11 @@
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"
 #include "platform/Exceptions.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-
-#include <random>
 
 using namespace velapp;
 
@@ -18,13 +17,6 @@ std::string OpenSSLHex(const EVP_MD* md, const std::string& bytes) {
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr);
     return BufferToHex(digest, size);
-}
-
-std::string RandomBytes(std::mt19937& random, std::size_t count) {
-    std::string bytes(count, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
 }
 
 std::string StreamText(HashAlgorithm algorithm, const std::string& bytes) {
@@ -47,12 +39,11 @@ TEST(DigestFiles, MessagesHashAsTheHashPageShowsThem) {
 }
 
 TEST(DigestFiles, StreamsHashLikeOpenSSLAndLikeTheWholeMessage) {
-    const unsigned seed = std::random_device()();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     // Sizes around the 64 KiB chunks in which streams are read.
     for (const std::size_t size : {0u, 1u, 7u, 65535u, 65536u, 65537u, 200000u}) {
-        const std::string bytes = RandomBytes(random, size);
+        const std::string bytes = random.Text(size);
         SCOPED_TRACE("size " + std::to_string(size));
         EXPECT_EQ(StreamText(HashAlgorithm::MD5, bytes), OpenSSLHex(EVP_md5(), bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::SHA1, bytes), OpenSSLHex(EVP_sha1(), bytes));

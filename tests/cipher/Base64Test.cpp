@@ -1,10 +1,10 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbstring.h"
+#include "support/SeededRandom.h"
+#include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-
-#include <random>
 
 namespace {
 
@@ -55,9 +55,8 @@ TEST(Base64, LengthsAndPadding) {
 }
 
 TEST(Base64, MatchesOpenSSLAndRoundTripsOnRandomBytes) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     for (int i = 0; i < 3000; ++i) {
         std::string bytes(random() % 400, '\0');
         for (auto& b : bytes)
@@ -68,14 +67,31 @@ TEST(Base64, MatchesOpenSSLAndRoundTripsOnRandomBytes) {
     }
 }
 
+// A record's bytes: its Text as characters, or its Bytes in hex.
+std::string BytesOf(const VectorRecord& record) {
+    if (record.Has("Text"))
+        return record["Text"];
+    const auto bytes = record.Hex("Bytes");
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(Base64, PublishedVectorsBothWays) {
+    for (const auto& v : ReadVectorSection("base64.vec", "Encoding")) {
+        EXPECT_EQ(Encode(BytesOf(v)), v["Base64"]) << "line " << v.line;
+        EXPECT_EQ(Decode(v["Base64"]), BytesOf(v)) << "line " << v.line;
+    }
+}
+
 TEST(Base64, PaddingEndsOnlyItsOwnGroup) {
-    EXPECT_EQ(Decode("YQ==YWJj"), "aabc");
-    EXPECT_EQ(Decode("YWI=YWJjYWJj"), "ababcabc");
+    for (const auto& v : ReadVectorSection("base64.vec", "Padding"))
+        EXPECT_EQ(Decode(v["Base64"]), BytesOf(v)) << "line " << v.line;
 }
 
 TEST(Base64, RejectsWhatIsNotItsText) {
-    for (const std::string bad : {"YWJj\n", "YW Jj", "YWJj\r\n", "YW\tJ", "YW-j", "YW_j", "YW:j",
-                                  "=WJj", "Y=Jj", "YW=j", "YWJ", "YWJjY", "YWJj~~~~"}) {
+    const auto rejected = ReadVectorSection("base64.vec", "Rejected");
+    ASSERT_EQ(rejected.size(), 13u);
+    for (const auto& v : rejected) {
+        const std::string bad = v.Has("Base64") ? v["Base64"] : BytesOf(v);
         try {
             Decode(bad);
             ADD_FAILURE() << "accepted \"" << bad << "\"";

@@ -1,17 +1,14 @@
 // TLbBigInt against GMP on random signed operands of random sizes.
 #include "BigIntSupport.h"
 #include "cipher/Lbbigint.h"
+#include "support/SeededRandom.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace {
 
 class BigIntAgainstGmp : public ::testing::Test {
 protected:
-    BigIntAgainstGmp() : seed_(std::random_device{}()), random_(seed_) {}
-
     // Sizes from 0 to 300 bytes, small ones often; a size of 0 is a number without value.
     // Top bytes are sometimes zero (untrimmed) and runs of 00 or FF bytes test the carries.
     void RandomOperand(TLbBigInt& number, int maxBytes = 300) {
@@ -41,14 +38,13 @@ protected:
         ASSERT_TRUE(mpz_sgn(expected.get()) != 0 || ours.getSign()) << what << ": negative zero";
     }
 
-    unsigned seed_;
-    std::mt19937_64 random_;
+    TSeededRandom random_;
 };
 
 enum class Op { Add, Subtract, Multiply, Divide, Modulus };
 
 TEST_F(BigIntAgainstGmp, ArithmeticOnSignedOperands) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     for (int i = 0; i < 5000; ++i) {
         TLbBigInt a(64), b(64);
         RandomOperand(a);
@@ -110,7 +106,7 @@ TEST_F(BigIntAgainstGmp, ArithmeticOnSignedOperands) {
 }
 
 TEST_F(BigIntAgainstGmp, ByteOperations) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     for (int i = 0; i < 3000; ++i) {
         TLbBigInt a(64);
         RandomOperand(a);
@@ -150,7 +146,7 @@ TEST_F(BigIntAgainstGmp, ByteOperations) {
 }
 
 TEST_F(BigIntAgainstGmp, ShiftsAndComparisons) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     for (int i = 0; i < 2000; ++i) {
         TLbBigInt a(64), b(64);
         RandomOperand(a);
@@ -182,7 +178,7 @@ TEST_F(BigIntAgainstGmp, ShiftsAndComparisons) {
 }
 
 TEST_F(BigIntAgainstGmp, PowerAndMod) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     for (int i = 0; i < 1500; ++i) {
         TLbBigInt base(64), exponent(64), modulus(64);
         RandomOperand(base);
@@ -217,7 +213,7 @@ TEST_F(BigIntAgainstGmp, PowerAndMod) {
 }
 
 TEST_F(BigIntAgainstGmp, ModInv) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     int found = 0;
     for (int i = 0; i < 2000; ++i) {
         TLbBigInt value(64), modulus(64);
@@ -247,10 +243,10 @@ TEST_F(BigIntAgainstGmp, ModInv) {
 // numbers (6k+1)(12k+1)(18k+1) whose factors all lie above 2003, which only Rabin–Miller
 // exposes.
 TEST_F(BigIntAgainstGmp, IsComposite) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     gmp_randstate_t state;
     gmp_randinit_default(state);
-    gmp_randseed_ui(state, seed_);
+    gmp_randseed_ui(state, static_cast<unsigned long>(random_()));
     std::vector<std::string> candidates;
     for (int i = 0; i < 600; ++i) {
         TLbBigInt number(64);

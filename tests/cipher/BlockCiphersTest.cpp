@@ -1,6 +1,7 @@
-#include "cipher/KnownAnswers.h"
 #include "cipher/Lbcipher.h"
 #include "cipher/OpenSSLReference.h"
+#include "support/SeededRandom.h"
+#include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 
 namespace {
+
+using TBytes = std::vector<uint8_t>;
 
 template <typename Array> Array ToArray(const TBytes& bytes) {
     Array array{};
@@ -33,22 +36,21 @@ TBytes DESBlock(const TKey64& key, const TBytes& in, bool encrypt) {
 }
 
 TEST(DES, PublishedKnownAnswersBothWays) {
-    const auto answers = ReadKnownAnswers("des.vec").at("DES");
+    const auto answers = ReadVectorSection("des.vec", "DES");
     ASSERT_EQ(answers.size(), 171u);
     for (const auto& answer : answers) {
-        const auto key = ToArray<TKey64>(answer[0]);
-        EXPECT_EQ(DESBlock(key, answer[1], true), answer[2]);
-        EXPECT_EQ(DESBlock(key, answer[2], false), answer[1]);
+        const auto key = ToArray<TKey64>(answer.Hex("Key"));
+        EXPECT_EQ(DESBlock(key, answer.Hex("Plain"), true), answer.Hex("Cipher")) << answer.line;
+        EXPECT_EQ(DESBlock(key, answer.Hex("Cipher"), false), answer.Hex("Plain")) << answer.line;
     }
 }
 
 TEST(DES, ParityBitsHaveNoEffect) {
-    const auto answers = ReadKnownAnswers("des.vec").at("DES");
-    for (const auto& answer : answers) {
-        auto key = ToArray<TKey64>(answer[0]);
+    for (const auto& answer : ReadVectorSection("des.vec", "DES")) {
+        auto key = ToArray<TKey64>(answer.Hex("Key"));
         for (auto& b : key)
             b ^= 1;
-        EXPECT_EQ(DESBlock(key, answer[1], true), answer[2]);
+        EXPECT_EQ(DESBlock(key, answer.Hex("Plain"), true), answer.Hex("Cipher")) << answer.line;
     }
 }
 
@@ -215,19 +217,21 @@ TEST(Rijndael, TheMachineOffersItsAESInstructions) {
 }
 
 TEST(Rijndael, FIPS197KnownAnswersBothWaysOnEveryEngine) {
-    const auto sections = ReadKnownAnswers("aes.vec");
     for (const char* size : {"AES-128", "AES-192", "AES-256"}) {
-        for (const auto& answer : sections.at(size)) {
+        for (const auto& answer : ReadVectorSection("aes.vec", size)) {
+            const TBytes key = answer.Hex("Key");
+            const TBytes plain = answer.Hex("Plain");
+            const TBytes cipher = answer.Hex("Cipher");
             for (const TRDLEngine engine : Engines()) {
                 SCOPED_TRACE(std::string(size) + " on " + EngineName(engine));
-                EXPECT_EQ(RDLBlocks(answer[0], answer[1], true, engine), answer[2]);
-                EXPECT_EQ(RDLBlocks(answer[0], answer[2], false, engine), answer[1]);
+                EXPECT_EQ(RDLBlocks(key, plain, true, engine), cipher);
+                EXPECT_EQ(RDLBlocks(key, cipher, false, engine), plain);
             }
             TRDLContext context;
-            InitEncryptRDL(answer[0].data(), static_cast<int32_t>(answer[0].size()), context, true);
-            auto block = ToArray<TRDLBlock>(answer[1]);
+            InitEncryptRDL(key.data(), static_cast<int32_t>(key.size()), context, true);
+            auto block = ToArray<TRDLBlock>(plain);
             EncryptRDL(context, block);
-            EXPECT_EQ(TBytes(block.begin(), block.end()), answer[2]);
+            EXPECT_EQ(TBytes(block.begin(), block.end()), cipher);
         }
     }
 }
@@ -371,8 +375,7 @@ TEST(Blowfish, RoundTripAndBothDirectionsAgree) {
     for (int trial = 0; trial < 20; ++trial) {
         TBFContext context;
         InitEncryptBF(random.Fill<TKey128>(), context);
-        const TBFBlock plain = {static_cast<uint32_t>(random.Engine()),
-                                static_cast<uint32_t>(random.Engine())};
+        const TBFBlock plain = {static_cast<uint32_t>(random()), static_cast<uint32_t>(random())};
         TBFBlock encrypted = plain;
         EncryptBF(context, encrypted, true);
         TBFBlock decrypted = plain;

@@ -2,6 +2,7 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
 #include "cipher/OpenSSLReference.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TBytes Bytes(const auto& array) {
 
 std::function<TBytes(const TBytes&, const TBytes&, const TBytes&)>
 OpenSSLDecrypt(std::string name) {
-    return [name](const TBytes& key, const TBytes& iv, const TBytes& data) {
+    return [name = std::move(name)](const TBytes& key, const TBytes& iv, const TBytes& data) {
         return OpenSSLCrypt(name, key, iv, data, false);
     };
 }

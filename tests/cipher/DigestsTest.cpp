@@ -1,12 +1,12 @@
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbutils.h"
+#include "support/SeededRandom.h"
 #include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string HashRepeated(const std::string& text, int repeat) {
 
 TEST(Digests, PublishedVectors) {
     int checked = 0;
-    for (const auto& v : ReadVectorFile(DataFile("digests.vec"))) {
+    for (const auto& v : ReadVectorFile("digests.vec")) {
         const int repeat = v.Has("Repeat") ? std::stoi(v["Repeat"]) : 1;
         const std::string got =
             v.section == "MD5"
@@ -53,9 +53,8 @@ std::vector<uint8_t> OpenSSLDigest(const EVP_MD* md, const std::vector<uint8_t>&
 // Random messages fed in random-sized pieces, and every length around the padding edges, give
 // the same digest as OpenSSL.
 TEST(Digests, MatchOpenSSLOnRandomMessagesAndSplits) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 200; ++n)
         lengths.push_back(n);
@@ -111,7 +110,7 @@ std::string HashSHA2Vector(const VectorRecord& v) {
 // FIPS 180-4 examples and NIST CAVP messages, short and long, and one million "a".
 TEST(Digests, SHA2PublishedVectors) {
     int checked = 0;
-    for (const auto& v : ReadVectorFile(DataFile("sha2.vec"))) {
+    for (const auto& v : ReadVectorFile("sha2.vec")) {
         const std::string got = v.section == "SHA256"
                                     ? HashSHA2Vector<TSHA256Context, TSHA256Digest, InitSHA256,
                                                      UpdateSHA256, FinalizeSHA256, HashSHA256>(v)
@@ -160,9 +159,10 @@ std::string LMDHex(const std::string& text, int32_t size) {
 }
 
 TEST(Digests, LMDKnownAnswers) {
-    EXPECT_EQ(LMDHex("", 16), "0BD132AA831C56AC1F92E61084A342D2");
-    EXPECT_EQ(LMDHex("abc", 16), "2AA17BAA76A4C4CD4B73A5F934B4CC1A");
-    EXPECT_EQ(LMDHex("abc", 4), "2AA17BAA");
+    const auto answers = ReadVectorSection("lmd-elf.vec", "LMD");
+    ASSERT_EQ(answers.size(), 3u);
+    for (const auto& v : answers)
+        EXPECT_EQ(LMDHex(v["Text"], std::stoi(v["Size"])), v["Out"]) << "line " << v.line;
 }
 
 TEST(Digests, LMDWritesAtMost256BytesAndShorterDigestsArePrefixes) {
@@ -201,7 +201,7 @@ TEST(Digests, LMDPadsAWholeKeyWindowAfterEightBytes) {
 }
 
 TEST(Digests, LBCClampsRoundsAndDecryptsWhatItEncrypts) {
-    std::mt19937 random(7);
+    TSeededRandom random;
     const auto word = [&] { return static_cast<uint32_t>(random()); };
     TKey128 key;
     for (auto& b : key)
@@ -226,13 +226,13 @@ TEST(Digests, LBCClampsRoundsAndDecryptsWhatItEncrypts) {
 
 TEST(Digests, ELFHash) {
     int32_t hash = -1;
-    StringHashELF(hash, "");
-    EXPECT_EQ(hash, 0);
-    StringHashELF(hash, "abc");
-    EXPECT_EQ(hash, 0x6783);
-    EXPECT_EQ(BufferToHex(&hash, 4), "83670000");
+    for (const auto& v : ReadVectorSection("lmd-elf.vec", "ELF")) {
+        StringHashELF(hash, v["Text"]);
+        EXPECT_EQ(hash, std::stoi(v["Value"], nullptr, 16)) << "line " << v.line;
+        EXPECT_EQ(BufferToHex(&hash, 4), v["Buffer"]) << "line " << v.line;
+    }
     // Long texts exercise the fold of the top nibble; it never stays set.
-    std::mt19937 random(3);
+    TSeededRandom random;
     for (int i = 0; i < 200; ++i) {
         std::string text(random() % 100, '\0');
         for (auto& c : text)
@@ -258,7 +258,7 @@ namespace {
 TEST(Digests, SHA1InstructionsAgreeWithPortableCode) {
     if (!SHA1InstructionsAvailable())
         GTEST_SKIP() << "this CPU has no SHA instructions";
-    std::mt19937 random(99);
+    TSeededRandom random;
     for (std::size_t blocks = 1; blocks <= 9; ++blocks) {
         std::vector<uint8_t> data(64 * blocks);
         for (auto& b : data)

@@ -1,9 +1,8 @@
 #include "cipher/LbKeys.h"
 #include "cipher/Lbutils.h"
+#include "support/SeededRandom.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace {
 
@@ -36,7 +35,7 @@ TEST(Hex, HexToBufferRules) {
 }
 
 TEST(Hex, RoundTripsAnyBytes) {
-    std::mt19937 random(11);
+    TSeededRandom random;
     for (int i = 0; i < 200; ++i) {
         std::vector<uint8_t> bytes(random() % 64 + 1);
         for (auto& b : bytes)
@@ -55,7 +54,7 @@ TEST(Buffers, CompareBuffersNeedsAtLeastOneEqualByte) {
 }
 
 TEST(Buffers, XorMemEqualsBytewiseXorForEveryLengthAndAlignment) {
-    std::mt19937 random(5);
+    TSeededRandom random;
     for (uint32_t length = 0; length < 40; ++length) {
         for (uint32_t offset = 0; offset < 4; ++offset) {
             std::vector<uint8_t> a(length + offset), b(length + offset);

@@ -2,10 +2,10 @@
 // with the processor's multiply extensions (where it has them) and with the portable code.
 #include "BigIntSupport.h"
 #include "cipher/LbLimbs.h"
+#include "support/SeededRandom.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace {
@@ -19,8 +19,6 @@ void ToMpz(Mpz& out, const Magnitude& value) {
 
 class MontgomeryAgainstGmp : public ::testing::Test {
 protected:
-    MontgomeryAgainstGmp() : seed_(std::random_device{}()), random_(seed_) {}
-
     // n limbs with the top one not zero; sometimes all ones, so every carry is taken.
     Magnitude RandomLimbs(std::size_t n) {
         Magnitude value(n);
@@ -46,12 +44,11 @@ protected:
             << what << ": ours " << got.Text() << ", GMP " << expected.Text();
     }
 
-    unsigned seed_;
-    std::mt19937_64 random_;
+    TSeededRandom random_;
 };
 
 TEST_F(MontgomeryAgainstGmp, PowersAndSquaresOfEverySize) {
-    SCOPED_TRACE("seed " + std::to_string(seed_));
+    SCOPED_TRACE(random_.Trace());
     for (std::size_t n = 1; n <= 32; ++n) {
         const int trials = n == 8 || n == 16 ? 60 : 6;
         for (int trial = 0; trial < trials; ++trial) {

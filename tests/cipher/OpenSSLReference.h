@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,24 +41,3 @@ inline std::vector<uint8_t> OpenSSLCrypt(const std::string& name, const std::vec
     out.resize(static_cast<std::size_t>(length + finalLength));
     return out;
 }
-
-// A seeded generator for differential tests; the seed goes into the failure message.
-struct TSeededRandom {
-    uint32_t Seed = std::random_device{}();
-    std::mt19937 Engine{Seed};
-
-    std::vector<uint8_t> Bytes(std::size_t count) {
-        std::vector<uint8_t> bytes(count);
-        for (auto& b : bytes)
-            b = static_cast<uint8_t>(Engine());
-        return bytes;
-    }
-    template <typename Array> Array Fill() {
-        Array array;
-        for (auto& b : array)
-            b = static_cast<uint8_t>(Engine());
-        return array;
-    }
-    std::size_t Below(std::size_t limit) { return Engine() % limit; }
-    std::string Trace() const { return "random seed " + std::to_string(Seed); }
-};

@@ -2,23 +2,17 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
 #include "cipher/Lbrsa.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
+#include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 Bytes Sequence(std::size_t count, uint8_t first) {
     Bytes bytes(count);
@@ -57,27 +51,17 @@ void SmallPublicKey(TLbRSAKey& key, uint8_t first) {
     key.Exponent().CopyWord(17);
 }
 
-TEST(RsaKeyStructure, PrefixRuleAndLayout) {
-    TLbRSAKey key(aks128);
-    SmallPublicKey(key, 0xC5);
-    EXPECT_EQ(
-        Store(key),
-        Concat({{0x30, 0x17, 0x02, 0x11, 0x00}, Sequence(16, 0xC5), {0x02, 0x02, 0x11, 0x00}}));
-    SmallPublicKey(key, 0x45);
-    EXPECT_EQ(Store(key),
-              Concat({{0x30, 0x16, 0x02, 0x10}, Sequence(16, 0x45), {0x02, 0x02, 0x11, 0x00}}));
-    SmallPublicKey(key, 0x80);
-    EXPECT_EQ(Store(key)[3], 0x10) << "a first digit of exactly 0x80 gets no prefix";
-}
-
-TEST(RsaKeyStructure, EmptyKey) {
-    TLbRSAKey key(aks512), loaded(aks512);
-    const Bytes empty = {0x30, 0x04, 0x02, 0x00, 0x02, 0x00};
-    EXPECT_EQ(Store(key), empty);
-    SmallPublicKey(loaded, 1);
-    Load(loaded, empty);
-    EXPECT_EQ(loaded.Modulus().GetSize(), 0);
-    EXPECT_EQ(loaded.Exponent().GetSize(), 0);
+TEST(RsaKeyStructure, WrittenLayoutReadsBack) {
+    for (const auto& v : ReadVectorSection("rsa-key-structure.vec", "Stored")) {
+        TLbRSAKey key(aks128), loaded(aks128);
+        SetNumber(key.Modulus(), v.Hex("Modulus"));
+        SetNumber(key.Exponent(), v.Hex("Exponent"));
+        EXPECT_EQ(Store(key), v.Hex("File")) << "line " << v.line;
+        SmallPublicKey(loaded, 1);
+        Load(loaded, v.Hex("File"));
+        EXPECT_EQ(Digits(loaded.Modulus()), v.Hex("Modulus")) << "line " << v.line;
+        EXPECT_EQ(Digits(loaded.Exponent()), v.Hex("Exponent")) << "line " << v.line;
+    }
 }
 
 TEST(RsaKeyStructure, LongLengthForms) {
@@ -96,17 +80,11 @@ TEST(RsaKeyStructure, LongLengthForms) {
 
 TEST(RsaKeyStructure, ReaderRules) {
     TLbRSAKey key(aks128);
-    // Outer length: any long form, unused; 0x80 alone is 0. Class bits of the tag are ignored.
-    for (const Bytes& header : {Bytes{0x30, 0x84, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x30, 0x80},
-                                Bytes{0xF0, 0x01}, Bytes{0x10, 0x7F}}) {
-        Load(key, Concat({header, {0x02, 0x01, 0x07, 0x02, 0x81, 0x02, 0x03, 0x00}}));
-        EXPECT_EQ(Digits(key.Modulus()), Bytes{0x07});
-        EXPECT_EQ(Digits(key.Exponent()), (Bytes{0x03, 0x00})) << "kept as held, not trimmed";
+    for (const auto& v : ReadVectorSection("rsa-key-structure.vec", "Loaded")) {
+        Load(key, v.Hex("File"));
+        EXPECT_EQ(Digits(key.Modulus()), v.Hex("Modulus")) << "line " << v.line;
+        EXPECT_EQ(Digits(key.Exponent()), v.Hex("Exponent")) << "line " << v.line;
     }
-    // A 0x00 is dropped only before a byte above 0x80.
-    Load(key, {0x30, 0x00, 0x02, 0x02, 0x00, 0xC5, 0x02, 0x02, 0x00, 0x80});
-    EXPECT_EQ(Digits(key.Modulus()), Bytes{0xC5});
-    EXPECT_EQ(Digits(key.Exponent()), (Bytes{0x00, 0x80}));
     // Bytes after the exponent are not an error, but the parser reports them.
     const Bytes trailing = {0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x01, 0x03, 0xEE};
     EXPECT_FALSE(key.ParseASNKey(trailing.data(), static_cast<int32_t>(trailing.size())));
@@ -114,27 +92,9 @@ TEST(RsaKeyStructure, ReaderRules) {
 }
 
 TEST(RsaKeyStructure, ReaderErrors) {
-    struct Case {
-        Bytes file;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{0x31, 0x06, 0x02, 0x01, 0x05, 0x02, 0x01, 0x03}, "Invalid RSA Key"},
-        {{0x1F, 0x10, 0x06, 0x02, 0x01, 0x05, 0x02, 0x01, 0x03}, "Invalid RSA Key"},
-        {{0x30, 0x03, 0x02, 0x05, 0x01}, "Invalid Asymmetric Key"},
-        {{}, "Invalid Asymmetric Key"},
-        {{0x30}, "Invalid Asymmetric Key"},
-        {{0x30, 0x82, 0x01}, "Invalid Asymmetric Key"},
-        {{0x30, 0x06, 0x04, 0x01, 0x05, 0x02, 0x01, 0x03}, "Invalid Asymmetric Key"},
-        {{0x30, 0x06, 0x02, 0x01, 0x05}, "Invalid Asymmetric Key"},
-        {{0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x84, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
-         "Invalid Asymmetric Key"},
-        {{0x30, 0x06, 0x02, 0x01, 0x05, 0x02, 0x89, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x01},
-         "Invalid Asymmetric Key"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& v : ReadVectorSection("rsa-key-structure.vec", "Rejected")) {
         TLbRSAKey key(aks128);
-        EXPECT_EQ(LoadMessage(key, c.file), c.message) << ::testing::PrintToString(c.file);
+        EXPECT_EQ(LoadMessage(key, v.Hex("File")), v["Message"]) << "line " << v.line;
     }
 }
 
@@ -236,7 +196,7 @@ TEST(RsaKeyFiles, OversizedFiles) {
     key.SetPassphrase("pass");
     TKey128 md5;
     StringHashMD5(md5, "pass");
-    std::mt19937 random(99);
+    TSeededRandom random;
     for (const std::size_t size : {4104u, 4105u, 4111u, 4112u, 4120u, 5000u, 70000u}) {
         for (int trial = 0; trial < 6; ++trial) {
             Bytes file(size);

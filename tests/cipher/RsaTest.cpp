@@ -2,12 +2,12 @@
 #include "RsaSupport.h"
 #include "cipher/Lbconst.h"
 #include "cipher/Lbrsa.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -21,13 +21,6 @@ bool IsDecodingError(const std::string& message) {
            message == "RSA decoding error: Invalid block type" ||
            message == "RSA decoding error: Invalid block format" ||
            message == "OutBlock size too small";
-}
-
-Bytes RandomData(std::mt19937& random, std::size_t count) {
-    Bytes bytes(count);
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(random());
-    return bytes;
 }
 
 Bytes RunStream(const TLbRSAKey& key, const Bytes& input, bool encrypt) {
@@ -46,9 +39,8 @@ Bytes Decrypt(const TLbRSAKey& key, const Bytes& cipher) {
 }
 
 TEST(RsaKeyGeneration, PairsOfEverySizeInvertEachOther) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     for (const TLbAsymKeySize size : kSizes) {
         const int32_t k = cLbAsymKeyBytes[size];
         for (int pair = 0; pair < 2; ++pair) {
@@ -69,7 +61,7 @@ TEST(RsaKeyGeneration, PairsOfEverySizeInvertEachOther) {
             ToMpz(d, privateKey->Exponent());
             mpz_set_ui(exponent.get(), e);
             for (int trial = 0; trial < 5; ++trial) {
-                const Bytes digits = RandomData(random, static_cast<std::size_t>(k));
+                const Bytes digits = random.Bytes(static_cast<std::size_t>(k));
                 mpz_import(m.get(), digits.size(), -1, 1, 0, 0, digits.data());
                 mpz_mod(m.get(), m.get(), n.get());
                 mpz_powm(c.get(), m.get(), exponent.get(), n.get());
@@ -148,10 +140,10 @@ TEST(RsaBlocks, PaddingUsesEveryValueFromOneTo253) {
 
 TEST(RsaStreams, CipherStreamLengthsWith512BitKeys) {
     const auto& keys = TestKeys(aks512);
-    std::mt19937 random(5);
+    TSeededRandom random;
     for (const auto& [plain, cipher] :
          {std::pair{0, 64}, {1, 64}, {53, 64}, {54, 128}, {106, 128}, {107, 192}, {500, 640}}) {
-        const Bytes data = RandomData(random, static_cast<std::size_t>(plain));
+        const Bytes data = random.Bytes(static_cast<std::size_t>(plain));
         const Bytes encrypted = Encrypt(*keys.publicKey, data);
         EXPECT_EQ(encrypted.size(), static_cast<std::size_t>(cipher)) << plain;
         EXPECT_EQ(Decrypt(*keys.privateKey, encrypted), data) << plain;
@@ -159,11 +151,10 @@ TEST(RsaStreams, CipherStreamLengthsWith512BitKeys) {
 }
 
 TEST(RsaStreams, EveryKeySizeRoundTripsAndPaddingDiffers) {
-    std::mt19937 random(11);
+    TSeededRandom random;
     for (const TLbAsymKeySize size : kSizes) {
         const auto& keys = TestKeys(size);
-        const Bytes data =
-            RandomData(random, static_cast<std::size_t>(3 * cRSAPlainBlockSize[size] + 2));
+        const Bytes data = random.Bytes(static_cast<std::size_t>(3 * cRSAPlainBlockSize[size] + 2));
         const Bytes first = Encrypt(*keys.publicKey, data);
         const Bytes second = Encrypt(*keys.publicKey, data);
         EXPECT_EQ(first.size(), 4u * cRSACipherBlockSize[size]);
@@ -196,7 +187,7 @@ TEST(RsaStrings, Base64CipherText) {
     const std::string empty = RSAEncryptString("", *keys.publicKey, true);
     EXPECT_EQ(empty.size(), 88u) << "one 64-byte block";
     EXPECT_EQ(RSAEncryptString(empty, *keys.privateKey, false), "");
-    const std::string text("a text\0with a zero byte and \xE9\xFF", 31);
+    const std::string text("a text\0with a zero byte and \xE9\xFF", 30);
     const std::string cipher = RSAEncryptString(text, *keys.publicKey, true);
     EXPECT_NE(cipher, RSAEncryptString(text, *keys.publicKey, true));
     EXPECT_EQ(RSAEncryptString(cipher, *keys.privateKey, false), text);
@@ -219,11 +210,11 @@ TEST(RsaErrors, BlockRoutinesCheckTheKeySize) {
         {aks1024, EncryptRSA1024, DecryptRSA1024, "Invalid block size for key1024"},
         {aks512, EncryptRSA, DecryptRSA, "Invalid block size for key512"},
     };
-    std::mt19937 random(3);
+    TSeededRandom random;
     for (const auto& c : cases) {
         const auto& keys = TestKeys(c.size);
         const auto& other = TestKeys(c.size == aks512 ? aks128 : aks512);
-        Bytes plain = RandomData(random, cRSAPlainBlockSize[c.size]);
+        Bytes plain = random.Bytes(cRSAPlainBlockSize[c.size]);
         Bytes cipher(128), back(128);
         EXPECT_EQ(MessageOf([&] { c.encrypt(*other.publicKey, plain.data(), cipher.data()); }),
                   c.message);
@@ -289,10 +280,10 @@ TEST(RsaErrors, DecodingErrors) {
 // A block that happens to pass the checks (well under one in a hundred) gives other data.
 TEST(RsaErrors, ThePublicKeyDoesNotDecrypt) {
     const auto& keys = TestKeys(aks512);
-    std::mt19937 random(8);
+    TSeededRandom random;
     int rejected = 0;
     for (int trial = 0; trial < 20; ++trial) {
-        const Bytes data = RandomData(random, 40);
+        const Bytes data = random.Bytes(40);
         const Bytes cipher = Encrypt(*keys.publicKey, data);
         Bytes plain;
         const std::string message = MessageOf([&] { plain = Decrypt(*keys.publicKey, cipher); });
@@ -314,10 +305,10 @@ TEST(RsaMismatchedSizes, PiecesLaidSideBySide) {
     privateKey.Assign(*keys.privateKey);
     publicKey.SetKeySize(aks1024);
     privateKey.SetKeySize(aks1024);
-    std::mt19937 random(21);
+    TSeededRandom random;
     int roundTrips = 0;
     for (int trial = 0; trial < 12; ++trial) {
-        Bytes data = RandomData(random, 117);
+        Bytes data = random.Bytes(117);
         // A lower piece below the modulus with no zero top byte.
         data[63] = static_cast<uint8_t>(1 + random() % 0x3F);
         Bytes cipher(128);
@@ -359,8 +350,8 @@ TEST(RsaFiles, OutputIsWrittenSafely) {
     const std::string source = dir.File("letter.txt");
     const std::string encrypted = dir.File("letter.txt.rsa");
     const std::string decrypted = dir.File("letter.out");
-    std::mt19937 random(4);
-    const Bytes data = RandomData(random, 1000);
+    TSeededRandom random;
+    const Bytes data = random.Bytes(1000);
     WriteAllBytes(source, data);
     RSAEncryptFile(source, encrypted, *keys.publicKey, true);
     EXPECT_EQ(ReadAllBytes(encrypted).size(), 48u * 32);

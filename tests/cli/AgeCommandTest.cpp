@@ -2,6 +2,7 @@
 
 #include "Processes.h"
 #include "app/CipherMethods.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,10 @@ void WriteText(const std::string& name, const std::string& text) {
     WriteAllBytes(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string Pattern(std::size_t size, int seed) {
-    std::string bytes(size, '\0');
-    uint32_t state = 2463534242u + static_cast<uint32_t>(seed);
-    for (char& c : bytes) {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        c = static_cast<char>(state);
-    }
-    return bytes;
-}
-
 class AgeCommands : public testing::Test {
 protected:
     TempDir dir;
+    TSeededRandom random;
 
     ProcessSetting In() const { return {.directory = dir.Path().string()}; }
     std::string File(const std::string& name) const { return dir.File(name); }
@@ -86,11 +78,11 @@ protected:
     }
 
     // Plain files "f<size>" of every size.
-    std::vector<std::string> PlainFiles(int seed) {
+    std::vector<std::string> PlainFiles() {
         std::vector<std::string> names;
         for (const std::size_t size : kSizes) {
             names.push_back("f" + std::to_string(size));
-            WriteText(File(names.back()), Pattern(size, seed));
+            WriteText(File(names.back()), random.Text(size));
         }
         return names;
     }
@@ -116,7 +108,7 @@ TEST_F(AgeCommands, OurIdentityFilesAreAgeKeygensLayoutAndPrivate) {
 
 TEST_F(AgeCommands, OurFilesOpenWithAgeInBothEncodings) {
     const std::string recipient = OurIdentity("me.key");
-    const auto files = PlainFiles(1);
+    const auto files = PlainFiles();
     for (const bool armor : {false, true}) {
         std::vector<std::string> arguments = {"encrypt", "-m", "age", "-r", recipient};
         if (armor)
@@ -139,7 +131,7 @@ TEST_F(AgeCommands, AgesFilesOpenWithUsInBothEncodings) {
     const std::string recipient = TheirIdentity("theirs.key");
     fs::create_directory(File("plain"));
     std::vector<std::string> encrypted = {"decrypt", "-m", "age", "-i", "theirs.key"};
-    for (const auto& name : PlainFiles(2)) {
+    for (const auto& name : PlainFiles()) {
         for (const std::string armor : {"", "-a"}) {
             const std::string target = name + armor + ".age";
             ASSERT_EQ(Shell("age " + armor + " -r " + recipient + " -o " + target + " " + name), 0);
@@ -160,7 +152,7 @@ TEST_F(AgeCommands, SeveralRecipientsAndIdentityFilesOfSeveralKeys) {
     const std::string theirs = TheirIdentity("theirs.key");
     const std::string third = OurIdentity("third.key");
     WriteText(File("list.txt"), "# a team\n\n" + theirs + "\n" + third + "\n");
-    WriteText(File("f"), Pattern(70000, 3));
+    WriteText(File("f"), random.Text(70000));
     const auto encrypted =
         RunVeltool({"encrypt", "-m", "age", "-r", ours, "-R", "list.txt", "f"}, "", In());
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
@@ -196,7 +188,7 @@ TEST_F(AgeCommands, ArmoredTextBothWays) {
 }
 
 TEST_F(AgeCommands, PassphraseFilesBothWays) {
-    WriteText(File("f"), Pattern(100000, 4));
+    WriteText(File("f"), random.Text(100000));
     WriteText(File("pw"), "a long passphrase\n");
     const auto ours = RunVeltool(
         {"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor, "f"}, "", In());
@@ -219,7 +211,7 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
     const std::string recipient = OurIdentity("me.key");
     WriteText(File("pw"), "right\n");
     WriteText(File("wrong"), "wrong\n");
-    WriteText(File("f"), Pattern(200000, 5));
+    WriteText(File("f"), random.Text(200000));
     ASSERT_EQ(RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor,
                           "-o", "p.age", "f"},
                          "", In())
@@ -314,7 +306,7 @@ TEST_F(AgeCommands, MigrateMovesEveryLegacyMethodToAge) {
     TempDir scratch;
     for (const auto& method : velapp::LegacyCipherMethods()) {
         const std::string plain = "report-" + std::string(method.alias);
-        WriteText(File(plain), Pattern(150000, 6));
+        WriteText(File(plain), random.Text(150000));
         const std::string legacy = plain + method.extension;
         const velapp::SymmetricKeys keys{velapp::SecretText("old secret")};
         method.CipherFile(File(plain), File(legacy), keys, true);
@@ -343,7 +335,7 @@ TEST_F(AgeCommands, MigrateMovesEveryLegacyMethodToAge) {
 }
 
 TEST_F(AgeCommands, MigrateToANewPassphrase) {
-    WriteText(File("f"), Pattern(70000, 7));
+    WriteText(File("f"), random.Text(70000));
     WriteText(File("old.pw"), "old\n");
     WriteText(File("new.pw"), "new\n");
     const auto legacy =

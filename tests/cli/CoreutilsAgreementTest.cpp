@@ -1,11 +1,11 @@
 // veltool's hash lines and list checks next to coreutils' own tools, run side by side.
 #include "Processes.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -33,9 +33,7 @@ void ExpectSameRun(const ProcessResult& ours, const ProcessResult& theirs, const
 class Coreutils : public testing::Test {
 protected:
     void SetUp() override {
-        const unsigned seed = std::random_device()();
-        RecordProperty("seed", std::to_string(seed));
-        std::mt19937 random(seed);
+        TSeededRandom random;
         for (const auto& [name, size] :
              std::vector<std::pair<std::string, std::size_t>>{{"plain.txt", 1000},
                                                               {"with blank", 1},
@@ -152,6 +150,7 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
         {}, {"--quiet"}, {"--status"}, {"--ignore-missing"}, {"--strict"}, {"--warn"}};
     for (const auto& options : optionSets) {
         std::vector<std::vector<std::string>> runs;
+        runs.reserve(names.size() + 2);
         for (const auto& name : names)
             runs.push_back({name});
         runs.push_back(names);                      // every list in one run

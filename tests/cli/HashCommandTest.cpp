@@ -1,12 +1,11 @@
 #include "Processes.h"
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-
-#include <random>
 
 namespace {
 
@@ -50,9 +49,7 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 class HashCommand : public testing::Test {
 protected:
     void SetUp() override {
-        const unsigned seed = std::random_device()();
-        RecordProperty("seed", std::to_string(seed));
-        std::mt19937 random(seed);
+        TSeededRandom random;
         small_.resize(3);
         large_.resize(300000);
         for (auto& b : small_)

@@ -61,8 +61,6 @@ TerminalSession RunOnTerminal(Function body, const std::vector<std::string>& ans
 
 // ---- implementation details ----
 
-#include <functional>
-
 TerminalSession RunFunctionOnTerminal(const std::function<int()>& body,
                                       const std::vector<std::string>& answers);
 

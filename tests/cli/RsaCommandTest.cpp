@@ -1,13 +1,13 @@
 #include "Processes.h"
 #include "cipher/Lbrsa.h"
 #include "cipher/Lbutils.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 #include <sys/stat.h>
 
@@ -109,9 +109,8 @@ protected:
 } // namespace
 
 TEST_F(RsaCommand, EveryKeySizeGeneratesAPairThatRoundTripsFilesAndText) {
-    const unsigned seed = std::random_device()();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     for (const KeySize& size : kSizes) {
         SCOPED_TRACE(size.bits);
         const std::string name = "k" + std::to_string(size.bits);

@@ -1,5 +1,4 @@
 #include "Processes.h"
-#include "cipher/KnownAnswers.h"
 #include "cipher/LbKeys.h"
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
@@ -7,7 +6,9 @@
 #include "cipher/Lbutils.h"
 #include "cipher/OpenSSLReference.h"
 #include "platform/Exceptions.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
+#include "support/VectorFile.h"
 
 #include <gtest/gtest.h>
 
@@ -169,29 +170,31 @@ TEST_F(SymmetricCommand, ECBRepeatsItselfAndCBCDoesNot) {
 }
 
 TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
-    const auto aes = ReadKnownAnswers("aes.vec").at("AES-128");
-    const auto des = ReadKnownAnswers("des.vec").at("DES");
-    const std::vector<std::pair<std::string, TKnownAnswer>> cases = {
+    const auto aes = ReadVectorSection("aes.vec", "AES-128");
+    const auto des = ReadVectorSection("des.vec", "DES");
+    const std::vector<std::pair<std::string, VectorRecord>> cases = {
         {"aes", aes.at(0)}, {"aes", aes.at(1)}, {"des", des.front()}, {"des", des.back()}};
     TempDir dir;
     for (const auto& [method, answer] : cases) {
+        const auto keyBytes = answer.Hex("Key");
+        const auto plain = answer.Hex("Plain");
         const std::string key =
-            BufferToHex(answer[0].data(), static_cast<uint32_t>(answer[0].size()));
-        WriteAllBytes(dir.File("block"), answer[1]);
+            BufferToHex(keyBytes.data(), static_cast<uint32_t>(keyBytes.size()));
+        WriteAllBytes(dir.File("block"), plain);
         const auto result =
             RunVeltool({"encrypt", "-f", "-m", method, "--key", key, "block"}, "", In(dir));
         ASSERT_EQ(result.status, 0) << result.err;
         const std::string cipherName = method == "aes" ? "block.vri" : "block.vd";
         const auto cipher = ReadAllBytes(dir.File(cipherName));
         // One full block, then the final block carrying the count 0.
-        ASSERT_EQ(cipher.size(), 2 * answer[1].size());
-        EXPECT_EQ(std::vector(cipher.data(), cipher.data() + answer[1].size()), answer[2])
+        ASSERT_EQ(cipher.size(), 2 * plain.size());
+        EXPECT_EQ(std::vector(cipher.data(), cipher.data() + plain.size()), answer.Hex("Cipher"))
             << method << " " << key;
         fs::remove(dir.File("block"));
         const auto back =
             RunVeltool({"decrypt", "-m", method, "--key", key, cipherName}, "", In(dir));
         ASSERT_EQ(back.status, 0) << back.err;
-        EXPECT_EQ(ReadAllBytes(dir.File("block")), answer[1]);
+        EXPECT_EQ(ReadAllBytes(dir.File("block")), plain);
     }
 }
 

@@ -63,8 +63,7 @@ TEST_F(WorkbenchAccessibility, EachListIsLabelledByItsCaption) {
     for (const auto& [list, caption] : lists) {
         SCOPED_TRACE(list->objectName().toStdString());
         EXPECT_EQ(caption->buddy(), list);
-        EXPECT_EQ(Labels(list),
-                  (QList<std::pair<QObject*, QString>>{{caption, caption->text()}}));
+        EXPECT_EQ(Labels(list), (QList<std::pair<QObject*, QString>>{{caption, caption->text()}}));
     }
 }
 

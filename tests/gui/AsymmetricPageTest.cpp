@@ -8,6 +8,7 @@
 #include "TestText.h"
 #include "support/TempDir.h"
 
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/PaneText.h"
@@ -76,12 +77,11 @@ protected:
         LoadPrivate(KeyFile(*pair.privateKey, "key.pr", "pr pass"), FilterOf(size), "pr pass");
         ASSERT_EQ(window.ASYST2->text(), "Private key is ok!") << Log().join('|').toStdString();
     }
-    // Empties the log, clicks the button and waits until its job logged its two lines.
+    // Empties the log, clicks the button and waits until its job ended; it logged two lines.
     void RunJob(const char* button) {
         window.CBLP->clear();
         Button(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() >= 2; }, 10000));
-        QTest::qWait(10);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
         ASSERT_EQ(window.CBLP->count(), 2) << Log().join(" | ").toStdString();
     }
     std::string CipherText() const { return window.ASCT->toPlainText().toStdString(); }
@@ -231,7 +231,7 @@ TEST_F(AsymmetricPage, AKeyLoadedUnderAnotherSizeSetsKeySizeToItsOwnWithALogLine
     window.ASCT->setPlainText("unchanged");
     window.CBLP->clear();
     Button("ASYEPT")->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(Log(), QStringList{"The public key is 512 bits, but Key Size is 1024: nothing was "
                                  "done"});
     EXPECT_EQ(window.ASCT->toPlainText(), "unchanged");

@@ -3,6 +3,7 @@
 #include "gui/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
+#include "support/JobWait.h"
 #include "ui/CommandLine.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -27,11 +28,11 @@ protected:
         std::ofstream(dir.File(name), std::ios::binary) << bytes;
         return QString::fromStdString(dir.File(name));
     }
-    // Opens the files in the shown window and lets any queued work run.
+    // Opens the files in the shown window; a job it wrongly started would have ended after.
     void Open(const QStringList& files) {
         window.show();
         OpenCommandLineFiles(window, prompts, files);
-        QTest::qWait(50);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
     }
 
     TempDir dir;

@@ -5,6 +5,7 @@
 #include "FileJobFixture.h"
 #include "RSAKeyPairs.h"
 
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"
 
@@ -27,7 +28,7 @@ constexpr std::size_t kBigFileBytes = 256u << 20;
 
 // A file of the given size, written in large blocks.
 std::string BigFile(const TempDir& dir, const std::string& name) {
-    const std::string file = dir.File(name);
+    std::string file = dir.File(name);
     std::ofstream out(file, std::ios::binary);
     const std::string block = SomeBytes(1 << 20, 9);
     for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
@@ -170,8 +171,7 @@ TEST(JobControlWindow, AWindowDeletedMidJobEndsTheJobWithoutPartialOutput) {
     window->SYSel->click();
     window->SYE->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->PBSY->value() > 0; }, 20000));
-    delete window;
-    QTest::qWait(50);
+    delete window; // cancels the job and waits for its end
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
 }
 
@@ -212,7 +212,7 @@ TEST_F(FileDrops, OnTheSymmetricPageFilesAreEncryptedOrDecryptedWithThePagesMeth
     window.ClearLog();
     prompts.AnswerConfirm(false);
     ASSERT_TRUE(Drop(window.TSS, {a}));
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(prompts.Messages(), QStringList{"Passphrase is absent! \n Continue?"});
 }
@@ -221,7 +221,7 @@ TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
     window.PCMain->setCurrentWidget(window.TSA);
     const std::string a = Source("a.txt", "rsa");
     ASSERT_TRUE(Drop(window.TSA, {a}));
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(prompts.Messages(), QStringList{"Public key is absent!"});
     EXPECT_FALSE(std::filesystem::exists(a + ".rsa"));
 

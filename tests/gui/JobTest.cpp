@@ -151,7 +151,7 @@ TEST(Job, AJobWhoseWindowGoesEndsAtItsNextStepAndTouchesNothing) {
     delete host; // waits for the job's next step
     const int stepsAtEnd = steps;
     EXPECT_EQ(record.ended, 1);
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // delivers whatever the job posted before it ended
     EXPECT_EQ(record.log.size(), linesShown);
     EXPECT_EQ(steps, stepsAtEnd);
 }

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include "app/CipherMethods.h"
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/PaneText.h"
 #include "workbench/Vkde1.h"
@@ -33,12 +34,12 @@ protected:
         window.CBSCM->setCurrentIndex(index);
         emit window.CBSCM->activated(index);
     }
-    // Empties the log, clicks the button and waits until the jobs it started logged `lines`.
+    // Empties the log, clicks the button and waits until the jobs it started ended; they logged
+    // `lines`.
     void RunJobs(const char* button, int lines) {
         window.CBLP->clear();
         Button(button)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.CBLP->count() >= lines; }, 10000));
-        QTest::qWait(10);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
         ASSERT_EQ(window.CBLP->count(), lines) << Log().join(" | ").toStdString();
     }
     void Encrypt() { RunJobs("SYEPT", 2); }

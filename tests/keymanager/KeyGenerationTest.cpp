@@ -4,6 +4,8 @@
 #include "KeyManager.h"
 
 #include "keymanager/Rs_kg.h"
+#include "support/JobWait.h"
+#include "support/SeededRandom.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <random>
 #include <thread>
 
 namespace {
@@ -35,9 +36,9 @@ TBn NewNumber() {
 }
 
 // (m^e)^d mod n = m for random m below n, computed by OpenSSL.
-void ExpectPairInverts(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, uint32_t seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+void ExpectPairInverts(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d) {
+    TSeededRandom random;
+    SCOPED_TRACE(random.Trace());
     std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> context(BN_CTX_new(), BN_CTX_free);
     const int bytes = BN_num_bytes(n);
     for (int round = 0; round < 4; ++round) {
@@ -79,7 +80,7 @@ TEST_F(KeyManager, GeneratesAWorkingPairOfEachKeySizeAndShowsItsNumbers) {
         EXPECT_GE(BN_num_bits(n.get()), 8 * keyBytes[keySize] - 2); // top byte at least 0x40
         EXPECT_GE(BN_get_word(e.get()), 11u);
         EXPECT_LE(BN_get_word(e.get()), 17989u);
-        ExpectPairInverts(n.get(), e.get(), d.get(), 1000u + static_cast<uint32_t>(keySize));
+        ExpectPairInverts(n.get(), e.get(), d.get());
 
         const std::string message = "Velkora key manager " + std::to_string(keySize);
         EXPECT_EQ(rsa.DecryptString(rsa.EncryptString(message)), message);
@@ -120,7 +121,7 @@ TEST_F(KeyManager, PrimeTestIterationsTakeOneTo255Only) {
     for (const char* refused : {"0", "300"}) {
         window.PTI->setText(refused);
         Click("KG");
-        QTest::qWait(20);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
     }
     EXPECT_EQ(prompts.Messages(), QStringList(2, "Prime test iterations: a number from 1 to 255"));
     EXPECT_EQ(Text("PM"), "");

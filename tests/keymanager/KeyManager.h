@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "keymanager/Vkdeekg1.h"
+#include "support/JobWait.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
 #include "ui/StatusBar.h"
@@ -35,7 +36,7 @@ protected:
         Find<QComboBox>("cbxKeySize")->setCurrentIndex(keySize);
         window.PM->clear();
         Click("KG");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !TJobQueue::Of(&window).Busy(); }, 20000));
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
         ASSERT_EQ(Status(), "");
     }
 

@@ -1,11 +1,11 @@
 #include "platform/Streams.h"
 #include "platform/Exceptions.h"
+#include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -37,7 +37,7 @@ TEST(PlatformStreams, MemoryStreamReadsWritesAndSeeks) {
 // same operations on a memory stream.
 TEST(PlatformStreams, FileStreamMatchesMemoryStreamUnderRandomOperations) {
     TempDir dir;
-    std::mt19937 random(12345);
+    TSeededRandom random;
     TMemoryStream model;
     {
         TFileStream file(dir.File("f"), fmCreate);
@@ -72,7 +72,7 @@ TEST(PlatformStreams, FileStreamMatchesMemoryStreamUnderRandomOperations) {
 // that leave part of themselves behind, in every order.
 TEST(PlatformStreams, FileStreamKeepsEveryByteOfWritesOfAnySize) {
     TempDir dir;
-    std::mt19937 random(54321);
+    TSeededRandom random;
     std::vector<uint8_t> written;
     {
         TFileStream file(dir.File("f"), fmCreate);
