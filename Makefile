@@ -52,13 +52,16 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD) 120
 
+# Each pair's figures are the best of interleaved repetitions (see bench/PairReporter.h).
+BENCH_REPEAT ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+
 # Library benchmarks in a release build, veltool beside the standard tools, then the
 # workbench's file-hashing job and the window's lateness during a file job (Qt programs).
 bench: build
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON \
 		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b $(BENCH_REPEAT) || exit 1; done
 	bench/veltool-vs-references.sh $(BENCH_BUILD)/bin/veltool
 	bench/age-vs-reference.sh $(BENCH_BUILD)/bin/veltool
 	cmake --build $(BUILD) -j $(JOBS) --target bench_file_hash_job

@@ -4,8 +4,11 @@
 // table, each pair gets one line
 //     <name>: ours <x> <unit>, reference <y> <unit>, ratio <x/y>
 // from its rates: bytes per second shown as MB/s, or items per second in the unit given for the
-// name. A name with only our run prints "<name>: ours <x> <unit>". Any other counter of our run
-// follows as "<name>: <counter> <value>".
+// name. With --benchmark_repetitions each side's figure is its best repetition: on a machine that
+// other programs load, the best one is the one least disturbed (add
+// --benchmark_enable_random_interleaving=true so both sides meet the same disturbances). A name
+// with only our run prints "<name>: ours <x> <unit>". Any other counter of our run follows as
+// "<name>: <counter> <value>".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,15 +37,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
             const std::string full = run.benchmark_name();
             const auto slash = full.find('/');
             const std::string name = full.substr(0, slash);
             const std::string side = full.substr(slash + 1, full.find('/', slash + 1) - slash - 1);
-            if (pairs_.find(name) == pairs_.end())
-                order_.push_back(name);
             Pair& pair = pairs_[name];
-            (side == "ours" ? pair.ours : pair.reference) = Rate(name, run);
-            if (side == "ours")
+            Figure& figure = side == "ours" ? pair.ours : pair.reference;
+            const Figure rate = Rate(name, run);
+            if (rate.value > figure.value)
+                figure = rate;
+            if (side == "ours" && pair.extras.empty())
                 for (const auto& [counter, value] : run.counters)
                     if (!IsRate(counter))
                         pair.extras.emplace_back(counter, value.value);
@@ -51,8 +57,7 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const std::string& name : order_) {
-            const Pair& pair = pairs_[name];
+        for (const auto& [name, pair] : pairs_) {
             PrintPairLine(name, pair.ours.value, pair.reference.value, pair.ours.unit);
             for (const auto& [counter, value] : pair.extras)
                 std::printf("%s: %s %.1f\n", name.c_str(), counter.c_str(), value);
@@ -85,8 +90,7 @@ private:
     }
 
     std::map<std::string, std::string> itemUnits_;
-    std::map<std::string, Pair> pairs_;
-    std::vector<std::string> order_;
+    std::map<std::string, Pair> pairs_; // printed in the order of their names
 };
 
 // Runs every registered benchmark with the pair reporter.

@@ -3,7 +3,8 @@
 #   <name>: ours <x> s, reference <y> s, ratio <y/x>
 # A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
 # VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
-# bytes, read once beforehand so that every command finds it in the page cache.
+# bytes, read once beforehand so that every command finds it in the page cache. The encrypting
+# commands replace their output on each run, as openssl enc does.
 # Usage: bench/veltool-vs-references.sh [path/to/veltool]
 set -euo pipefail
 
@@ -15,17 +16,26 @@ trap 'rm -rf "$work"' EXIT
 
 # Prints the seconds and the peak resident size in KiB of one run of a command. GNU time starts
 # the command from a fresh small process, so the peak is the command's own.
+# A command that fails stops the script: its time would mean nothing.
 measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null
+    if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null; then
+        echo "failed: $*" >&2
+        return 1
+    fi
     cat "$work/time"
 }
 
-# The best time and the largest peak of several runs.
+# True when the first number is below the second (the seconds carry decimals).
+less_than() {
+    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
+}
+
+# The best time and the largest peak of several runs of one command.
 best_of_runs() {
     local best="" peak=0 seconds kib
     for _ in $(seq "$runs"); do
         read -r seconds kib < <(measure "$@")
-        if [ -z "$best" ] || python3 -c "import sys; sys.exit(not $seconds < $best)"; then
+        if [ -z "$best" ] || less_than "$seconds" "$best"; then
             best=$seconds
         fi
         [ "$kib" -gt "$peak" ] && peak=$kib
@@ -33,11 +43,20 @@ best_of_runs() {
     echo "$best $peak"
 }
 
+# compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
 compare() {
-    local name=$1 ours=$2 reference=$3 ours_s ours_kib ref_s ref_kib
-    read -r ours_s ours_kib < <(eval "best_of_runs $ours")
-    read -r ref_s ref_kib < <(eval "best_of_runs $reference")
-    python3 -c "print(f'$name: ours $ours_s s, reference $ref_s s, ratio {$ref_s / $ours_s:.2f}')"
+    local name=$1 ours=() reference=() ours_s ours_kib ref_s ref_kib
+    shift
+    while [ "$1" != "::" ]; do
+        ours+=("$1")
+        shift
+    done
+    shift
+    reference=("$@")
+    read -r ours_s ours_kib < <(best_of_runs "${ours[@]}")
+    read -r ref_s ref_kib < <(best_of_runs "${reference[@]}")
+    awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" \
+        'BEGIN { printf "%s: ours %s s, reference %s s, ratio %.2f\n", name, ours, ref, ref / ours }'
     echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
 }
 
@@ -47,31 +66,31 @@ aes_key=000102030405060708090A0B0C0D0E0F
 des_key=133457799BBCDFF1
 
 echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
-compare "hash md5" "$veltool hash -a md5 $work/data" "md5sum $work/data"
-compare "hash sha1" "$veltool hash -a sha1 $work/data" "sha1sum $work/data"
+compare "hash md5" "$veltool" hash -a md5 "$work/data" :: md5sum "$work/data"
+compare "hash sha1" "$veltool" hash -a sha1 "$work/data" :: sha1sum "$work/data"
 compare "encrypt aes (ECB, raw key)" \
-    "$veltool encrypt -m aes --key $aes_key -o $work/ours.vri $work/data" \
-    "openssl enc -aes-128-ecb -K $aes_key -in $work/data -out $work/reference.aes"
+    "$veltool" encrypt --force -m aes --key "$aes_key" -o "$work/ours.vri" "$work/data" :: \
+    openssl enc -aes-128-ecb -K "$aes_key" -in "$work/data" -out "$work/reference.aes"
 compare "encrypt des (ECB, raw key)" \
-    "$veltool encrypt -m des --key $des_key -o $work/ours.vd $work/data" \
-    "openssl enc -des-ecb -provider legacy -provider default -K $des_key -in $work/data -out $work/reference.des"
+    "$veltool" encrypt --force -m des --key "$des_key" -o "$work/ours.vd" "$work/data" :: \
+    openssl enc -des-ecb -provider legacy -provider default -K "$des_key" \
+    -in "$work/data" -out "$work/reference.des"
 
 # Checksums: one large file, then many files hashed side by side and a list of them checked.
-compare "hash sha256" "$veltool hash -a sha256 $work/data" "sha256sum $work/data"
+compare "hash sha256" "$veltool" hash -a sha256 "$work/data" :: sha256sum "$work/data"
 rm -f "$work/data" "$work"/ours.* "$work"/reference.*
 count=${VELTOOL_BENCH_FILES:-2000}
 mkdir "$work/many"
-python3 - "$work/many" "$count" <<'PY'
-import os, sys
-folder, count = sys.argv[1], int(sys.argv[2])
 # Sizes spread evenly on a log scale from 64 KiB to 4 MiB.
-for i in range(count):
-    size = int(64 * 1024 * 64 ** (i / max(1, count - 1)))
-    with open(os.path.join(folder, f"file{i:04}.bin"), "wb") as out:
-        out.write(os.urandom(size))
-PY
+awk -v count="$count" 'BEGIN {
+    for (i = 0; i < count; i++)
+        printf "%04d %d\n", i, int(64 * 1024 * 64 ^ (i / (count > 1 ? count - 1 : 1)))
+}' | while read -r index size; do
+    head -c "$size" /dev/urandom >"$work/many/file$index.bin"
+done
 cat "$work"/many/* >/dev/null
 echo "$count files of 64 KiB to 4 MiB ($(du -sm "$work/many" | cut -f1) MiB), $(nproc) processors"
-compare "hash-many md5" "$veltool hash -a md5 $work/many/*" "md5sum $work/many/*"
+compare "hash-many md5" "$veltool" hash -a md5 "$work"/many/* :: md5sum "$work"/many/*
 sha256sum "$work"/many/* >"$work/SHA256SUMS"
-compare "check-many sha256" "$veltool hash --check $work/SHA256SUMS" "sha256sum -c $work/SHA256SUMS"
+compare "check-many sha256" "$veltool" hash --check "$work/SHA256SUMS" :: \
+    sha256sum -c "$work/SHA256SUMS"

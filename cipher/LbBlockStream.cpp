@@ -36,8 +36,10 @@ void FinalProgress(TStream& input) {
 // write, with the output bytes, errors and progress calls of moving them one at a time: a
 // chunk ends where a block would reach a progress position, and a short read writes the
 // whole blocks it got before it raises. Chunks also end at multiples of the chunk size in the
-// input, so that after the first one each read is a whole aligned chunk that a file stream
-// hands straight from the file, not through its own buffer.
+// output, so that each write after the first is a whole chunk at an aligned offset: on ext4 the
+// CBC decryption (whose output runs one block behind its input) spent a fifth more system time
+// when its writes were split around the file stream's buffer instead. The reads, a block off
+// the chunk grid, still go straight from the file into the chunk.
 class TBlockPump {
 public:
     TBlockPump(TStream& input, TStream& output, int32_t blockSize)
@@ -47,16 +49,16 @@ public:
     ~TBlockPump() { SecureZero(chunk_.data(), chunk_.size()); }
 
     template <typename Transform> void Move(int64_t blocks, Transform transform) {
-        int64_t position = blocks > 0 ? input_.Position() : 0;
+        int64_t outputPosition = blocks > 0 ? output_.Position() : 0;
         while (blocks > 0) {
             const bool progress = ProgressWanted();
-            int64_t count = std::min(blocks, BlocksToChunkBoundary(position));
+            int64_t count = std::min(blocks, BlocksToChunkBoundary(outputPosition));
             if (progress)
                 count = BlocksToProgressPosition(count);
             const auto wanted = static_cast<int32_t>(count * blockSize_);
             const int32_t got = input_.Read(chunk_.data(), wanted);
-            position += got;
             const int32_t whole = got / blockSize_;
+            outputPosition += whole * blockSize_;
             transform(chunk_.data(), static_cast<std::size_t>(whole));
             output_.WriteBuffer(chunk_.data(), whole * blockSize_);
             if (got < wanted)
@@ -68,8 +70,8 @@ public:
     }
 
 private:
-    // The blocks that fit before the next chunk boundary; a whole chunk when not even one does
-    // (an input read from a position inside a block never reaches a boundary).
+    // The blocks that fit before the output's next chunk boundary; a whole chunk when not even
+    // one does (an output written from a position inside a block never reaches a boundary).
     int64_t BlocksToChunkBoundary(int64_t position) const {
         const int64_t count = (kChunkBytes - position % kChunkBytes) / blockSize_;
         return count > 0 ? count : kChunkBytes / blockSize_;

@@ -1,6 +1,7 @@
 // LMD, the library's own digest, with the LBC block cipher that finishes it.
 #include "cipher/LbBytes.h"
 #include "cipher/LbDigests.h"
+#include "cipher/LbWipe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,14 +139,21 @@ void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize) {
     while (state.KeyIndex != 0)
         AbsorbByte(state, 0x00);
 
+    // The cipher's working state is as secret as the digest it makes (a passphrase key).
     TKey128 key;
-    std::memcpy(key.data(), state.Key, key.size());
     TLBCContext context;
+    uint8_t encrypted[256];
+    TLBCBlock block;
+    const TWipeOnExit wipe([&] {
+        SecureZero(key.data(), key.size());
+        SecureZero(&context, sizeof context);
+        SecureZero(encrypted, sizeof encrypted);
+        SecureZero(block.data(), sizeof block);
+    });
+    std::memcpy(key.data(), state.Key, key.size());
     InitEncryptLBC(key, context, 8, true);
 
-    uint8_t encrypted[256];
     for (int offset = 0; offset < 256; offset += 16) {
-        TLBCBlock block;
         for (std::size_t i = 0; i < 4; ++i)
             block[i] = Load32LE(state.Pool + offset + 4 * i);
         EncryptLBC(context, block);
@@ -158,6 +166,7 @@ void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize) {
 
 void HashLMD(void* digest, int32_t digestSize, const void* bytes, int32_t count) {
     TLMDState state;
+    const TWipeOnExit wipe([&] { SecureZero(&state, sizeof state); });
     InitLMD(state);
     UpdateLMD(state, bytes, count);
     FinalizeLMD(state, digest, digestSize);

@@ -277,8 +277,8 @@ Magnitude FromBytes(const uint8_t* bytes, std::size_t count) {
     return value;
 }
 
-std::vector<uint8_t> ToBytes(const Magnitude& value) {
-    std::vector<uint8_t> bytes(value.size() * 8);
+TWipedByteVector ToBytes(const Magnitude& value) {
+    TWipedByteVector bytes(value.size() * 8);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(value[i / 8] >> (8 * (i % 8)));
     while (bytes.size() > 1 && bytes.back() == 0)
@@ -552,7 +552,7 @@ Magnitude Montgomery::Power(const Magnitude& baseResidue, const Magnitude& expon
     const std::size_t bits = BitLength(exponent);
     const std::size_t window = WindowBits(bits);
     const std::size_t oddPowers = std::size_t{1} << (window - 1);
-    std::vector<Limb> table(oddPowers * n_);
+    Magnitude table(oddPowers * n_);
     std::copy(baseResidue.begin(), baseResidue.end(), table.begin());
     if (oddPowers > 1) {
         Magnitude square(n_);

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "cipher/LbWipe.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // Unsigned magnitudes on 64-bit limbs, least significant limb first: the machine-word engine
 // under TLbBigInt. A Magnitude is normalized (no zero limb at the top; zero is empty) unless a
-// function says otherwise.
+// function says otherwise. Limbs and bytes of values are wiped when their storage goes: a value
+// may be a private exponent.
 namespace limbs {
 
 using Limb = uint64_t;
-using Magnitude = std::vector<Limb>;
+using Magnitude = std::vector<Limb, TWipingAllocator<Limb>>;
 
 Magnitude FromBytes(const uint8_t* bytes, std::size_t count);
 // The bytes of the value without zero bytes at the top; zero gives one zero byte.
-std::vector<uint8_t> ToBytes(const Magnitude& value);
+TWipedByteVector ToBytes(const Magnitude& value);
 
 void Normalize(Magnitude& value);
 int Compare(const Magnitude& a, const Magnitude& b);
@@ -72,7 +75,7 @@ private:
     Magnitude one_; // 2^(64n) mod m
     MulFn mul_;
     SqrFn sqr_;
-    mutable std::vector<Limb> scratch_;
+    mutable Magnitude scratch_;
 };
 
 } // namespace limbs

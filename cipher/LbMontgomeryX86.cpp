@@ -124,6 +124,43 @@ template <std::size_t N>
         out[j] = (t[N + j] & keep) | (difference[j] & ~keep);
 }
 
+// Zeroes t[0, N): the limbs the first rows add into; every higher limb is written before it is
+// read. Plain stores, as a string instruction costs more to start than these few limbs.
+template <std::size_t N> [[gnu::always_inline]] inline void ClearLimbs(Limb* t) {
+    static_assert(N % 2 == 0);
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < N; j += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t + j), zero);
+}
+
+// t = 2t + the squares of a's limbs on the diagonal, over 2N limbs: adcx doubles each limb with
+// the carry of the one below (the CF chain), adox adds the square's half (the OF chain). Neither
+// chain carries out of the top: the result is a^2.
+template <std::size_t N>
+[[gnu::always_inline]] inline void DoubleAndAddSquares(Limb* t, const Limb* a) {
+    Limb low, high, limb;
+    asm(".set vk_square, 0\n\t"
+        "xor %k[limb], %k[limb]\n\t"
+        ".rept %c[n]\n\t"
+        "mov vk_square*8(%[a]), %%rdx\n\t"
+        "mulx %%rdx, %[low], %[high]\n\t"
+        "mov vk_square*16(%[t]), %[limb]\n\t"
+        "adcx %[limb], %[limb]\n\t"
+        "adox %[low], %[limb]\n\t"
+        "mov %[limb], vk_square*16(%[t])\n\t"
+        "mov vk_square*16+8(%[t]), %[limb]\n\t"
+        "adcx %[limb], %[limb]\n\t"
+        "adox %[high], %[limb]\n\t"
+        "mov %[limb], vk_square*16+8(%[t])\n\t"
+        ".set vk_square, vk_square+1\n\t"
+        ".endr"
+        : [low] "=&r"(low), [high] "=&r"(high), [limb] "=&r"(limb),
+          "+m"(*reinterpret_cast<Limb(*)[2 * N]>(t))
+        : [t] "r"(t), [a] "r"(a), [n] "i"(N), "m"(*reinterpret_cast<const Limb(*)[N]>(a))
+        : "rdx", "cc");
+}
+
 } // namespace
 
 bool HasMulxAdx() {
@@ -142,7 +179,7 @@ bool HasMulxAdx() {
 template <std::size_t N>
 void MontgomeryMultiply(Limb* out, const Limb* a, const Limb* b, const Limb* m, Limb inverse,
                         Limb* t) {
-    std::fill(t, t + 2 * N, Limb{0});
+    ClearLimbs<N>(t);
     Limb top = 0;
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < N; ++i) {
@@ -164,18 +201,10 @@ void CrossProducts(Limb* t, const Limb* a, std::index_sequence<I...>) {
 // reduction.
 template <std::size_t N>
 void MontgomerySquare(Limb* out, const Limb* a, const Limb* m, Limb inverse, Limb* t) {
-    std::fill(t, t + 2 * N, Limb{0});
+    ClearLimbs<N>(t);
+    t[2 * N - 1] = 0; // no cross product reaches the top limb
     CrossProducts<N>(t, a, std::make_index_sequence<N - 1>{});
-    Limb shifted = 0; // the top bit of the limb below, doubled into the next
-    Limb carry = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const unsigned __int128 square = static_cast<unsigned __int128>(a[i]) * a[i];
-        const Limb low = t[2 * i], high = t[2 * i + 1];
-        t[2 * i] = AddCarrying((low << 1) | shifted, static_cast<Limb>(square), carry);
-        t[2 * i + 1] =
-            AddCarrying((high << 1) | (low >> 63), static_cast<Limb>(square >> 64), carry);
-        shifted = high >> 63;
-    }
+    DoubleAndAddSquares<N>(t, a);
     SubtractModulusOnce<N>(out, t, Reduce<N>(t, m, inverse), m);
 }
 

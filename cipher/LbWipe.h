@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // A fixed buffer for secret bytes, zero at creation and wiped when it goes.
 template <std::size_t N> class TWipedBytes {
@@ -43,3 +45,27 @@ public:
             SecureZero(Memory(), static_cast<std::size_t>(Size()));
     }
 };
+
+// An allocator that wipes its memory before handing it back, so that secrets in a container's
+// storage outlive neither the container nor a buffer it outgrew. Base does the allocating.
+template <typename T, typename Base = std::allocator<T>> struct TWipingAllocator {
+    using value_type = T;
+    template <typename U> struct rebind {
+        using other =
+            TWipingAllocator<U, typename std::allocator_traits<Base>::template rebind_alloc<U>>;
+    };
+
+    TWipingAllocator() = default;
+    template <typename U, typename B> TWipingAllocator(const TWipingAllocator<U, B>&) noexcept {}
+
+    T* allocate(std::size_t n) { return Base{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        SecureZero(p, n * sizeof(T));
+        Base{}.deallocate(p, n);
+    }
+
+    friend bool operator==(const TWipingAllocator&, const TWipingAllocator&) { return true; }
+};
+
+// Secret bytes of any length.
+using TWipedByteVector = std::vector<uint8_t, TWipingAllocator<uint8_t>>;

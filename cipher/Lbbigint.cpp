@@ -3,111 +3,14 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbrandom.h"
 #include "cipher/Lbutils.h"
-#include "platform/SecureRandom.h"
 
 #include <algorithm>
 
-using limbs::Limb;
 using limbs::Magnitude;
 
 namespace {
 
 constexpr int32_t kDefaultCapacity = 64;
-
-bool IsSmallValue(const Magnitude& value, uint32_t small) {
-    return value.size() == 1 && value[0] == small;
-}
-
-// Rabin–Miller rounds on an odd w above the trial-division primes; true when all pass.
-bool PassesRabinMiller(const Magnitude& w, uint32_t iterations) {
-    const Magnitude wMinusOne = limbs::Subtract(w, Magnitude{1});
-    const std::size_t twos = limbs::TrailingZeroBits(wMinusOne);
-    const Magnitude oddPart = limbs::ShiftRight(wMinusOne, twos);
-    const std::size_t witnessBytes = limbs::ToBytes(w).size() / 2 + 1;
-    const limbs::Montgomery field(w);
-    const Magnitude minusOne = field.ToResidue(wMinusOne);
-    TLbRandomGenerator generator;
-    std::vector<uint8_t> witnessDigits(witnessBytes);
-    for (uint32_t round = 0; round < std::max<uint32_t>(iterations, 1); ++round) {
-        Magnitude witness;
-        do {
-            generator.RandomBytes(witnessDigits.data(), static_cast<uint32_t>(witnessBytes));
-            witness = limbs::FromBytes(witnessDigits.data(), witnessBytes);
-        } while (limbs::Compare(witness, Magnitude{1}) <= 0 || limbs::Compare(witness, w) >= 0);
-        Magnitude z = field.Power(field.ToResidue(witness), oddPart);
-        if (z == field.One() || z == minusOne)
-            continue;
-        for (std::size_t squarings = 1;; ++squarings) {
-            if (squarings >= twos)
-                return false;
-            field.Square(z);
-            if (z == minusOne)
-                break;
-            if (z == field.One())
-                return false;
-        }
-    }
-    return true;
-}
-
-// Trial division by the primes up to 2003, then Rabin–Miller. A value equal to one of those
-// primes is prime; values below 2 are not.
-bool IsCompositeValue(const Magnitude& w, uint32_t iterations) {
-    if (w.empty() || limbs::IsOne(w))
-        return true;
-    for (std::size_t i = 0; i < cTrialDivisionPrimes; ++i) {
-        if (IsSmallValue(w, SmallPrimes[i]))
-            return false;
-        if (limbs::ModSmall(w, SmallPrimes[i]) == 0)
-            return true;
-    }
-    return !PassesRabinMiller(w, iterations);
-}
-
-// The prime search from one random start, stepping by 2. A sieve over a window of odd offsets
-// strikes exactly the candidates that trial division would reject, so only the others pay for
-// Rabin–Miller. Returns false when the search ran past `bytes` bytes.
-bool SearchFromStart(const Magnitude& start, std::size_t bytes, uint8_t iterations,
-                     Magnitude& prime) {
-    constexpr std::size_t kWindow = 1024;
-    std::array<uint32_t, cTrialDivisionPrimes> residues{};
-    for (std::size_t i = 1; i < cTrialDivisionPrimes; ++i)
-        residues[i] = limbs::ModSmall(start, SmallPrimes[i]);
-    std::vector<bool> struck(kWindow);
-    for (uint64_t windowStart = 0;; windowStart += 2 * kWindow) {
-        std::fill(struck.begin(), struck.end(), false);
-        for (std::size_t i = 1; i < cTrialDivisionPrimes; ++i) {
-            const uint64_t p = SmallPrimes[i];
-            const uint64_t residue = (residues[i] + windowStart) % p;
-            // first j with residue + 2j divisible by p; (p + 1) / 2 is the inverse of 2
-            const uint64_t first = (p - residue) % p * ((p + 1) / 2) % p;
-            for (uint64_t j = first; j < kWindow; j += p)
-                struck[j] = true;
-        }
-        for (std::size_t j = 0; j < kWindow; ++j) {
-            if (struck[j])
-                continue;
-            Magnitude candidate = limbs::Add(start, Magnitude{windowStart + 2 * j});
-            if (limbs::BitLength(candidate) > 8 * bytes)
-                return false;
-            if (PassesRabinMiller(candidate, iterations)) {
-                prime = std::move(candidate);
-                return true;
-            }
-        }
-    }
-}
-
-// Numbers of one byte are below twice the trial primes, so the sieve does not apply to them.
-bool SearchOneByte(const Magnitude& start, uint8_t iterations, Magnitude& prime) {
-    for (Limb candidate = start[0]; candidate < 256; candidate += 2) {
-        if (!IsCompositeValue(Magnitude{candidate}, iterations)) {
-            prime = Magnitude{candidate};
-            return true;
-        }
-    }
-    return false;
-}
 
 [[noreturn]] void RaiseNoNumber() {
     throw Exception(sBINoNumber);
@@ -134,9 +37,7 @@ uint8_t ReversedBits(uint8_t value) {
 TLbBigInt::TLbBigInt(int32_t capacity)
     : digits_(static_cast<std::size_t>(capacity > 0 ? capacity : kDefaultCapacity), 0) {}
 
-TLbBigInt::~TLbBigInt() {
-    SecureZero(digits_.data(), digits_.size());
-}
+TLbBigInt::~TLbBigInt() = default;
 
 // ---- value access ----
 
@@ -150,7 +51,7 @@ Magnitude TLbBigInt::Value() const {
 }
 
 void TLbBigInt::SetValue(const Magnitude& value, bool sign) {
-    std::vector<uint8_t> bytes = limbs::ToBytes(value);
+    TWipedByteVector bytes = limbs::ToBytes(value);
     Reserve(static_cast<int32_t>(bytes.size()));
     std::fill(digits_.begin(), digits_.end(), 0);
     std::copy(bytes.begin(), bytes.end(), digits_.begin());
@@ -159,15 +60,12 @@ void TLbBigInt::SetValue(const Magnitude& value, bool sign) {
 }
 
 void TLbBigInt::Reserve(int32_t bytes) {
-    if (bytes <= GetCapacity())
-        return;
-    std::vector<uint8_t> grown(static_cast<std::size_t>(bytes), 0);
-    std::copy(digits_.begin(), digits_.end(), grown.begin());
-    SecureZero(digits_.data(), digits_.size());
-    digits_.swap(grown);
+    // The storage it outgrows is wiped as it goes.
+    if (bytes > GetCapacity())
+        digits_.resize(static_cast<std::size_t>(bytes), 0);
 }
 
-std::vector<uint8_t> TLbBigInt::Bytes() const {
+TWipedByteVector TLbBigInt::Bytes() const {
     return {digits_.begin(), digits_.begin() + used_};
 }
 
@@ -176,19 +74,19 @@ void TLbBigInt::Extend(int32_t length) {
     used_ = std::max(used_, length);
 }
 
-void TLbBigInt::WriteAt(int32_t index, std::vector<uint8_t> bytes) {
+void TLbBigInt::WriteAt(int32_t index, TWipedByteVector bytes) {
     Extend(index + static_cast<int32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), digits_.begin() + index);
 }
 
-template <typename Word> std::vector<uint8_t> TLbBigInt::WordBytes(Word value) {
-    std::vector<uint8_t> bytes(sizeof(Word));
+template <typename Word> TWipedByteVector TLbBigInt::WordBytes(Word value) {
+    TWipedByteVector bytes(sizeof(Word));
     for (std::size_t i = 0; i < sizeof(Word); ++i)
         bytes[i] = static_cast<uint8_t>(value >> (8 * i));
     return bytes;
 }
 
-std::vector<uint8_t> TLbBigInt::BufferBytes(const void* buffer, int32_t count) {
+TWipedByteVector TLbBigInt::BufferBytes(const void* buffer, int32_t count) {
     if (count <= 0)
         return {};
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -354,52 +252,12 @@ bool TLbBigInt::GetBit(int32_t bit) const {
     return ((digits_[static_cast<std::size_t>(bit / 8)] >> (bit % 8)) & 1) != 0;
 }
 
-bool TLbBigInt::IsComposite(uint32_t iterations) const {
-    RequireValue();
-    const Magnitude w = Value();
-    // Negative numbers are not prime (and would leave no witness between 1 and w).
-    if (!sign_ && !w.empty())
-        return true;
-    return IsCompositeValue(w, iterations);
-}
-
 // ---- random numbers ----
-
-void TLbBigInt::RandomPrime(uint8_t iterations) {
-    const std::size_t bytes = digits_.size();
-    TLbRandomGenerator generator;
-    std::vector<uint8_t> start(bytes);
-    Magnitude prime;
-    for (;;) {
-        generator.RandomBytes(start.data(), static_cast<uint32_t>(bytes));
-        start.front() |= 0x01;
-        start.back() |= 0x80;
-        const Magnitude from = limbs::FromBytes(start.data(), bytes);
-        const bool found = bytes == 1 ? SearchOneByte(from, iterations, prime)
-                                      : SearchFromStart(from, bytes, iterations, prime);
-        if (found)
-            break;
-    }
-    SecureZero(start.data(), start.size());
-    SetValue(prime, true);
-}
-
-void TLbBigInt::RandomSimplePrime() {
-    TLbRandomGenerator generator;
-    uint16_t index = 0;
-    do {
-        uint8_t drawn[2];
-        generator.RandomBytes(drawn, sizeof drawn);
-        index = static_cast<uint16_t>((drawn[0] | (drawn[1] << 8)) & 0x0FFF);
-    } while (index < cFirstSimplePrime || index >= SmallPrimes.size());
-    PrependWord(static_cast<uint16_t>(SmallPrimes[index]));
-}
 
 void TLbBigInt::RandomBytes(uint32_t count) {
     Clear();
     if (count == 0)
         return;
-    SecureZero(digits_.data(), digits_.size());
     digits_.assign(count, 0);
     TLbRandomGenerator generator;
     generator.RandomBytes(digits_.data(), count);
@@ -420,13 +278,13 @@ void TLbBigInt::Trim() {
 }
 
 void TLbBigInt::Copy(const TLbBigInt& b) {
-    std::vector<uint8_t> bytes = b.Bytes();
+    TWipedByteVector bytes = b.Bytes();
     Clear();
     WriteAt(0, std::move(bytes));
 }
 
 void TLbBigInt::CopyLen(const TLbBigInt& b, int32_t count) {
-    std::vector<uint8_t> bytes = b.Bytes();
+    TWipedByteVector bytes = b.Bytes();
     bytes.resize(static_cast<std::size_t>(std::clamp(count, 0, b.used_)));
     Clear();
     WriteAt(0, std::move(bytes));
@@ -448,7 +306,7 @@ void TLbBigInt::CopyDWord(uint32_t value) {
 }
 
 void TLbBigInt::CopyBuffer(const void* buffer, int32_t count) {
-    std::vector<uint8_t> bytes = BufferBytes(buffer, count);
+    TWipedByteVector bytes = BufferBytes(buffer, count);
     Clear();
     WriteAt(0, std::move(bytes));
 }
@@ -526,7 +384,7 @@ void TLbBigInt::OR_(const TLbBigInt& b) {
 }
 
 void TLbBigInt::Bytewise(const TLbBigInt& b, uint8_t (*op)(uint8_t, uint8_t)) {
-    const std::vector<uint8_t> other = b.Bytes();
+    const TWipedByteVector other = b.Bytes();
     Extend(static_cast<int32_t>(other.size()));
     for (std::size_t i = 0; i < other.size(); ++i)
         digits_[i] = op(digits_[i], other[i]);

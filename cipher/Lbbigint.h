@@ -127,14 +127,14 @@ private:
     // Makes the used length at least `length`; new digits are zero.
     void Extend(int32_t length);
     // Writes the bytes from digit index on; the used length grows only past its end.
-    void WriteAt(int32_t index, std::vector<uint8_t> bytes);
-    std::vector<uint8_t> Bytes() const;
+    void WriteAt(int32_t index, TWipedByteVector bytes);
+    TWipedByteVector Bytes() const;
     // Combines the digits with B's over the longer length (missing digits are 0); positive.
     void Bytewise(const TLbBigInt& b, uint8_t (*op)(uint8_t, uint8_t));
-    template <typename Word> static std::vector<uint8_t> WordBytes(Word value);
-    static std::vector<uint8_t> BufferBytes(const void* buffer, int32_t count);
+    template <typename Word> static TWipedByteVector WordBytes(Word value);
+    static TWipedByteVector BufferBytes(const void* buffer, int32_t count);
 
     bool sign_ = true;
     int32_t used_ = 0;
-    std::vector<uint8_t> digits_; // capacity bytes; zero at and above used_
+    TWipedByteVector digits_; // capacity bytes; zero at and above used_
 };

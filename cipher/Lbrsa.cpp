@@ -1,8 +1,8 @@
 #include "cipher/Lbrsa.h"
 
+#include "cipher/LbBlockStream.h"
 #include "cipher/LbWipe.h"
 #include "cipher/Lbconst.h"
-#include "cipher/Lbstring.h"
 #include "cipher/Lbutils.h"
 #include "platform/SecureRandom.h"
 
@@ -28,11 +28,6 @@ int32_t CipherBlock(TLbAsymKeySize size) {
 }
 int32_t PlainBlock(TLbAsymKeySize size) {
     return cRSAPlainBlockSize[size];
-}
-
-std::string StreamText(TMemoryStream& stream) {
-    const auto* bytes = reinterpret_cast<const char*>(stream.Memory());
-    return {bytes, bytes + stream.Size()};
 }
 
 // Padding bytes: 1 plus a uniform draw from 0 to 252, from the secure random source.
@@ -285,26 +280,14 @@ void RSAEncryptStream(TStream& input, TStream& output, const TLbRSAKey& key, boo
 
 void RSAEncryptFile(const std::string& inputName, const std::string& outputName,
                     const TLbRSAKey& key, bool encrypt) {
-    TFileStream input(inputName, fmOpenRead | fmShareDenyWrite);
-    TSafeFileStream output(outputName, &input);
-    RSAEncryptStream(input, output, key, encrypt);
-    output.Commit();
+    CipherFile(inputName, outputName,
+               [&](TStream& in, TStream& out) { RSAEncryptStream(in, out, key, encrypt); });
 }
 
 std::string RSAEncryptString(const std::string& input, const TLbRSAKey& key, bool encrypt) {
-    TMemoryStream source, cipher, result;
-    source.WriteBuffer(input.data(), static_cast<int32_t>(input.size()));
-    source.SetPosition(0);
-    if (encrypt) {
-        RSAEncryptStream(source, cipher, key, true);
-        cipher.SetPosition(0);
-        LbEncodeBase64(cipher, result);
-    } else {
-        LbDecodeBase64(source, cipher);
-        cipher.SetPosition(0);
-        RSAEncryptStream(cipher, result, key, false);
-    }
-    return StreamText(result);
+    return CipherString(input, encrypt, [&](TStream& in, TStream& out) {
+        RSAEncryptStream(in, out, key, encrypt);
+    });
 }
 
 // ---- TLbRSA ----

@@ -111,21 +111,14 @@ std::string DecryptedName(const std::string& input) {
     return input.substr(0, input.size() - length);
 }
 
-int64_t SizeOrZero(const std::string& name) {
-    std::error_code ignored;
-    const auto size = std::filesystem::file_size(name, ignored);
-    return ignored ? 0 : static_cast<int64_t>(size);
-}
-
-// Runs the work on each file with the progress bar moved by the library's hook, printing each
-// output's name once it is complete.
-ExitStatus EachFileWithProgress(const std::vector<std::string>& files, Console& console,
-                                const std::function<std::string(const std::string&)>& work) {
+// Runs the work on each file, handing it the progress bar, and prints each output's name once it
+// is complete.
+ExitStatus
+EachFileWithProgress(const std::vector<std::string>& files, Console& console,
+                     const std::function<std::string(const std::string&, ProgressBar&)>& work) {
     ProgressBar bar(console.err, console.showProgress, console.columns);
-    LibraryProgressHook hook(bar);
     return ForEachFile(console, bar, files, [&](const std::string& input) {
-        hook.StartInput(SizeOrZero(input));
-        const std::string output = work(input);
+        const std::string output = work(input, bar);
         bar.Clear();
         console.out << output << std::endl;
         return true;
@@ -221,20 +214,27 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
     if (encrypt) {
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
-        return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-            std::string output = options.output.empty() ? input + kAgeExtension : options.output;
-            RefuseExistingOutput(input, output, options.force);
-            age::AgeEncryptFile(input, output, recipients.Pointers(), age.armor);
-            return output;
-        });
+        return EachFileWithProgress(
+            options.files, console, [&](const std::string& input, ProgressBar& bar) {
+                std::string output =
+                    options.output.empty() ? input + kAgeExtension : options.output;
+                RefuseExistingOutput(input, output, options.force);
+                CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
+                    age::AgeEncryptStream(in, out, recipients.Pointers(), age.armor);
+                });
+                return output;
+            });
     }
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
-    return EachFileWithProgress(options.files, console, [&](const std::string& input) {
-        std::string output = options.output.empty() ? DecryptedName(input) : options.output;
-        RefuseExistingOutput(input, output, options.force);
-        age::AgeDecryptFile(input, output, identities.Pointers());
-        return output;
-    });
+    return EachFileWithProgress(
+        options.files, console, [&](const std::string& input, ProgressBar& bar) {
+            std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+            RefuseExistingOutput(input, output, options.force);
+            CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
+                age::AgeDecryptStream(in, out, identities.Pointers());
+            });
+            return output;
+        });
 }
 
 ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Console& console,
@@ -310,16 +310,20 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     ObtainKeys(legacy, *method, console, "legacy passphrase", false, keys);
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
-    return EachFileWithProgress(legacy.files, console, [&](const std::string& input) {
-        std::string output =
-            legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
-        RefuseExistingOutput(input, output, legacy.force);
-        age::MigrateFileToAge(
-            input, output,
-            [&](TStream& in, TStream& out) { method->CipherStream(in, out, keys, false); },
-            recipients.Pointers());
-        return output;
-    });
+    return EachFileWithProgress(
+        legacy.files, console, [&](const std::string& input, ProgressBar& bar) {
+            std::string output =
+                legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
+            RefuseExistingOutput(input, output, legacy.force);
+            age::MigrateFileToAge(
+                input, output,
+                [&](TStream& in, TStream& out) {
+                    ProgressStream watched(in, bar);
+                    method->CipherStream(watched, out, keys, false);
+                },
+                recipients.Pointers());
+            return output;
+        });
 }
 
 } // namespace velcli

@@ -24,6 +24,14 @@ std::string Escaped(const std::string& name) {
     return escaped;
 }
 
+// The text behind a backslash, the mark of an escaped line. Built by appending, here and below:
+// GCC 12 at -O3 takes a literal + a string for an overlapping copy and refuses to build.
+std::string Backslashed(const std::string& text) {
+    std::string marked = "\\";
+    marked += text;
+    return marked;
+}
+
 bool IsControl(char c) {
     return std::iscntrl(static_cast<unsigned char>(c)) != 0;
 }
@@ -63,11 +71,11 @@ std::string ChecksumLine(velapp::HashAlgorithm algorithm, const std::string& dig
     const std::string line =
         tag ? velapp::HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
             : digestText + "  " + shown;
-    return escape ? "\\" + line : line;
+    return escape ? Backslashed(line) : line;
 }
 
 std::string CheckedName(const std::string& name) {
-    return name.find('\n') == std::string::npos ? name : "\\" + Escaped(name);
+    return name.find('\n') == std::string::npos ? name : Backslashed(Escaped(name));
 }
 
 std::string QuotedName(const std::string& name) {
@@ -82,7 +90,7 @@ std::string QuotedName(const std::string& name) {
         if (c == '\'')
             quoted += "'\\''";
         else if (IsControl(c))
-            quoted += "'" + DollarQuoted(c) + "'";
+            quoted.append("'").append(DollarQuoted(c)).append("'");
         else
             quoted += c;
     }

@@ -1,6 +1,5 @@
 #include "cli/Progress.h"
 
-#include "cipher/Lbproc.h"
 #include "cli/StopSignals.h"
 
 #include <algorithm>
@@ -76,52 +75,18 @@ StatusLine::~StatusLine() {
         out_ << '\r' << kEraseLine << std::flush;
 }
 
-namespace {
-
-// The library's hook is a plain function, so what it moves lives here.
-struct HookedInput {
-    ProgressBar* bar = nullptr;
-    int64_t size = 0;
-    int64_t position = 0;
-    uint32_t lastReported = 0;
-};
-HookedInput gHooked;
-
-// Moves the bar, and looks for a stop signal, every mebibyte; a smaller interval would only
-// cost time.
-constexpr int32_t kHookInterval = 1024 * 1024;
-
-void MoveHookedBar(int32_t position, int32_t) {
-    StopIfSignalled();
-    const auto reported = static_cast<uint32_t>(position);
-    gHooked.position += static_cast<uint32_t>(reported - gHooked.lastReported);
-    gHooked.lastReported = reported;
-    gHooked.bar->Advance(gHooked.position, gHooked.size);
-}
-
-} // namespace
-
-LibraryProgressHook::LibraryProgressHook(ProgressBar& bar) {
-    gHooked = {.bar = &bar};
-    LbProgressSize = kHookInterval;
-    LbOnProgress = MoveHookedBar;
-}
-
-LibraryProgressHook::~LibraryProgressHook() {
-    LbOnProgress = nullptr;
-    gHooked = {};
-}
-
-void LibraryProgressHook::StartInput(int64_t size) {
-    gHooked.size = size;
-    gHooked.position = 0;
-    gHooked.lastReported = 0;
-}
-
 ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)
     : TProgressStream(source, [&bar](int64_t done, int64_t total) {
           StopIfSignalled();
           bar.Advance(done, total);
       }) {}
+
+void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
+                            ProgressBar& bar, const TStreamRoutine& routine) {
+    CipherFile(inputName, outputName, [&](TStream& input, TStream& output) {
+        ProgressStream watched(input, bar);
+        routine(watched, output);
+    });
+}
 
 } // namespace velcli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cipher/LbBlockStream.h"
 #include "platform/ProgressStream.h"
 
 #include <cstddef>
@@ -50,25 +51,17 @@ private:
     bool enabled_;
 };
 
-// While it lives, the library's stream routines move the bar (drawn only when the bar is
-// enabled) and stop at a stop signal. The library reports positions in 32 bits; counting the
-// steps between its reports keeps inputs beyond 2 GiB right.
-class LibraryProgressHook {
-public:
-    explicit LibraryProgressHook(ProgressBar& bar);
-    ~LibraryProgressHook();
-    LibraryProgressHook(const LibraryProgressHook&) = delete;
-    LibraryProgressHook& operator=(const LibraryProgressHook&) = delete;
-
-    // The next routine reads an input of this many bytes from its start.
-    void StartInput(int64_t size);
-};
-
 // Reads through another stream, moving the bar as the reading goes and stopping at a stop
 // signal.
 class ProgressStream : public TProgressStream {
 public:
     ProgressStream(TStream& source, ProgressBar& bar);
 };
+
+// The library's file helper (the output replaces its file only when complete) over a stream
+// routine that reads the input through a ProgressStream: the one way a command shows how far
+// a file has got.
+void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
+                            ProgressBar& bar, const TStreamRoutine& routine);
 
 } // namespace velcli

@@ -48,17 +48,6 @@ std::unique_ptr<TLbRSAKey> LoadKey(const RsaOptions& options, Console& console, 
     return key;
 }
 
-// The stream routine over the files, rather than the file routine, so that the bar can follow
-// the reading of a large file; the output replaces its file only when complete.
-void RsaFile(const std::string& inputName, const std::string& outputName, const TLbRSAKey& key,
-             bool encrypt, ProgressBar& bar) {
-    TFileStream input(inputName, fmOpenRead | fmShareDenyWrite);
-    TSafeFileStream output(outputName, &input);
-    ProgressStream watched(input, bar);
-    RSAEncryptStream(watched, output, key, encrypt);
-    output.Commit();
-}
-
 } // namespace
 
 ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt) {
@@ -72,7 +61,9 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
                                    : encrypt               ? velapp::RsaEncryptedFileName(input)
                                                            : velapp::DecryptedFileName(input);
         RefuseExistingOutput(input, output, options.force);
-        RsaFile(input, output, *key, encrypt, bar);
+        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
+            RSAEncryptStream(in, out, *key, encrypt);
+        });
         bar.Clear();
         console.out << output << std::endl;
         return true;

@@ -4,7 +4,6 @@
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
 
-#include <filesystem>
 #include <iterator>
 
 namespace velcli {
@@ -41,12 +40,6 @@ std::string OutputName(const SymmetricOptions& options, const CipherMethod& meth
     return encrypt ? velapp::EncryptedFileName(input, method) : velapp::DecryptedFileName(input);
 }
 
-int64_t SizeOrZero(const std::string& name) {
-    std::error_code ignored;
-    const auto size = std::filesystem::file_size(name, ignored);
-    return ignored ? 0 : static_cast<int64_t>(size);
-}
-
 } // namespace
 
 ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, bool encrypt) {
@@ -56,12 +49,12 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
     ObtainKeys(options, method, console, "passphrase", encrypt, keys);
 
     ProgressBar bar(console.err, console.showProgress, console.columns);
-    LibraryProgressHook hook(bar);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
-        hook.StartInput(SizeOrZero(input));
-        method.CipherFile(input, output, keys, encrypt);
+        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
+            method.CipherStream(in, out, keys, encrypt);
+        });
         bar.Clear();
         console.out << output << std::endl;
         return true;

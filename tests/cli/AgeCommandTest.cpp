@@ -353,4 +353,29 @@ TEST_F(AgeCommands, MigrateToANewPassphrase) {
     EXPECT_TRUE(SameBytes(File("out"), File("f.orig")));
 }
 
+// The bar follows the reading of each file, as for the legacy methods: many steps, to the end.
+TEST_F(AgeCommands, ProgressMovesWithinALargeFileOnATerminalBothWays) {
+    const auto steps = [](const std::string& screen, const std::string& name) {
+        std::size_t count = 0;
+        for (auto at = screen.find("% " + name); at != std::string::npos;
+             at = screen.find("% " + name, at + 1))
+            ++count;
+        return count;
+    };
+    const std::string recipient = OurIdentity("me.key");
+    WriteText(File("big"), random.Text(5 * 1024 * 1024));
+    const auto encrypted =
+        RunVeltoolOnTerminal({"encrypt", "-m", "age", "-r", recipient, "big"}, {}, In());
+    EXPECT_EQ(encrypted.status, 0) << encrypted.screen;
+    EXPECT_GE(steps(encrypted.screen, "big\x1b"), 20u) << encrypted.screen;
+    EXPECT_NE(encrypted.screen.find("100% big"), std::string::npos) << encrypted.screen;
+    fs::rename(File("big"), File("plain"));
+    const auto decrypted =
+        RunVeltoolOnTerminal({"decrypt", "-m", "age", "-i", "me.key", "big.age"}, {}, In());
+    EXPECT_EQ(decrypted.status, 0) << decrypted.screen;
+    EXPECT_GE(steps(decrypted.screen, "big.age"), 20u) << decrypted.screen;
+    EXPECT_NE(decrypted.screen.find("100% big.age"), std::string::npos) << decrypted.screen;
+    EXPECT_TRUE(SameBytes(File("big"), File("plain")));
+}
+
 } // namespace
