@@ -46,7 +46,7 @@ OSSL_PARAM OctetParam(const char* key, const void* data, std::size_t size) {
 }
 
 struct PKey {
-    explicit PKey(EVP_PKEY* key) : key(key) {
+    explicit PKey(EVP_PKEY* owned) : key(owned) {
         if (key == nullptr)
             Fail("X25519 key");
     }

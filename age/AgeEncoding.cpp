@@ -84,7 +84,7 @@ std::string EncodeBase64Raw(const uint8_t* data, std::size_t size) {
     out.reserve((size * 4 + 2) / 3);
     std::size_t i = 0;
     for (; i + 3 <= size; i += 3) {
-        const uint32_t group = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        const uint32_t group = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2];
         for (int shift = 18; shift >= 0; shift -= 6)
             out += kBase64[(group >> shift) & 63];
     }

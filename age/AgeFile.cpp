@@ -23,8 +23,8 @@ Secret<32> PayloadKey(const FileKey& fileKey, const uint8_t* nonce) {
 // Eleven bytes of big-endian counter, then the last-chunk flag.
 Nonce12 ChunkNonce(uint64_t counter, bool last) {
     Nonce12 nonce{};
-    for (int i = 10; i >= 0 && counter != 0; --i, counter >>= 8)
-        nonce[i] = static_cast<uint8_t>(counter);
+    for (std::size_t i = 11; i > 0 && counter != 0; counter >>= 8)
+        nonce[--i] = static_cast<uint8_t>(counter);
     nonce[11] = last ? 1 : 0;
     return nonce;
 }

@@ -13,9 +13,8 @@
 
 namespace velapp {
 
-SymmetricKeys::SymmetricKeys(const SecretText& passphrase, int ageWorkFactor)
-    : ageWorkFactor(ageWorkFactor) {
-    DeriveKeys(*this, passphrase);
+SymmetricKeys::SymmetricKeys(const SecretText& typed, int workFactor) : ageWorkFactor(workFactor) {
+    DeriveKeys(*this, typed);
 }
 
 SymmetricKeys::~SymmetricKeys() {

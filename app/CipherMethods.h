@@ -17,8 +17,7 @@ namespace velapp {
 // get.
 struct SymmetricKeys {
     SymmetricKeys() = default;
-    explicit SymmetricKeys(const SecretText& passphrase,
-                           int ageWorkFactor = age::kDefaultScryptWorkFactor);
+    explicit SymmetricKeys(const SecretText& typed, int workFactor = age::kDefaultScryptWorkFactor);
     SymmetricKeys(const SymmetricKeys&) = delete;
     SymmetricKeys& operator=(const SymmetricKeys&) = delete;
     ~SymmetricKeys();

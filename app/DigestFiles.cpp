@@ -69,7 +69,7 @@ std::string StreamELFText(TStream& stream) {
     std::vector<uint8_t> buffer(kCarry + kChunkSize);
     int32_t hash = 0;
     for (int32_t got; (got = stream.Read(buffer.data() + kCarry, kChunkSize)) > 0;) {
-        for (int32_t i = 0; i < kCarry; ++i)
+        for (uint32_t i = 0; i < kCarry; ++i)
             buffer[i] = static_cast<uint8_t>((static_cast<uint32_t>(hash) >> (4 * (6 - i))) & 15);
         HashELF(hash, buffer.data(), kCarry + got);
     }

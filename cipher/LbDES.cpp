@@ -70,7 +70,7 @@ constexpr uint64_t Permute(uint64_t value, int inWidth, const uint8_t (&table)[N
 // one S-box with the permutation P, its output in that rotated form.
 constexpr auto kSPTables = [] {
     std::array<std::array<uint32_t, 64>, 8> tables{};
-    for (int box = 0; box < 8; ++box) {
+    for (std::size_t box = 0; box < 8; ++box) {
         for (uint32_t input = 0; input < 64; ++input) {
             const uint32_t row = ((input >> 4) & 2) | (input & 1);
             const uint32_t column = (input >> 1) & 15;

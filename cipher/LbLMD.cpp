@@ -154,10 +154,10 @@ void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize) {
     InitEncryptLBC(key, context, 8, true);
 
     for (int offset = 0; offset < 256; offset += 16) {
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             block[i] = Load32LE(state.Pool + offset + 4 * i);
         EncryptLBC(context, block);
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             Store32LE(encrypted + offset + 4 * i, block[i]);
     }
     if (digestSize > 0)

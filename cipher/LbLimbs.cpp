@@ -534,8 +534,8 @@ Magnitude Montgomery::ToResidue(const Magnitude& value) const {
 }
 
 Magnitude Montgomery::FromResidue(const Magnitude& residue) const {
-    Magnitude unit(n_, 0);
-    unit[0] = 1;
+    Magnitude unit{1};
+    PadTo(unit, n_);
     Magnitude value(n_, 0);
     Mul(value.data(), residue.data(), unit.data());
     Normalize(value);

@@ -37,7 +37,7 @@ constexpr uint8_t Inverse(uint8_t x) {
 
 constexpr auto kSBox = [] {
     std::array<uint8_t, 256> box{};
-    for (int x = 0; x < 256; ++x) {
+    for (std::size_t x = 0; x < 256; ++x) {
         const uint8_t b = Inverse(static_cast<uint8_t>(x));
         box[x] = b ^ std::rotl(b, 1) ^ std::rotl(b, 2) ^ std::rotl(b, 3) ^ std::rotl(b, 4) ^ 0x63;
     }
@@ -46,7 +46,7 @@ constexpr auto kSBox = [] {
 
 constexpr auto kInverseSBox = [] {
     std::array<uint8_t, 256> box{};
-    for (int x = 0; x < 256; ++x)
+    for (std::size_t x = 0; x < 256; ++x)
         box[kSBox[x]] = static_cast<uint8_t>(x);
     return box;
 }();
@@ -59,10 +59,13 @@ constexpr uint32_t Column(uint8_t row0, uint8_t row1, uint8_t row2, uint8_t row3
 // MixColumns for encryption, InvMixColumns alone for decryption.
 template <typename Contribution> constexpr auto RoundTables(Contribution contribution) {
     std::array<std::array<uint32_t, 256>, 4> tables{};
-    for (int x = 0; x < 256; ++x) {
+    for (std::size_t x = 0; x < 256; ++x) {
         const uint32_t row0 = contribution(static_cast<uint8_t>(x));
-        for (int k = 0; k < 4; ++k)
-            tables[k][x] = std::rotl(row0, 8 * k);
+        int rotation = 0;
+        for (auto& table : tables) {
+            table[x] = std::rotl(row0, rotation);
+            rotation += 8;
+        }
     }
     return tables;
 }

@@ -31,10 +31,6 @@ std::string ReadWholeFile(const std::string& name) {
                        static_cast<std::size_t>(memory.Size()));
 }
 
-std::string ReadStandardInput(Console& console) {
-    return std::string(std::istreambuf_iterator<char>(console.in), {});
-}
-
 // The recipients of -r and -R, or a passphrase asked twice when there are none.
 class RecipientSet {
 public:
@@ -168,7 +164,7 @@ void WriteIdentityFile(const std::string& name, const std::string& text) {
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
     const bool standardInput = options.identity == "-";
     const std::string text =
-        standardInput ? ReadStandardInput(console) : ReadWholeFile(options.identity);
+        standardInput ? ReadAll(console.in) : ReadWholeFile(options.identity);
     for (const auto& identity :
          age::ParseIdentities(text, standardInput ? "standard input" : options.identity))
         console.out << identity.ToRecipient().Encode() << '\n';
@@ -248,13 +244,13 @@ ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Co
     if (encrypt) {
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
-        const std::string text = ReadStandardInput(console);
+        const std::string text = ReadAll(console.in);
         input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
         input.SetPosition(0);
         age::AgeEncryptStream(input, output, recipients.Pointers(), true);
     } else {
         const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
-        const std::string text = ReadStandardInput(console);
+        const std::string text = ReadAll(console.in);
         input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
         input.SetPosition(0);
         try {

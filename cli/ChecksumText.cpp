@@ -56,7 +56,7 @@ bool NeedsQuotes(const std::string& name) {
 std::string DollarQuoted(char c) {
     static const std::string kLetters = "abtnvfr";
     if (c >= '\a' && c <= '\r')
-        return std::string("$'\\") + kLetters[c - '\a'] + "'";
+        return std::string("$'\\") + kLetters[static_cast<std::size_t>(c - '\a')] + "'";
     char octal[8];
     std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
     return std::string("$'") + octal + "'";

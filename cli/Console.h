@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace velcli {
 
@@ -17,5 +18,8 @@ struct Console {
     bool showProgress;
     int columns;
 };
+
+// Everything left in a stream, read a block at a time.
+std::string ReadAll(std::istream& in);
 
 } // namespace velcli

@@ -80,7 +80,7 @@ ExitStatus HashMessage(const HashOptions& options, Console& console) {
     if (options.arguments.size() > 1)
         throw UsageError("--text hashes one message: give one argument or none");
     const std::string message = options.arguments.empty()
-                                    ? std::string(std::istreambuf_iterator<char>(console.in), {})
+                                    ? ReadAll(console.in)
                                     : options.arguments.front();
     const HashAlgorithm algorithm = GivenAlgorithm(options).value_or(HashAlgorithm::MD5);
     console.out << velapp::MessageDigestText(algorithm, velapp::WithPaneLineBreaks(message))
@@ -154,7 +154,7 @@ struct ListText {
 
 ListText ReadList(const std::string& listName, std::istream& standardInput) {
     if (listName == "-")
-        return {std::string(std::istreambuf_iterator<char>(standardInput), {}), {}};
+        return {ReadAll(standardInput), {}};
     const int fd = ::open(listName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {{}, QuotedName(listName) + ": " + SystemMessage(errno)};

@@ -74,7 +74,7 @@ ExitStatus RunRsaText(const RsaOptions& options, Console& console, bool encrypt)
     const auto key = LoadKey(options, console, encrypt);
     if (!key)
         return kFileFailed;
-    const std::string input(std::istreambuf_iterator<char>(console.in), {});
+    const std::string input = ReadAll(console.in);
     try {
         console.out << RSAEncryptString(input, *key, encrypt) << std::flush;
     } catch (const std::exception& error) {

@@ -65,7 +65,7 @@ ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, b
     const CipherMethod& method = ChosenLegacyMethod(options.method);
     SymmetricKeys keys;
     ObtainKeys(options, method, console, "passphrase", encrypt, keys);
-    const std::string input(std::istreambuf_iterator<char>(console.in), {});
+    const std::string input = ReadAll(console.in);
     try {
         console.out << method.CipherText(input, keys, encrypt) << std::flush;
     } catch (const std::exception& error) {

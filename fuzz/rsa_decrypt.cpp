@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     const int keySize = data[0] % kSizes;
-    const int usedAt = data[0] / kSizes % kSizes;
+    const auto usedAt = static_cast<std::size_t>(data[0] / kSizes % kSizes);
     const bool asText = data[0] >= 2 * kSizes * kSizes;
     TLbRSAKey key(static_cast<TLbAsymKeySize>(usedAt));
     key.Assign(PrivateKey(keySize));

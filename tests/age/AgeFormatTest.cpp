@@ -25,7 +25,8 @@ struct Keys {
 
 TEST(AgeFormat, RoundTripsAtTheChunkBoundariesInBothEncodings) {
     Keys keys;
-    for (const std::size_t size : {0, 1, 65535, 65536, 65537, 3 * 65536, 3 * 65536 + 7}) {
+    for (const std::size_t size :
+         std::initializer_list<std::size_t>{0, 1, 65535, 65536, 65537, 3 * 65536, 3 * 65536 + 7}) {
         for (const bool armor : {false, true}) {
             const std::string plain = PatternBytes(size);
             const std::string file = AgeEncrypted(plain, {&keys.aliceRecipient}, armor);

@@ -249,8 +249,8 @@ TEST_P(AgeRejection, IsRefusedWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRule, AgeRejection, testing::Range<std::size_t>(0, Cases().size()),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                             std::string name = Cases()[info.param].rule;
+                         [](const testing::TestParamInfo<std::size_t>& test) {
+                             std::string name = Cases()[test.param].rule;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

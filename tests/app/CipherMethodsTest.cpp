@@ -112,13 +112,14 @@ TEST(CipherMethods, EachTextFormIsTheLibrarysStringRoutineWithTheMethodsKey) {
     const std::vector<TDirectMethod> direct = DirectMethods(kPassphrase);
     for (const std::string& plain : {std::string(), std::string("x"), AllByteValues()}) {
         for (int index = 0; index < kLegacyMethodCount; ++index) {
-            SCOPED_TRACE(direct[index].name);
+            const TDirectMethod& library = direct[static_cast<std::size_t>(index)];
+            SCOPED_TRACE(library.name);
             const CipherMethod& method = CipherMethodAt(index);
             const std::string cipher = method.CipherText(plain, keys, true);
-            EXPECT_EQ(direct[index].string(cipher, false), plain);
-            EXPECT_EQ(method.CipherText(direct[index].string(plain, true), keys, false), plain);
-            if (!direct[index].cbc) {
-                EXPECT_EQ(cipher, direct[index].string(plain, true));
+            EXPECT_EQ(library.string(cipher, false), plain);
+            EXPECT_EQ(method.CipherText(library.string(plain, true), keys, false), plain);
+            if (!library.cbc) {
+                EXPECT_EQ(cipher, library.string(plain, true));
             }
         }
     }
@@ -131,16 +132,17 @@ TEST(CipherMethods, EachFileFormIsTheLibrarysFileRoutineWithTheMethodsKey) {
     const SymmetricKeys keys{SecretText(kPassphrase)};
     const std::vector<TDirectMethod> direct = DirectMethods(kPassphrase);
     for (int index = 0; index < kLegacyMethodCount; ++index) {
-        SCOPED_TRACE(direct[index].name);
+        const TDirectMethod& library = direct[static_cast<std::size_t>(index)];
+        SCOPED_TRACE(library.name);
         const CipherMethod& method = CipherMethodAt(index);
         method.CipherFile(dir.File("plain"), dir.File("ours"), keys, true);
-        direct[index].file(dir.File("ours"), dir.File("back"), false);
+        library.file(dir.File("ours"), dir.File("back"), false);
         EXPECT_EQ(ReadAllBytes(dir.File("back")), ReadAllBytes(dir.File("plain")));
 
-        direct[index].file(dir.File("plain"), dir.File("theirs"), true);
+        library.file(dir.File("plain"), dir.File("theirs"), true);
         method.CipherFile(dir.File("theirs"), dir.File("back"), keys, false);
         EXPECT_EQ(ReadAllBytes(dir.File("back")), ReadAllBytes(dir.File("plain")));
-        if (!direct[index].cbc) {
+        if (!library.cbc) {
             EXPECT_EQ(ReadAllBytes(dir.File("ours")), ReadAllBytes(dir.File("theirs")));
         }
     }

@@ -14,7 +14,8 @@ using TBytes = std::vector<uint8_t>;
 
 template <typename Array> Array ToArray(const TBytes& bytes) {
     Array array{};
-    std::copy_n(bytes.begin(), array.size(), array.begin());
+    EXPECT_GE(bytes.size(), array.size());
+    std::copy_n(bytes.begin(), std::min(bytes.size(), array.size()), array.begin());
     return array;
 }
 
@@ -84,10 +85,11 @@ TEST(DES, MatchesOpenSSLOnRandomKeysAndData) {
 
         TDESBlock previous = iv;
         for (std::size_t at = 0; at < plain.size(); at += 8) {
-            auto block = ToArray<TDESBlock>(TBytes(expected.begin() + at, expected.end()));
+            auto block =
+                ToArray<TDESBlock>(TBytes(expected.data() + at, expected.data() + expected.size()));
             const TDESBlock cipherBlock = block;
             EncryptDESCBC(dec, previous, block);
-            ASSERT_TRUE(std::equal(block.begin(), block.end(), plain.begin() + at));
+            ASSERT_TRUE(std::equal(block.begin(), block.end(), plain.data() + at));
             previous = cipherBlock;
         }
     }
@@ -326,7 +328,7 @@ struct TPublishedBlowfish {
         l ^= Tables.PBox[17];
     }
     explicit TPublishedBlowfish(const TKey128& key) {
-        for (int i = 0; i < 18; ++i)
+        for (std::size_t i = 0; i < 18; ++i)
             Tables.PBox[i] ^= uint32_t{key[(4 * i) % 16]} << 24 |
                               uint32_t{key[(4 * i + 1) % 16]} << 16 |
                               uint32_t{key[(4 * i + 2) % 16]} << 8 | key[(4 * i + 3) % 16];
@@ -354,7 +356,7 @@ TEST(Blowfish, InitialTablesArePublishedBlowfishs) {
     const auto key = random.Fill<TKey128>();
     const TBytes plain = random.Bytes(8);
     const TPublishedBlowfish published(key);
-    auto load = [&](int at) {
+    auto load = [&](std::size_t at) {
         return uint32_t{plain[at]} << 24 | uint32_t{plain[at + 1]} << 16 |
                uint32_t{plain[at + 2]} << 8 | plain[at + 3];
     };
@@ -394,12 +396,12 @@ TEST(Blowfish, IsTheSpecifiedRoundStructureNotPublishedBlowfish) {
     const auto key = random.Fill<TKey128>();
     uint32_t p[18];
     std::copy_n(BFInitialTables().PBox, 18, p);
-    for (int i = 0; i < 18; ++i)
-        for (int j = 0; j < 4; ++j)
+    for (std::size_t i = 0; i < 18; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
             p[i] ^= uint32_t{key[(4 * i + j) % 16]} << (24 - 8 * j);
     auto masks = [&] {
         TBFBlock mask = {0, 0};
-        for (int i = 0; i < 18; ++i)
+        for (std::size_t i = 0; i < 18; ++i)
             mask[i % 2] ^= p[i];
         return mask;
     };

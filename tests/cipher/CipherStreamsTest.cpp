@@ -152,7 +152,8 @@ TEST_P(CipherStreams, FormatForEveryLengthUpToThreeBlocks) {
         ASSERT_EQ(cipher.size(), expectedSize);
 
         const TBytes iv = m.CBC ? TBytes(cipher.begin(), cipher.begin() + b) : TBytes();
-        const TBytes raw = m.RawDecrypt(m.Key, iv, {cipher.begin() + iv.size(), cipher.end()});
+        const TBytes raw =
+            m.RawDecrypt(m.Key, iv, {cipher.data() + iv.size(), cipher.data() + cipher.size()});
         TBytes expected = plain;
         expected.resize(raw.size() - 1, 0);
         expected.push_back(static_cast<uint8_t>(length % b));
@@ -200,8 +201,8 @@ TEST_P(CipherStreams, OneChangedCipherByte) {
         else
             EXPECT_EQ(decrypted[i], plain[i]) << "byte " << i;
     }
-    EXPECT_NE(TBytes(decrypted.begin() + b, decrypted.begin() + 2 * b),
-              TBytes(plain.begin() + b, plain.begin() + 2 * b));
+    EXPECT_NE(TBytes(decrypted.data() + b, decrypted.data() + 2 * b),
+              TBytes(plain.data() + b, plain.data() + 2 * b));
 }
 
 TEST_P(CipherStreams, ECBRepeatsItselfAndCBCDoesNot) {
@@ -276,13 +277,14 @@ TEST_P(CipherStreams, ShortAndDamagedInputsRaiseInvalidFileFormat) {
     int raised = 0;
     for (int value = 0; value < 256; ++value) {
         cipher.back() = static_cast<uint8_t>(value);
-        const TBytes raw = m.RawDecrypt(m.Key, iv, {cipher.begin() + iv.size(), cipher.end()});
+        const TBytes raw =
+            m.RawDecrypt(m.Key, iv, {cipher.data() + iv.size(), cipher.data() + cipher.size()});
         const std::size_t count = raw.back();
         if (count > b) {
             ExpectInvalidFormat(m, cipher);
             ++raised;
         } else {
-            EXPECT_EQ(Crypt(m, cipher, false), TBytes(raw.begin(), raw.begin() + count));
+            EXPECT_EQ(Crypt(m, cipher, false), TBytes(raw.data(), raw.data() + count));
         }
     }
     EXPECT_GT(raised, 0);
@@ -358,6 +360,6 @@ TEST_P(CipherStreams, FileFailuresLeaveEverythingAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCipherAndMode, CipherStreams, ::testing::ValuesIn(Methods()),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 } // namespace

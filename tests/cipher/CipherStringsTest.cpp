@@ -155,7 +155,7 @@ TEST_P(CipherStrings, BadCipherTextRaisesItsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCipherAndMode, CipherStrings, ::testing::ValuesIn(StringMethods()),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 // ---- Components ----
 

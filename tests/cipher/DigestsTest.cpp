@@ -44,7 +44,7 @@ TEST(Digests, PublishedVectors) {
 }
 
 std::vector<uint8_t> OpenSSLDigest(const EVP_MD* md, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out(EVP_MD_size(md));
+    std::vector<uint8_t> out(static_cast<std::size_t>(EVP_MD_size(md)));
     unsigned int size = 0;
     EVP_Digest(data.data(), data.size(), out.data(), &size, md, nullptr);
     return out;
@@ -155,7 +155,7 @@ TEST(Digests, FinalizeSHA1LeavesContextZero) {
 std::string LMDHex(const std::string& text, int32_t size) {
     std::vector<uint8_t> digest(static_cast<std::size_t>(size));
     StringHashLMD(digest.data(), size, text);
-    return BufferToHex(digest.data(), digest.size());
+    return BufferToHex(digest.data(), static_cast<uint32_t>(size));
 }
 
 TEST(Digests, LMDKnownAnswers) {
@@ -238,7 +238,7 @@ TEST(Digests, ELFHash) {
         for (auto& c : text)
             c = static_cast<char>(random());
         StringHashELF(hash, text);
-        EXPECT_EQ(hash & 0xF0000000, 0);
+        EXPECT_EQ(static_cast<uint32_t>(hash) & 0xF0000000u, 0u);
     }
 }
 

@@ -25,7 +25,7 @@ protected:
         const bool allOnes = random_() % 4 == 0;
         for (auto& limb : value)
             limb = allOnes ? ~limbs::Limb{0} : random_();
-        if (value.back() == 0)
+        if (!value.empty() && value.back() == 0)
             value.back() = 1;
         return value;
     }

@@ -109,7 +109,7 @@ TEST(RsaBlocks, LayoutOfAnEncryptedBlock) {
             RawPower(cipher, keys.privateKey->Exponent(), keys.publicKey->Modulus(), 16);
         EXPECT_EQ(Bytes(block.begin(), block.begin() + 3), data);
         EXPECT_EQ(block[3], 0x00);
-        for (int i = 4; i <= 13; ++i)
+        for (std::size_t i = 4; i <= 13; ++i)
             EXPECT_TRUE(block[i] >= 1 && block[i] <= 253) << i;
         EXPECT_EQ(block[14], 0x02);
         EXPECT_EQ(block[15], 0x00);
@@ -131,7 +131,7 @@ TEST(RsaBlocks, PaddingUsesEveryValueFromOneTo253) {
         EncryptRSAEx(*keys.publicKey, data.data(), cipher.data(), 1);
         const Bytes block =
             RawPower(cipher, keys.privateKey->Exponent(), keys.publicKey->Modulus(), 128);
-        for (int i = 2; i <= 125; ++i)
+        for (std::size_t i = 2; i <= 125; ++i)
             ++seen[block[i]];
     }
     EXPECT_EQ(seen[0] + seen[254] + seen[255], 0);
@@ -154,7 +154,7 @@ TEST(RsaStreams, EveryKeySizeRoundTripsAndPaddingDiffers) {
     TSeededRandom random;
     for (const TLbAsymKeySize size : kSizes) {
         const auto& keys = TestKeys(size);
-        const Bytes data = random.Bytes(3 * cRSAPlainBlockSize[size] + 2);
+        const Bytes data = random.Bytes(static_cast<std::size_t>(3 * cRSAPlainBlockSize[size] + 2));
         const Bytes first = Encrypt(*keys.publicKey, data);
         const Bytes second = Encrypt(*keys.publicKey, data);
         EXPECT_EQ(first.size(), 4u * cRSACipherBlockSize[size]);

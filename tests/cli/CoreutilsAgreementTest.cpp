@@ -155,13 +155,13 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
             runs.push_back({name});
         runs.push_back(names);                      // every list in one run
         runs.push_back({"no-such-list", "folder"}); // lists that cannot be read
-        for (const auto& lists : runs) {
+        for (const auto& run : runs) {
             std::vector<std::string> theirs = {"-c"};
             theirs.insert(theirs.end(), options.begin(), options.end());
-            theirs.insert(theirs.end(), lists.begin(), lists.end());
+            theirs.insert(theirs.end(), run.begin(), run.end());
             std::vector<std::string> ours = {"hash", "--check"};
             ours.insert(ours.end(), options.begin(), options.end());
-            ours.insert(ours.end(), lists.begin(), lists.end());
+            ours.insert(ours.end(), run.begin(), run.end());
             ExpectSameRun(RunVeltool(ours, "", InDir()),
                           RunProgram("sha256sum", theirs, "", InDir()), "sha256sum",
                           testing::PrintToString(theirs));

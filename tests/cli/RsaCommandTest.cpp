@@ -127,7 +127,7 @@ TEST_F(RsaCommand, EveryKeySizeGeneratesAPairThatRoundTripsFilesAndText) {
         auto result = Run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "data.bin.rsa\nempty.rsa\n");
-        const std::size_t cipherBlock = size.bits / 8;
+        const auto cipherBlock = static_cast<std::size_t>(size.bits / 8);
         EXPECT_EQ(fs::file_size(dir_.File("data.bin.rsa")), 4 * cipherBlock);
         EXPECT_EQ(fs::file_size(dir_.File("empty.rsa")), cipherBlock);
 

@@ -25,7 +25,7 @@ using FileCall = std::function<void(const std::string&, const std::string&, bool
 // called directly.
 struct Method {
     std::string alias;
-    int32_t blockSize;
+    std::size_t blockSize;
     bool cbc;
     std::string extension;
     std::function<FileCall(const std::string& passphrase)> routine;
@@ -178,7 +178,8 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
     for (const auto& [method, answer] : cases) {
         const auto keyBytes = answer.Hex("Key");
         const auto plain = answer.Hex("Plain");
-        const std::string key = BufferToHex(keyBytes.data(), keyBytes.size());
+        const std::string key =
+            BufferToHex(keyBytes.data(), static_cast<uint32_t>(keyBytes.size()));
         WriteAllBytes(dir.File("block"), plain);
         const auto result =
             RunVeltool({"encrypt", "-f", "-m", method, "--key", key, "block"}, "", In(dir));
@@ -187,7 +188,7 @@ TEST_F(SymmetricCommand, RawKeysEncryptThePublishedVectors) {
         const auto cipher = ReadAllBytes(dir.File(cipherName));
         // One full block, then the final block carrying the count 0.
         ASSERT_EQ(cipher.size(), 2 * plain.size());
-        EXPECT_EQ(std::vector(cipher.begin(), cipher.begin() + plain.size()), answer.Hex("Cipher"))
+        EXPECT_EQ(std::vector(cipher.data(), cipher.data() + plain.size()), answer.Hex("Cipher"))
             << method << " " << key;
         fs::remove(dir.File("block"));
         const auto back =
@@ -211,9 +212,10 @@ TEST_F(SymmetricCommand, RawKeysAgreeWithOpenSSLOverWholeFiles) {
         const auto key = random_.Bytes(c.keySize);
         const auto plain = random_.Bytes(1000 + random_.Below(100));
         WriteAllBytes(dir.File("data"), plain);
-        const auto result = RunVeltool(
-            {"encrypt", "-m", c.method, "--key", BufferToHex(key.data(), key.size()), "data"}, "",
-            In(dir));
+        const auto result =
+            RunVeltool({"encrypt", "-m", c.method, "--key",
+                        BufferToHex(key.data(), static_cast<uint32_t>(key.size())), "data"},
+                       "", In(dir));
         ASSERT_EQ(result.status, 0) << result.err;
         // The format's final block: the remaining bytes, zeros, and their count last.
         auto padded = plain;

@@ -96,7 +96,8 @@ TJobFigures JobRun(TVkDE& window) {
     qint64 last = 0;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        figures.latenessMs.push_back(std::max(0.0, (now - last) / 1e6 - kTimerMs));
+        figures.latenessMs.push_back(
+            std::max(0.0, static_cast<double>(now - last) / 1e6 - kTimerMs));
         last = now;
     });
     QEventLoop done;

@@ -33,6 +33,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
     const std::vector<TDirectMethod> direct = DirectMethods(kPassphrase);
     const std::string content = SomeBytes(1000, 1);
     for (int index = 0; index < velapp::kLegacyMethodCount; ++index) {
+        const TDirectMethod& library = direct[static_cast<std::size_t>(index)];
         const velapp::CipherMethod& method = velapp::CipherMethodAt(index);
         SCOPED_TRACE(method.name);
         ChooseMethod(index);
@@ -42,10 +43,10 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         Encrypt();
         EXPECT_EQ(Log(), FileLines("Encrypting file:", a, encrypted) + QStringList{"Complete!"});
         EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
-        direct[index].file(encrypted, dir.File("check"), false);
+        library.file(encrypted, dir.File("check"), false);
         EXPECT_EQ(Content(dir.File("check")), content);
-        if (!direct[index].cbc) {
-            direct[index].file(a, dir.File("check"), true);
+        if (!library.cbc) {
+            library.file(a, dir.File("check"), true);
             EXPECT_EQ(Content(encrypted), Content(dir.File("check")));
         }
 
@@ -53,7 +54,7 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         // the extension.
         Source("a.bin", "an older a.bin");
         const std::string b = Source("b.bin", SomeBytes(77, 2));
-        direct[index].file(b, dir.File("b.bin.other"), true);
+        library.file(b, dir.File("b.bin.other"), true);
         Select({encrypted, dir.File("b.bin.other")});
         prompts.AnswerConfirm(true);
         Decrypt();
@@ -223,9 +224,10 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
         "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
             Q(yOut) + " (a selected file, from " + Q(y) + ")"};
     ASSERT_EQ(prompts.Shown().size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(prompts.Shown()[i].kind, TScriptedPrompts::Warning);
-        EXPECT_EQ(prompts.Shown()[i].message, warnings[i]);
+    qsizetype next = 0;
+    for (const auto& shown : prompts.Shown()) {
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Warning);
+        EXPECT_EQ(shown.message, warnings[next++]);
     }
     EXPECT_EQ(Log(), QStringList{"earlier work"});
     EXPECT_EQ(Content(yOut), "a selected cipher text");

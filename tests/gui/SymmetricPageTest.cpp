@@ -69,18 +69,19 @@ TEST_F(SymmetricPage, EachMethodEncryptsAndDecryptsThePanesAsTheLibraryDoes) {
     Control<TLabeledEdit>(window, "SOPP").setText(QString::fromUtf8("pässphrase"));
     const std::vector<TDirectMethod> direct = DirectMethods("p\xC3\xA4ssphrase");
     for (int index = 0; index < velapp::kLegacyMethodCount; ++index) {
-        SCOPED_TRACE(direct[index].name);
+        const TDirectMethod& library = direct[static_cast<std::size_t>(index)];
+        SCOPED_TRACE(library.name);
         ChooseMethod(index);
         Control<QPlainTextEdit>(window, "SPT").setPlainText(kPlainText);
         Encrypt();
         EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
         EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
-        EXPECT_EQ(direct[index].string(CipherText(), false), kPlainBytes);
-        if (!direct[index].cbc) {
-            EXPECT_EQ(CipherText(), direct[index].string(kPlainBytes, true));
+        EXPECT_EQ(library.string(CipherText(), false), kPlainBytes);
+        if (!library.cbc) {
+            EXPECT_EQ(CipherText(), library.string(kPlainBytes, true));
         }
 
-        SetCipherText(direct[index].string(kPlainBytes, true));
+        SetCipherText(library.string(kPlainBytes, true));
         Control<QPlainTextEdit>(window, "SPT").setPlainText("to be replaced");
         Decrypt();
         EXPECT_EQ(Log(), QStringList({"Decrypting text", "Complete!"}));

@@ -314,7 +314,7 @@ TEST_F(KeyFiles, EverySaveStartsWithAnEmptyFileNameOnTheTypeOfTheKeySizeShown) {
         EXPECT_EQ(shown.fileName, "");
     // The key shown is the one saved: its size's type, whatever type was picked before.
     const int expected[] = {1, 1, 1, 3};
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(prompts.DialogsShown()[i].filterIndex, expected[i]) << i;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"first.rp1", "second.rp7"}));
     // The open dialog keeps the name it was given.

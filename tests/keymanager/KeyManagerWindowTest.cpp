@@ -241,15 +241,16 @@ struct TAboutSeen {
 
 void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
     QTimer::singleShot(0, [&seen, withOk] {
-        seen.box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
-        if (!seen.box)
+        TVkAB* const box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
+        seen.box = box;
+        if (!box)
             return;
-        seen.modal = seen.box->isModal();
-        seen.title = seen.box->windowTitle();
+        seen.modal = box->isModal();
+        seen.title = box->windowTitle();
         if (withOk)
-            QTest::mouseClick(&Control<QPushButton>(*seen.box, "AOK"), Qt::LeftButton);
+            QTest::mouseClick(&Control<QPushButton>(*box, "AOK"), Qt::LeftButton);
         else
-            seen.box->close();
+            box->close();
     });
 }
 

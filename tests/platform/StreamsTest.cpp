@@ -53,7 +53,10 @@ TEST(PlatformStreams, FileStreamMatchesMemoryStreamUnderRandomOperations) {
                 ASSERT_EQ(file.Read(a.data(), count), model.Read(b.data(), count));
                 ASSERT_EQ(a, b);
             } else {
-                const int64_t to = model.Size() ? static_cast<int64_t>(random() % model.Size()) : 0;
+                const int64_t to =
+                    model.Size()
+                        ? static_cast<int64_t>(random() % static_cast<uint64_t>(model.Size()))
+                        : 0;
                 file.SetPosition(to);
                 model.SetPosition(to);
             }

@@ -39,9 +39,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Empty when the file cannot be read.
 inline std::vector<uint8_t> ReadAllBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    const std::streamsize size = in.tellg();
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void WriteAllBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
