@@ -278,11 +278,12 @@ TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
         QPointer<TVkAB> box;
         bool modal = false;
         QTimer::singleShot(0, [&] {
-            box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
-            if (!box)
+            TVkAB* const shown = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
+            box = shown;
+            if (!shown)
                 return;
-            modal = box->isModal();
-            box->close();
+            modal = shown->isModal();
+            shown->close();
         });
         Control<QAction>(*window, "About1").trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
