@@ -163,8 +163,7 @@ void WriteIdentityFile(const std::string& name, const std::string& text) {
 
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
     const bool standardInput = options.identity == "-";
-    const std::string text =
-        standardInput ? ReadAll(console.in) : ReadWholeFile(options.identity);
+    const std::string text = standardInput ? ReadAll(console.in) : ReadWholeFile(options.identity);
     for (const auto& identity :
          age::ParseIdentities(text, standardInput ? "standard input" : options.identity))
         console.out << identity.ToRecipient().Encode() << '\n';

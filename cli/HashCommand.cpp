@@ -79,9 +79,8 @@ std::string FileDigestText(HashAlgorithm algorithm, const std::string& fileName,
 ExitStatus HashMessage(const HashOptions& options, Console& console) {
     if (options.arguments.size() > 1)
         throw UsageError("--text hashes one message: give one argument or none");
-    const std::string message = options.arguments.empty()
-                                    ? ReadAll(console.in)
-                                    : options.arguments.front();
+    const std::string message =
+        options.arguments.empty() ? ReadAll(console.in) : options.arguments.front();
     const HashAlgorithm algorithm = GivenAlgorithm(options).value_or(HashAlgorithm::MD5);
     console.out << velapp::MessageDigestText(algorithm, velapp::WithPaneLineBreaks(message))
                 << '\n';
