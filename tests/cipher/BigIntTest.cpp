@@ -348,7 +348,8 @@ TEST(BigInt, RandomSimplePrimeDrawsFromElevenTo17989) {
         TLbBigInt number(64);
         number.RandomSimplePrime();
         ASSERT_EQ(number.GetSize(), 2);
-        const uint32_t value = number.GetByteValue(1) | (number.GetByteValue(2) << 8);
+        const auto value =
+            static_cast<uint32_t>(number.GetByteValue(1) | (number.GetByteValue(2) << 8));
         ASSERT_TRUE(
             std::binary_search(SmallPrimes.begin() + cFirstSimplePrime, SmallPrimes.end(), value))
             << value;

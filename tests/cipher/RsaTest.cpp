@@ -52,8 +52,8 @@ TEST(RsaKeyGeneration, PairsOfEverySizeInvertEachOther) {
             ASSERT_EQ(publicKey->Modulus().GetSize(), k);
             EXPECT_GE(publicKey->Modulus().GetByteValue(k), 0x40);
             ASSERT_EQ(publicKey->Exponent().GetSize(), 2) << "e is held as a word";
-            const uint32_t e = publicKey->Exponent().GetByteValue(1) |
-                               (publicKey->Exponent().GetByteValue(2) << 8);
+            const auto e = static_cast<uint32_t>(publicKey->Exponent().GetByteValue(1) |
+                                                 (publicKey->Exponent().GetByteValue(2) << 8));
             EXPECT_TRUE(std::binary_search(SmallPrimes.begin() + 4, SmallPrimes.end(), e)) << e;
 
             Mpz n, d, exponent, m, c, back;
