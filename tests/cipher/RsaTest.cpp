@@ -169,14 +169,18 @@ TEST(RsaStreams, IncompleteAndEmptyCipherStreams) {
     EXPECT_EQ(MessageOf([&] { Decrypt(*keys.privateKey, {}); }),
               "RSA decoding error: Block too small");
     const Bytes cipher = Encrypt(*keys.publicKey, Bytes(60, 0x33));
-    // The missing bytes of a short last block count as zeros.
+    // The missing bytes of a short last block count as zeros: the most significant ones, so the
+    // block reads back whole when every byte cut off was zero.
     for (const std::size_t cut : {1u, 30u, 63u}) {
-        const Bytes truncated(cipher.begin(), cipher.end() - static_cast<long>(cut));
+        const auto kept = cipher.end() - static_cast<long>(cut);
+        const Bytes truncated(cipher.begin(), kept);
+        const bool onlyZerosCut =
+            std::all_of(kept, cipher.end(), [](uint8_t byte) { return byte == 0; });
         Bytes plain;
         const std::string message =
             MessageOf([&] { plain = Decrypt(*keys.privateKey, truncated); });
         if (message.empty())
-            EXPECT_NE(plain, Bytes(60, 0x33)) << cut;
+            EXPECT_EQ(plain == Bytes(60, 0x33), onlyZerosCut) << cut;
         else
             EXPECT_TRUE(IsDecodingError(message)) << cut << ": " << message;
     }
