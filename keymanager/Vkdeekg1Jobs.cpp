@@ -43,7 +43,7 @@ void TRSAKM::BuildJobControls() {
 
     TJobQueue& queue = TJobQueue::Of(this);
     connect(&queue, &TJobQueue::Changed, this,
-            [this, &queue] { KGCancel->setEnabled(queue.Busy() || queue.Waiting() > 0); });
+            [this, &queue] { KGCancel->setEnabled(queue.Active()); });
     connect(KGCancel, &QPushButton::clicked, this, &TRSAKM::CancelJobs);
     auto* cancel = new QAction(this);
     cancel->setObjectName(QStringLiteral("CancelJobs"));
@@ -98,7 +98,7 @@ void TRSAKM::CancelJobs() {
 
 void TRSAKM::closeEvent(QCloseEvent* event) {
     const TJobQueue& queue = TJobQueue::Of(this);
-    if ((queue.Busy() || queue.Waiting() > 0) &&
+    if ((queue.Active()) &&
         !prompts_.Confirm(QStringLiteral("A key pair is still being generated. Cancel it and "
                                          "close?"))) {
         event->ignore();

@@ -87,6 +87,8 @@ public:
     void Cancel();
     bool Busy() const { return running_ != nullptr; }
     int Waiting() const { return static_cast<int>(waiting_.size()); }
+    // A job runs or waits: what Cancel can stop.
+    bool Active() const { return Busy() || !waiting_.empty(); }
 
 signals:
     // A job started or ended, or jobs were queued or dropped.

@@ -109,7 +109,7 @@ void TVkDE::ConnectJobControls() {
 
 void TVkDE::ShowJobState() {
     const TJobQueue& queue = TJobQueue::Of(this);
-    const bool active = queue.Busy() || queue.Waiting() > 0;
+    const bool active = queue.Active();
     for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
         cancel->setEnabled(active);
 }
@@ -120,7 +120,7 @@ void TVkDE::CancelJobs() {
 
 void TVkDE::closeEvent(QCloseEvent* event) {
     const TJobQueue& queue = TJobQueue::Of(this);
-    if ((queue.Busy() || queue.Waiting() > 0) &&
+    if ((queue.Active()) &&
         !prompts_.Confirm(QStringLiteral("A job is still running. Cancel it and close?"))) {
         event->ignore();
         return;
