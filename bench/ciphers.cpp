@@ -15,6 +15,7 @@
 // (/var/tmp, lines ending in "-disk"): 256 MiB files for AES, 32 MiB for the slower DES and
 // Triple DES. Each file line also gives the peak resident size of a process running our routine.
 #include "PairReporter.h"
+#include "Throughput.h"
 #include "cipher/Lbcipher.h"
 #include "cipher/Lbproc.h"
 
@@ -87,10 +88,6 @@ void ReferenceUpdate(EVP_CIPHER_CTX* context, uint8_t* data, std::size_t size) {
 // ---- Buffers ----
 
 using TBlockRun = std::function<void(uint8_t* data, std::size_t size)>;
-
-void Throughput(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
 
 void BufferBenchmark(benchmark::State& state, const std::function<TBlockRun()>& make) {
     std::vector<uint8_t> buffer = Pattern(kBufferSize);

@@ -2,6 +2,7 @@
 // the same data in the same run. The file benchmarks also report the peak resident size of a
 // separate process that hashes the file with our routine.
 #include "PairReporter.h"
+#include "Throughput.h"
 #include "cipher/LbDigests.h"
 #include "cipher/Lbproc.h"
 
@@ -42,10 +43,6 @@ const std::string& File() {
         return path;
     }();
     return name;
-}
-
-void Throughput(benchmark::State& state, std::size_t bytes) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 template <typename Digest, void (*Hash)(Digest&, const void*, int32_t)>

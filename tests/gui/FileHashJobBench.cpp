@@ -1,16 +1,13 @@
 // How much the file-hashing job costs over hashing the file directly: the whole job (thread,
 // synchronous step, panes, digest file) beside FileHashMD5 and OpenSSL's MD5 on the same file,
-// with the ratio job / FileHashMD5 printed at the end. The file is 1 GiB unless
-// VELKORA_BENCH_FILE_MIB says otherwise.
+// with the ratio job / FileHashMD5 printed at the end, on the benchmark file of BenchSupport.h.
+#include "BenchSupport.h"
 #include "ScriptedPrompts.h"
 #include "support/Control.h"
-#include "support/TempDir.h"
 
 #include "cipher/Lbproc.h"
-#include "ui/ErrorGuard.h"
 #include "workbench/Vkde1.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QToolButton>
@@ -22,7 +19,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <random>
 
 namespace {
 
@@ -38,28 +34,6 @@ void Record(benchmark::State& state, const char* name, TClock::time_point start)
         entry->second = seconds;
 }
 
-class TBenchFile {
-public:
-    TBenchFile() : name_(dir_.File("big.bin")) {
-        const qint64 mib = qEnvironmentVariableIntValue("VELKORA_BENCH_FILE_MIB");
-        size_ = (mib > 0 ? mib : 1024) * 1024 * 1024;
-        std::vector<char> block(1024 * 1024);
-        std::mt19937 random(1);
-        for (char& c : block)
-            c = static_cast<char>(random());
-        std::ofstream out(name_, std::ios::binary);
-        for (qint64 written = 0; written < size_; written += std::ssize(block))
-            out.write(block.data(), std::ssize(block));
-    }
-    const std::string& Name() const { return name_; }
-    qint64 Size() const { return size_; }
-
-private:
-    TempDir dir_;
-    std::string name_;
-    qint64 size_;
-};
-
 const TBenchFile& File() {
     static const TBenchFile file;
     return file;
@@ -73,7 +47,7 @@ void FileHashMD5Direct(benchmark::State& state) {
         benchmark::DoNotOptimize(digest);
         Record(state, "FileHashMD5", start);
     }
-    state.SetBytesProcessed(state.iterations() * File().Size());
+    state.SetBytesProcessed(state.iterations() * File().Bytes());
 }
 
 void OpenSSLMD5(benchmark::State& state) {
@@ -92,7 +66,7 @@ void OpenSSLMD5(benchmark::State& state) {
         benchmark::DoNotOptimize(digest);
         Record(state, "OpenSSL", start);
     }
-    state.SetBytesProcessed(state.iterations() * File().Size());
+    state.SetBytesProcessed(state.iterations() * File().Bytes());
 }
 
 void FileHashJob(benchmark::State& state) {
@@ -115,7 +89,7 @@ void FileHashJob(benchmark::State& state) {
         Record(state, "job", start);
         Control<QComboBox>(window, "CBLP").clear();
     }
-    state.SetBytesProcessed(state.iterations() * File().Size());
+    state.SetBytesProcessed(state.iterations() * File().Bytes());
 }
 
 BENCHMARK(FileHashMD5Direct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -125,10 +99,7 @@ BENCHMARK(FileHashJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteratio
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    SetApplicationTitle(QStringLiteral("Velkora Deluxe Edition"));
+    const TBenchApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     File(); // written, and so in the page cache, before anything is timed
     benchmark::RunSpecifiedBenchmarks();

@@ -1,18 +1,16 @@
 // How the window fares while the workbench encrypts a large file: a timer due every 10 ms on
 // the UI thread measures how late it fires (p99), and the job's whole time is set beside the
-// library routine alone on the same file (ratio = reference / ours). The file is 1 GiB unless
-// VELKORA_BENCH_FILE_MIB says otherwise; it lives in /dev/shm when there is one, so the disk
-// does not decide the figures.
+// library routine alone on the same file (ratio = reference / ours), on the benchmark file of
+// BenchSupport.h.
+#include "BenchSupport.h"
 #include "ScriptedPrompts.h"
 #include "support/Control.h"
 
 #include "app/CipherMethods.h"
 #include "cipher/LbBlockStream.h"
 #include "ui/Controls.h"
-#include "ui/ErrorGuard.h"
 #include "workbench/Vkde1.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,8 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <vector>
 
 namespace {
@@ -39,44 +35,16 @@ double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-class TBenchFile {
-public:
-    TBenchFile() {
-        const std::filesystem::path shm("/dev/shm");
-        const auto folder =
-            std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        name_ = (folder / ("velkora-bench-" + std::to_string(::getpid()))).string();
-        const qint64 mib = qEnvironmentVariableIntValue("VELKORA_BENCH_FILE_MIB");
-        mebibytes_ = mib > 0 ? mib : 1024;
-        std::vector<char> block(1024 * 1024);
-        std::mt19937 random(1);
-        for (char& c : block)
-            c = static_cast<char>(random());
-        std::ofstream out(name_, std::ios::binary);
-        for (qint64 i = 0; i < mebibytes_; ++i)
-            out.write(block.data(), std::ssize(block));
-    }
-    ~TBenchFile() {
-        std::filesystem::remove(name_);
-        std::filesystem::remove(Output());
-    }
-    TBenchFile(const TBenchFile&) = delete;
-    TBenchFile& operator=(const TBenchFile&) = delete;
-
-    const std::string& Name() const { return name_; }
-    std::string Output() const { return name_ + velapp::CipherMethodAt(kMethod).extension; }
-    qint64 Mebibytes() const { return mebibytes_; }
-
-private:
-    std::string name_;
-    qint64 mebibytes_;
-};
+// Where the job writes the encrypted file.
+std::string OutputOf(const TBenchFile& file) {
+    return file.Name() + velapp::CipherMethodAt(kMethod).extension;
+}
 
 double ReferenceSeconds(const TBenchFile& file) {
     const velapp::SymmetricKeys keys(velapp::SecretText("bench passphrase"));
     const velapp::CipherMethod& method = velapp::CipherMethodAt(kMethod);
     const auto start = TClock::now();
-    CipherFile(file.Name(), file.Output(), [&](TStream& input, TStream& output) {
+    CipherFile(file.Name(), OutputOf(file), [&](TStream& input, TStream& output) {
         method.CipherStream(input, output, keys, true);
     });
     return SecondsSince(start);
@@ -129,10 +97,7 @@ double Percentile(std::vector<double> values, double fraction) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    SetApplicationTitle(QStringLiteral("Velkora Deluxe Edition"));
+    const TBenchApplication application(argc, argv);
     const TBenchFile file;
 
     TScriptedPrompts prompts;
@@ -146,8 +111,11 @@ int main(int argc, char* argv[]) {
     double reference = 1e9;
     double ours = 1e9;
     std::vector<double> lateness;
+    // Both sides write a new output: an existing one would make the window ask first.
     for (int run = 0; run < kRuns; ++run) {
+        std::filesystem::remove(OutputOf(file));
         reference = std::min(reference, ReferenceSeconds(file));
+        std::filesystem::remove(OutputOf(file));
         const TJobFigures job = JobRun(window);
         ours = std::min(ours, job.seconds);
         lateness.insert(lateness.end(), job.latenessMs.begin(), job.latenessMs.end());
