@@ -7,6 +7,7 @@
 #include "app/FileNames.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
+#include "cli/StopSignals.h"
 
 #include <CLI/CLI.hpp>
 #include <sys/stat.h>
@@ -320,7 +321,7 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
                     ProgressStream watched(in, bar);
                     method->CipherStream(watched, out, keys, false);
                 },
-                recipients.Pointers());
+                recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); });
             return output;
         });
 }

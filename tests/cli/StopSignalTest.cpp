@@ -74,4 +74,41 @@ TEST(StopSignals, StopTheFileBeingWrittenAndLeaveNoPartialOutput) {
     }
 }
 
+// The new file is read back in full before it takes its name: a stop then still leaves nothing.
+TEST(StopSignals, StopMigrateWhileTheNewFileIsReadBack) {
+    TempDir dir;
+    WriteBigFile(dir.File("big"));
+    const ProcessSetting setting = {.directory = dir.Path().string(),
+                                    .environment = {{"VT_PASS", "stop me"}}};
+    const ProcessResult legacy = RunVeltool(
+        {"encrypt", "-m", "aes", "--pass-env", "VT_PASS", "-o", "big.legacy", "big"}, "", setting);
+    ASSERT_EQ(legacy.status, 0) << legacy.err;
+    const ProcessResult identity = RunVeltool({"age-keygen"});
+    const std::size_t key = identity.out.find("age1");
+    ASSERT_NE(key, std::string::npos) << identity.out;
+    const std::string recipient = identity.out.substr(key, identity.out.find('\n', key) - key);
+
+    // Every chunk of the new file written (a 16-byte tag each) means the legacy file has been
+    // read to its end; what follows is the reading back.
+    const auto chunksWritten = static_cast<std::uintmax_t>(kBigFileBytes + kBigFileBytes / 4096);
+    const auto partSize = [&dir] {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            if (entry.path().extension() == ".part")
+                return entry.file_size();
+        return std::uintmax_t{0};
+    };
+    const ProcessResult result = RunVeltoolWhile(
+        {"migrate", "-m", "aes", "--pass-env", "VT_PASS", "-r", recipient, "-o", "big.age",
+         "big.legacy"},
+        setting, [&](pid_t pid) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (partSize() < chunksWritten && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::kill(pid, SIGINT);
+        });
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("big.age")));
+    EXPECT_FALSE(HasPartFile(dir));
+}
+
 } // namespace
