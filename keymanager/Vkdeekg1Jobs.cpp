@@ -97,13 +97,11 @@ void TRSAKM::CancelJobs() {
 }
 
 void TRSAKM::closeEvent(QCloseEvent* event) {
-    const TJobQueue& queue = TJobQueue::Of(this);
-    if ((queue.Active()) &&
-        !prompts_.Confirm(QStringLiteral("A key pair is still being generated. Cancel it and "
-                                         "close?"))) {
+    if (!ConfirmClosingCancelsJobs(
+            this, prompts_,
+            QStringLiteral("A key pair is still being generated. Cancel it and close?"))) {
         event->ignore();
         return;
     }
-    CancelJobs();
     QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "ui/Job.h"
 
 #include "ui/ErrorGuard.h"
+#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -141,4 +142,12 @@ void TJobQueue::Ended(const TJob* job) {
     running_.reset();
     StartNext();
     emit Changed();
+}
+
+bool ConfirmClosingCancelsJobs(QObject* host, TPrompts& prompts, const QString& question) {
+    TJobQueue& queue = TJobQueue::Of(host);
+    if (queue.Active() && !prompts.Confirm(question))
+        return false;
+    queue.Cancel();
+    return true;
 }

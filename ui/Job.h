@@ -11,6 +11,7 @@
 #include <memory>
 
 class QComboBox;
+class TPrompts;
 
 // A Priority combo's entries: "Idle", "Lowest", "Lower", "Normal", "Higher", "Highest",
 // "TimeCritical", and its hint.
@@ -102,3 +103,7 @@ private:
     std::unique_ptr<TJob> running_;
     std::deque<std::unique_ptr<TJob>> waiting_;
 };
+
+// Whether `host` may close: when its jobs run or wait, only once the user says yes to
+// `question`, and then they are cancelled.
+bool ConfirmClosingCancelsJobs(QObject* host, TPrompts& prompts, const QString& question);

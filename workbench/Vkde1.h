@@ -124,8 +124,11 @@ private:
     void ConnectHandlers();
     void ConnectJobControls();
     void ShowJobState();
-    QProgressBar& ProgressBarOf(TJobPage page) const;
-    QLabel& ProgressTextOf(TJobPage page) const;
+    struct TProgressControls {
+        QProgressBar& bar;
+        QLabel& text;
+    };
+    TProgressControls ProgressOf(TJobPage page) const;
     QPlainTextEdit& TextPaneOf(TJobPage page, bool cipherPane) const;
     void SelectCipherMethodOf(const QString& fileName);
     void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);

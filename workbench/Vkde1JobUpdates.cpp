@@ -9,28 +9,16 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
-QProgressBar& TVkDE::ProgressBarOf(TJobPage page) const {
+TVkDE::TProgressControls TVkDE::ProgressOf(TJobPage page) const {
     switch (page) {
     case TJobPage::Symmetric:
-        return *PBSY;
+        return {*PBSY, *SYProgress};
     case TJobPage::Asymmetric:
-        return *PBASY;
+        return {*PBASY, *ASYProgress};
     case TJobPage::Hash:
         break;
     }
-    return *PBHF;
-}
-
-QLabel& TVkDE::ProgressTextOf(TJobPage page) const {
-    switch (page) {
-    case TJobPage::Symmetric:
-        return *SYProgress;
-    case TJobPage::Asymmetric:
-        return *ASYProgress;
-    case TJobPage::Hash:
-        break;
-    }
-    return *HFProgress;
+    return {*PBHF, *HFProgress};
 }
 
 QPlainTextEdit& TVkDE::TextPaneOf(TJobPage page, bool cipherPane) const {
@@ -40,11 +28,11 @@ QPlainTextEdit& TVkDE::TextPaneOf(TJobPage page, bool cipherPane) const {
 }
 
 void TVkDE::ShowJobProgress(TJobPage page, int value) {
-    ProgressBarOf(page).setValue(value);
+    ProgressOf(page).bar.setValue(value);
 }
 
 void TVkDE::ShowJobProgressText(TJobPage page, const QString& text) {
-    ProgressTextOf(page).setText(text);
+    ProgressOf(page).text.setText(text);
 }
 
 void TVkDE::ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes) {

@@ -119,13 +119,11 @@ void TVkDE::CancelJobs() {
 }
 
 void TVkDE::closeEvent(QCloseEvent* event) {
-    const TJobQueue& queue = TJobQueue::Of(this);
-    if ((queue.Active()) &&
-        !prompts_.Confirm(QStringLiteral("A job is still running. Cancel it and close?"))) {
+    if (!ConfirmClosingCancelsJobs(
+            this, prompts_, QStringLiteral("A job is still running. Cancel it and close?"))) {
         event->ignore();
         return;
     }
-    CancelJobs();
     QMainWindow::closeEvent(event);
 }
 
