@@ -81,6 +81,15 @@ TEST(NewPassphraseDialog, OffersOkOnlyForTwoEqualPassphrasesAndSaysWhatIsWrong) 
     EXPECT_EQ(first->echoMode(), QLineEdit::Password);
     EXPECT_EQ(second->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.windowTitle(), "Move to age");
+    // A screen reader names each field, and each caption is the label of its field.
+    EXPECT_EQ(first->accessibleName(), "New passphrase");
+    EXPECT_EQ(second->accessibleName(), "Repeat new passphrase");
+    QStringList captions;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy() == first || label->buddy() == second)
+            captions << label->text();
+    EXPECT_EQ(captions, QStringList({"New passphrase:", "Repeat new passphrase:"}));
+    EXPECT_EQ(agreement->accessibleName(), "Passphrase agreement");
 
     const struct {
         const char* first;
