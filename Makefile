@@ -6,7 +6,7 @@ BENCH_BUILD:= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 4
 
-.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench format \
+.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench format \
 	format-check lint clean
 
 deps:
@@ -55,12 +55,15 @@ fuzz: fuzz-build
 # Each pair's figures are the best of interleaved repetitions (see bench/PairReporter.h).
 BENCH_REPEAT ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
-# Library benchmarks in a release build, veltool beside the standard tools, then the
-# workbench's file-hashing job and the window's lateness during a file job (Qt programs).
-bench: build
+# The library benchmarks' release build (CI builds it so that it keeps compiling).
+bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON \
 		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
+
+# Library benchmarks in a release build, veltool beside the standard tools, then the
+# workbench's file-hashing job and the window's lateness during a file job (Qt programs).
+bench: build bench-build
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; $$b $(BENCH_REPEAT) || exit 1; done
 	bench/veltool-vs-references.sh $(BENCH_BUILD)/bin/veltool
 	bench/age-vs-reference.sh $(BENCH_BUILD)/bin/veltool
