@@ -15,8 +15,7 @@
 
 class TBenchApplication {
 public:
-    TBenchApplication(int& argc, char** argv)
-        : application_(OffscreenUnlessChosen(argc), argv) {
+    TBenchApplication(int& argc, char** argv) : application_(OffscreenUnlessChosen(argc), argv) {
         SetApplicationTitle(QStringLiteral("Velkora Deluxe Edition"));
     }
 
