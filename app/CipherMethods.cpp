@@ -97,11 +97,6 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
     });
 }
 
-std::string TextOf(TMemoryStream& stream) {
-    return {reinterpret_cast<const char*>(stream.Memory()),
-            static_cast<std::size_t>(stream.Size())};
-}
-
 } // namespace
 
 void CipherMethod::CipherStream(TStream& input, TStream& output, const SymmetricKeys& keys,
@@ -121,14 +116,7 @@ std::string CipherMethod::CipherText(const std::string& input, const SymmetricKe
     const auto textForm = [&](TStream& source, TStream& target) {
         stream(source, target, keys, encrypt, CipherForm::Text);
     };
-    if (base64Text)
-        return CipherString(input, encrypt, textForm);
-    TMemoryStream source;
-    source.WriteBuffer(input.data(), static_cast<int32_t>(input.size()));
-    source.SetPosition(0);
-    TMemoryStream target;
-    textForm(source, target);
-    return TextOf(target);
+    return base64Text ? CipherString(input, encrypt, textForm) : RunOnString(input, textForm);
 }
 
 std::span<const CipherMethod> CipherMethods() {

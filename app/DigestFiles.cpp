@@ -95,9 +95,12 @@ std::string MessageHex(const std::string& message) {
 } // namespace
 
 std::span<const HashAlgorithm> HashAlgorithms() {
-    static constexpr HashAlgorithm kAll[] = {HashAlgorithm::MD5,    HashAlgorithm::SHA1,
-                                             HashAlgorithm::LMD,    HashAlgorithm::ELF,
-                                             HashAlgorithm::SHA256, HashAlgorithm::SHA512};
+    static constexpr auto kAll = [] {
+        std::array<HashAlgorithm, std::size(kAlgorithms)> all{};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = kAlgorithms[i].algorithm;
+        return all;
+    }();
     return kAll;
 }
 

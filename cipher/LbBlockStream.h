@@ -36,6 +36,9 @@ using TStreamRoutine = std::function<void(TStream& input, TStream& output)>;
 void CipherFile(const std::string& inputName, const std::string& outputName,
                 const TStreamRoutine& routine);
 
+// A stream routine over a text's bytes; what it writes, as a text.
+std::string RunOnString(const std::string& input, const TStreamRoutine& routine);
+
 // A stream routine over a text: encrypting, the Base64 text of its output over the text's
 // bytes; decrypting, its output over the bytes the Base64 text decodes to.
 std::string CipherString(const std::string& input, bool encrypt, const TStreamRoutine& routine);

@@ -17,6 +17,14 @@ std::string TextOf(TMemoryStream& stream) {
 
 } // namespace
 
+std::string RunOnString(const std::string& input, const TStreamRoutine& routine) {
+    TMemoryStream source;
+    WriteText(source, input);
+    TMemoryStream result;
+    routine(source, result);
+    return TextOf(result);
+}
+
 std::string CipherString(const std::string& input, bool encrypt, const TStreamRoutine& routine) {
     TMemoryStream source;
     WriteText(source, input);

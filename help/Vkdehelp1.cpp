@@ -157,7 +157,6 @@ void TVkH::BuildStatusBar() {
     // Its label, not the status bar's message, holds the download line: menu hints never wipe it.
     SBH = new TSimpleStatusBar(this, "SBH", true);
     setStatusBar(SBH);
-    SBHText = SBH->TextLabel();
 }
 
 void TVkH::Run(THandler handler) {

@@ -6,7 +6,6 @@
 
 class QAction;
 class QComboBox;
-class QLabel;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -67,7 +66,6 @@ private:
     QComboBox* CBURL;
     TWebBrowser* CWB;
     TSimpleStatusBar* SBH;
-    QLabel* SBHText; // the status bar's one text area
     QList<QIcon> ImageList1;
 
     TPrompts& prompts_;

@@ -1,6 +1,5 @@
 #include "keymanager/CommandLineKey.h"
 
-#include "app/KeyFiles.h"
 #include "cipher/Lbrsa.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/ErrorGuard.h"
@@ -17,8 +16,8 @@
 namespace {
 
 // A key stored without a passphrase reads as it stands; any other needs its passphrase.
-bool NeedsPassphrase(const QString& fileName, int keySize) {
-    TLbRSAKey key(static_cast<TLbAsymKeySize>(keySize));
+bool NeedsPassphrase(const QString& fileName, TLbAsymKeySize keySize) {
+    TLbRSAKey key(keySize);
     try {
         key.LoadFromFile(LibraryFileName(fileName));
         return false;
@@ -41,26 +40,23 @@ std::optional<QString> AskInDialog(QWidget* parent, const QString& fileName) {
 
 } // namespace
 
-std::optional<TKeyFileKind> KeyFileKind(const QString& fileName) {
-    const auto kind = velapp::KeyFileKindOf(LibraryFileName(fileName));
-    if (!kind)
-        return std::nullopt;
-    return TKeyFileKind{kind->privateKey, kind->size};
+std::optional<velapp::KeyFileKind> KeyFileKind(const QString& fileName) {
+    return velapp::KeyFileKindOf(LibraryFileName(fileName));
 }
 
 void LoadCommandLineKey(TRSAKM& window, TPrompts& prompts, const QString& fileName,
                         const TPassphraseAsker& askPassphrase) {
     RunGuarded(prompts, [&] {
         CheckReadable(fileName);
-        const std::optional<TKeyFileKind> kind = KeyFileKind(fileName);
+        const std::optional<velapp::KeyFileKind> kind = KeyFileKind(fileName);
         if (!kind)
             throw std::runtime_error(LibraryFileName(fileName) +
                                      " is not a key file (.rp1 ... .rp10, .rpr1 ... .rpr10)");
         std::optional<QString> passphrase = QString();
-        if (NeedsPassphrase(fileName, kind->keySize))
+        if (NeedsPassphrase(fileName, kind->size))
             passphrase = askPassphrase(fileName);
         if (passphrase)
-            window.LoadKeyFile(kind->privateKey, fileName, kind->keySize, *passphrase);
+            window.LoadKeyFile(kind->privateKey, fileName, kind->size, *passphrase);
     });
 }
 

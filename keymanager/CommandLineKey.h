@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/KeyFiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,12 +11,8 @@ class TPrompts;
 class TRSAKM;
 
 // A key file's side and size, from its extension: .rp1 .rp2 .rp5 .rp7 .rp10 are public keys,
-// .rpr1 ... .rpr10 private ones, of the key sizes 128 to 1024 (indexes 0 to 4).
-struct TKeyFileKind {
-    bool privateKey;
-    int keySize;
-};
-std::optional<TKeyFileKind> KeyFileKind(const QString& fileName);
+// .rpr1 ... .rpr10 private ones, of the key sizes 128 to 1024.
+std::optional<velapp::KeyFileKind> KeyFileKind(const QString& fileName);
 
 // Asks for a key file's passphrase; nothing when the user cancels.
 using TPassphraseAsker = std::function<std::optional<QString>(const QString& fileName)>;

@@ -199,11 +199,11 @@ void TRSAKM::LoadKey(const TKeySide& side) {
                 KeySizeOfFilterIndex(side.openDialog->FilterIndex()));
 }
 
-void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, TLbAsymKeySize keySize,
                          const QString& passphrase) {
     const TKeySide side = privateKey ? PrivateSide() : PublicSide();
     side.passphrase->setText(passphrase);
-    LoadKeyFrom(side, fileName, static_cast<TLbAsymKeySize>(keySize));
+    LoadKeyFrom(side, fileName, keySize);
 }
 
 void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize) {

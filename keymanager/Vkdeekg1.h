@@ -50,7 +50,7 @@ public:
     void CancelJobs();
     // Loads a key file as the Load commands do, with the size and the passphrase given: for a
     // file named on the command line.
-    void LoadKeyFile(bool privateKey, const QString& fileName, int keySize,
+    void LoadKeyFile(bool privateKey, const QString& fileName, TLbAsymKeySize keySize,
                      const QString& passphrase);
 
     // Key generation as the window shows it: started (busy cursor, status text), its progress,

@@ -13,10 +13,6 @@ TSimpleStatusBar::TSimpleStatusBar(QWidget* parent, const char* name, bool sizeG
     addWidget(text_, 1);
 }
 
-QLabel* TSimpleStatusBar::TextLabel() const {
-    return text_;
-}
-
 QString TSimpleStatusBar::SimpleText() const {
     return text_->text();
 }

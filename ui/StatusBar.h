@@ -11,8 +11,7 @@ class TSimpleStatusBar : public QStatusBar {
 public:
     TSimpleStatusBar(QWidget* parent, const char* name, bool sizeGrip = false);
 
-    // The text area, named after the bar plus "Text".
-    QLabel* TextLabel() const;
+    // The text area is named after the bar plus "Text".
     QString SimpleText() const;
     // Shows the text at once, also while the UI thread is busy with long work.
     void SetSimpleText(const QString& text);

@@ -72,10 +72,10 @@ TEST_F(CommandLineKey, MissingFilesAndFilesThatAreNoKeyFilesGetTheErrorBox) {
 
 TEST(KeyFileKind, SideAndSizeFromTheExtension) {
     EXPECT_FALSE(KeyFileKind("a.rp5")->privateKey);
-    EXPECT_EQ(KeyFileKind("a.rp5")->keySize, 2);
+    EXPECT_EQ(KeyFileKind("a.rp5")->size, aks512);
     EXPECT_TRUE(KeyFileKind("a.RPR10")->privateKey);
-    EXPECT_EQ(KeyFileKind("a.rpr10")->keySize, 4);
-    EXPECT_EQ(KeyFileKind("a.rp1")->keySize, 0);
+    EXPECT_EQ(KeyFileKind("a.rpr10")->size, aks1024);
+    EXPECT_EQ(KeyFileKind("a.rp1")->size, aks128);
     for (const char* name : {"a.rp3", "a.rpr", "a.rp", "a.txt", "rp5"})
         EXPECT_FALSE(KeyFileKind(name)) << name;
 }
