@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velapp {
+
+// Whether bytes begin as an age file does (c2sp.org/age): its binary header's version line, or
+// its armor's begin line after optional white space. Only the beginning is needed.
+bool BeginsAsAgeFile(std::string_view firstBytes);
+
+// The same for a file's first bytes; false when the file cannot be read.
+bool IsAgeFile(const std::string& path);
+
+} // namespace velapp
