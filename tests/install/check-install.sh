@@ -79,11 +79,12 @@ done
 echo "== update-mime-database"
 update-mime-database "$prefix/share/mime"
 globs="$prefix/share/mime/globs2"
-for glob in application/x-velkora-encrypted:\*.vdc application/x-velkora-private-key:\*.rpr10 \
-    application/x-age-encrypted:\*.age text/x-checksum-list:\*.sha256 text/x-checksum-list:\*.sha512 \
-    text/x-checksum-list:SHA256SUMS:cs text/x-checksum-list:SHA512SUMS:cs \
-    text/x-checksum-list:SHA1SUMS:cs text/x-checksum-list:MD5SUMS:cs; do
-    grep -q ":$glob$" "$globs" || fail "file type not registered: $glob"
+for glob in "application/x-velkora-encrypted:*.vdc" "application/x-velkora-private-key:*.rpr10" \
+    "application/x-age-encrypted:*.age" "text/x-checksum-list:*.sha256" \
+    "text/x-checksum-list:*.sha512" text/x-checksum-list:SHA256SUMS:cs \
+    text/x-checksum-list:SHA512SUMS:cs text/x-checksum-list:SHA1SUMS:cs \
+    text/x-checksum-list:MD5SUMS:cs; do
+    grep -qxF "50:$glob" "$globs" || fail "file type not registered: $glob"
 done
 # The compiled magic, byte for byte: age's version line at the start, or the armor's begin line
 # within its first 65 bytes.

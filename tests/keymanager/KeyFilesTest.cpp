@@ -372,13 +372,13 @@ TEST_F(KeyFiles, LoadDialogsOpenOnTheTypeOfTheKeySizeShown) {
     LoadPublic(File("lib.rp7"), 1, "");
     cancelLoad("LPK");
 
-    const std::pair<QString, int> expected[] = {{"ODASYOPK", 3}, {"ODASYOPrK", 3},
-                                                {"ODASYOPK", 5}, {"ODASYOPrK", 2},
-                                                {"ODASYOPK", 2}, {"ODASYOPK", 4}};
+    const std::pair<std::string, int> expected[] = {{"ODASYOPK", 3}, {"ODASYOPrK", 3},
+                                                    {"ODASYOPK", 5}, {"ODASYOPrK", 2},
+                                                    {"ODASYOPK", 2}, {"ODASYOPK", 4}};
     const auto& shown = prompts.DialogsShown();
     ASSERT_EQ(shown.size(), std::size(expected));
     for (std::size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(std::pair(shown[i].name, shown[i].filterIndex), expected[i]) << i;
+        EXPECT_EQ(std::pair(shown[i].name.toStdString(), shown[i].filterIndex), expected[i]) << i;
 }
 
 TEST_F(KeyFiles, AFailedLoadLeavesKeySizeAsItWas) {
