@@ -40,7 +40,7 @@ echo "== one version: $version"
 tree="$work/tree/usr"
 told=("package $(field Version)")
 for program in bin/veltool bin/veldesk bin/velkeys bin/velhelp; do
-    told+=("$program $(QT_QPA_PLATFORM=offscreen "$tree/$program" --version | awk '{print $NF}')")
+    told+=("$program $(QT_QPA_PLATFORM=offscreen "$tree/$program" --version | awk '{print $NF}' || true)")
 done
 for page in "$tree"/share/man/man1/*.1.gz; do
     # .TH NAME SECTION DATE SOURCE: the source is "Velkora VERSION".
