@@ -416,6 +416,8 @@ public:
               "veltool"),
           commands(app) {
         app.require_subcommand(1);
+        app.set_version_flag("--version", std::string("veltool ") + VELKORA_VERSION,
+                             "Print the version and exit");
         app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
                    "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
                    "example.");

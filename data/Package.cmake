@@ -6,10 +6,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Velkora developers <developers@velkora.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encryption workbench, RSA key manager and command line")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velkora encrypts and decrypts files and text with a passphrase (Blowfish,
-DES, Triple DES and Rijndael), encrypts with RSA key pairs, and computes and
-verifies message and file digests. The package holds the workbench (veldesk),
-the key manager (velkeys), the tutorial viewer and the command line veltool.")
+    "Velkora encrypts and decrypts files and text: age files (version 1) under a
+passphrase or to X25519 public keys, the legacy Blowfish, DES, Triple DES and
+Rijndael files, and RSA key pairs. It computes and verifies digests (MD5,
+SHA-1, SHA-256, SHA-512) and checks downloads against checksum lists such as
+SHA256SUMS. The package holds the workbench (veldesk), the key manager
+(velkeys), the tutorial viewer (velhelp) and the command line veltool.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,6 +2,7 @@
 
 #include "keymanager/Vkdeekg1.h"
 #include "ui/JobProgress.h"
+#include "ui/KeySize.h"
 
 #include <algorithm>
 #include <memory>
@@ -44,7 +45,8 @@ void RS_KG::DoWork() {
     generator->GenerateKeyPair();
     CheckCancelled();
     Post([&window = window_, generator] { window.TakeGeneratedPair(*generator); });
-    ShowEnded({});
+    ShowEnded(QStringLiteral("New %1-bit key pair generated, not saved yet")
+                  .arg(KeySizeBits(request_.keySize)));
 }
 
 void RS_KG::ShowEnded(const QString& status) const {

@@ -23,9 +23,9 @@ struct TKeyGenerationRequest {
 };
 
 // Generates a new key pair of the requested size and prime test iterations on its own thread;
-// the pair replaces the window's and both keys are shown when it is complete. The progress text
-// counts the primes found. A failure's message is left in the status bar; a cancel leaves the
-// window's keys as they were.
+// the pair replaces the window's and both keys are shown when it is complete, with its size in
+// the status bar. The progress text counts the primes found. A failure's message is left in the
+// status bar; a cancel leaves the window's keys as they were.
 class RS_KG : public TJob {
 public:
     RS_KG(TRSAKM& window, TKeyGenerationRequest request);

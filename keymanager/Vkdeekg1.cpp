@@ -38,6 +38,17 @@ void ShowNumber(QLineEdit& edit, const std::string& hex) {
     edit.setCursorPosition(0);
 }
 
+// What All clear would drop that no file holds; empty when nothing.
+QString UnsavedKeysQuestion(bool publicUnsaved, bool privateUnsaved) {
+    if (!publicUnsaved && !privateUnsaved)
+        return {};
+    const QString what = !publicUnsaved    ? QStringLiteral("private key")
+                         : !privateUnsaved ? QStringLiteral("public key")
+                                           : QStringLiteral("key pair");
+    return QStringLiteral("The generated %1 has not been saved.\nClear both keys all the same?")
+        .arg(what);
+}
+
 } // namespace
 
 TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
@@ -128,14 +139,27 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey,      ODASYOPK, SDASYOPK, PP, PE, PM, kPublicPassphraseAbsent,
-            TSafeFileStream::kShared};
+    return {&TLbRSA::PublicKey,
+            ODASYOPK,
+            SDASYOPK,
+            PP,
+            PE,
+            PM,
+            kPublicPassphraseAbsent,
+            TSafeFileStream::kShared,
+            &TRSAKM::publicUnsaved_};
 }
 
 TRSAKM::TKeySide TRSAKM::PrivateSide() const {
-    return {
-        &TLbRSA::PrivateKey,        ODASYOPrK, SDASYOPrK, PrP, PrE, PrM, kPrivatePassphraseAbsent,
-        TSafeFileStream::kOwnerOnly};
+    return {&TLbRSA::PrivateKey,
+            ODASYOPrK,
+            SDASYOPrK,
+            PrP,
+            PrE,
+            PrM,
+            kPrivatePassphraseAbsent,
+            TSafeFileStream::kOwnerOnly,
+            &TRSAKM::privateUnsaved_};
 }
 
 bool TRSAKM::ConfirmPassphrase(const TKeySide& side) {
@@ -191,7 +215,7 @@ bool TRSAKM::ReportInStatusBar(const std::function<void()>& step) {
 }
 
 void TRSAKM::LoadKey(const TKeySide& side) {
-    if (!side.openDialog->Execute())
+    if (!ExecuteOnShownKeySize(*side.openDialog))
         return;
     // A key file does not record its size: the filter entry the user chose gives it, unless
     // the key's modulus says otherwise.
@@ -206,20 +230,23 @@ void TRSAKM::LoadKeyFile(bool privateKey, const QString& fileName, TLbAsymKeySiz
     LoadKeyFrom(side, fileName, keySize);
 }
 
+// Key size changes only with a key that loaded: to the key's own size where its modulus tells
+// one, else to the size chosen for the file.
 void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize) {
-    SetKeySize(keySize);
     TFileStream file(LibraryFileName(fileName), fmOpenRead | fmShareDenyWrite);
+    TLbRSAKey& key = (LbRSA1.*side.key)();
     const bool loaded = ReportInStatusBar([&] {
-        TLbRSAKey& key = (LbRSA1.*side.key)();
         velapp::LoadKeyFile(key, file, PassphraseBytes(*side.passphrase).Text());
         ShowNumber(*side.exponent, key.GetExponentAsString());
         ShowNumber(*side.modulus, key.GetModulusAsString());
     });
-    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf((LbRSA1.*side.key)());
-    if (loaded && own && *own != LbRSA1.KeySize()) {
-        SetKeySize(*own);
-        RSB->SetSimpleText(KeySizeFollowsKey(*own, LKS->text()));
-    }
+    if (!loaded)
+        return;
+    this->*side.unsaved = false;
+    const TLbAsymKeySize own = velapp::KeySizeOf(key).value_or(keySize);
+    SetKeySize(own);
+    if (own != keySize)
+        RSB->SetSimpleText(KeySizeFollowsKey(own, LKS->text()));
 }
 
 TLbAsymKeySize TRSAKM::SelectedKeySize() const {
@@ -231,25 +258,40 @@ void TRSAKM::SetKeySize(TLbAsymKeySize size) {
     LbRSA1.SetKeySize(size);
 }
 
+// The dialogs offer the type of the size shown: a save's extension tells the size, and a load
+// lists the files of that size.
+bool TRSAKM::ExecuteOnShownKeySize(TFileDialog& dialog) {
+    dialog.SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
+    return dialog.Execute();
+}
+
 void TRSAKM::SaveKey(const TKeySide& side) {
-    // The dialog offers the type of the size shown, so the name's extension tells it.
-    side.saveDialog->SetFilterIndex(KeyFileFilterIndex(SelectedKeySize()));
-    if (!side.saveDialog->Execute())
+    if (!ExecuteOnShownKeySize(*side.saveDialog))
         return;
     {
         TSafeFileStream file(LibraryFileName(side.saveDialog->FileName()), nullptr, side.access);
         const TBusyCursor busy;
-        ReportInStatusBar([&] {
+        const bool saved = ReportInStatusBar([&] {
             TLbRSAKey& key = (LbRSA1.*side.key)();
             key.SetPassphrase(PassphraseBytes(*side.passphrase).Text());
             key.StoreToStream(file);
             file.Commit();
         });
+        if (saved)
+            this->*side.unsaved = false;
     }
     side.saveDialog->SetFileName(QString());
 }
 
+bool TRSAKM::ConfirmDroppingUnsavedKeys() {
+    const QString question = UnsavedKeysQuestion(publicUnsaved_, privateUnsaved_);
+    return question.isEmpty() || prompts_.Confirm(question);
+}
+
 void TRSAKM::CLClick() {
+    if (!ConfirmDroppingUnsavedKeys())
+        return;
+    publicUnsaved_ = privateUnsaved_ = false;
     LbRSA1.PrivateKey().Clear();
     LbRSA1.PublicKey().Clear();
     for (TLabeledEdit* edit : {PrE, PrM, PE, PM, PP, PrP})

@@ -84,6 +84,8 @@ private:
         TLabeledEdit* modulus;
         const char* passphraseAbsent;
         TSafeFileStream::TAccess access;
+        // Set while the key is a generated one that no file holds yet.
+        bool TRSAKM::*unsaved;
     };
 
     void BuildMenu();
@@ -123,7 +125,11 @@ private:
     void LoadKey(const TKeySide& side);
     void LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymKeySize keySize);
     TLbAsymKeySize SelectedKeySize() const;
+    // Shows a key file dialog on the file type of the key size shown; false when cancelled.
+    bool ExecuteOnShownKeySize(TFileDialog& dialog);
     void SaveKey(const TKeySide& side);
+    // Asks before All clear drops a generated key that was not saved; true to go on.
+    bool ConfirmDroppingUnsavedKeys();
     void SetKeySize(TLbAsymKeySize size);
     // Runs a key command's library step; its error's message goes to the status bar. True when
     // the step succeeded.
@@ -156,6 +162,8 @@ private:
     TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
 
     TLbRSA LbRSA1;
+    bool publicUnsaved_ = false;
+    bool privateUnsaved_ = false;
 
     TPrompts& prompts_;
     TProgramStarter startProgram_;

@@ -82,6 +82,7 @@ void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
     LbRSA1.SetPrimeTestIterations(generator.PrimeTestIterations());
     LbRSA1.PrivateKey().Assign(generator.PrivateKey());
     LbRSA1.PublicKey().Assign(generator.PublicKey());
+    publicUnsaved_ = privateUnsaved_ = true;
     ShowKeyPair();
 }
 

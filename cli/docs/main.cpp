@@ -136,7 +136,14 @@ void WriteManualPage(const CLI::App& app, const std::string& version) {
               << ".SH NAME\nveltool \\- the Velkora workbench's work on the command line\n"
               << ".SH SYNOPSIS\n.B veltool\n.I COMMAND\n.RI [ OPTION ...]\n.RI [ FILE ...]\n"
               << ".SH DESCRIPTION\n"
-              << Roff(app.get_description()) << "\n.SH COMMANDS\n";
+              << Roff(app.get_description()) << "\n.SH OPTIONS\n";
+    for (const CLI::Option* option : app.get_options()) {
+        const Option described = Describe(*option);
+        std::cout << ".TP\n"
+                  << RoffOptionNames(described) << "\n"
+                  << Roff(described.description) << "\n";
+    }
+    std::cout << ".SH COMMANDS\n";
     for (const Command& command : Commands(app)) {
         std::cout << ".SS " << Roff(command.name);
         for (const Option& argument : command.arguments)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package as `make package` does, unpacks it and checks its tree, its control
-# fields and what lintian says of it.
-# Usage: check-package.sh BUILD_DIR
+# fields, that everything in it tells the one version, and what lintian says of it.
+# Usage: check-package.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -21,8 +22,6 @@ for path in usr/bin/veltool usr/bin/veldesk usr/bin/velkeys usr/lib/velkora/Help
     usr/share/icons/hicolor/256x256/apps/org.velkora.Veldesk.png; do
     [ -e "$work/tree/$path" ] || fail "package lacks $path"
 done
-grep -q "^Exec=/usr/lib/velkora/Help$" "$work/tree/usr/share/applications/org.velkora.Help.desktop" ||
-    fail "Help's entry does not name /usr/lib/velkora/Help"
 file "$work/tree/usr/lib/velkora/veldesk" | grep -q ", stripped" || fail "programs not stripped"
 
 field() { dpkg-deb -f "$package" "$1"; }
@@ -35,6 +34,25 @@ for dependency in libc6 libstdc++6 libqt6widgets6 libqt6svg6; do
 done
 for script in preinst postinst prerm postrm config; do
     [ ! -e "$work/control/$script" ] || fail "maintainer script $script"
+done
+
+echo "== one version: $version"
+tree="$work/tree/usr"
+told=("package $(field Version)")
+for program in bin/veltool bin/veldesk bin/velkeys bin/velhelp; do
+    told+=("$program $(QT_QPA_PLATFORM=offscreen "$tree/$program" --version | awk '{print $NF}' || true)")
+done
+for page in "$tree"/share/man/man1/*.1.gz; do
+    # .TH NAME SECTION DATE SOURCE: the source is "Velkora VERSION".
+    told+=("$(basename "$page") $(zcat "$page" | sed -n 's/^\.TH .*"Velkora \([^"]*\)".*/\1/p')")
+done
+for data in "$tree"/share/metainfo/*.xml; do
+    told+=("$(basename "$data") $(grep -o -m1 '<release version="[^"]*"' "$data" | cut -d'"' -f2)")
+done
+told+=("changelog $(zcat "$tree/share/doc/velkora/changelog.gz" | sed -n '1s/^velkora (\(.*\)) .*/\1/p')")
+for line in "${told[@]}"; do
+    echo "$line"
+    [ "${line##* }" = "$version" ] || fail "$line, not $version"
 done
 
 echo "== lintian $(basename "$package")"

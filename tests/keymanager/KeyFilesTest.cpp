@@ -228,6 +228,7 @@ TEST_F(KeyFiles, WrongPassphrasesAndDamagedFilesAreReportedAndChangeNothing) {
 TEST_F(KeyFiles, FilesThatCannotBeOpenedOrCreatedAreShownInTheErrorBox) {
     Generate(0);
     const QStringList before = Numbers();
+    const QString status = Status();
     const std::string missing = File("missing.rp1");
     LoadPublic(missing, 1, "secret");
     const std::string noFolder = File("no/such/folder/key.rpr1");
@@ -241,7 +242,7 @@ TEST_F(KeyFiles, FilesThatCannotBeOpenedOrCreatedAreShownInTheErrorBox) {
               QStringList({QString::fromStdString("Cannot open file " + missing),
                            QString::fromStdString("Cannot create file " + noFolder)}));
     EXPECT_EQ(Numbers(), before);
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Status(), status);
     EXPECT_TRUE(dir.Entries().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -346,6 +347,69 @@ TEST_F(KeyFiles, PrivateKeyFilesAreReadableByTheirOwnerOnly) {
     EXPECT_EQ(mode("k.rpr1"), perms::owner_all);
     EXPECT_EQ(mode("k.rp1"), perms::owner_read | perms::owner_write);
     ::umask(previous);
+}
+
+TEST_F(KeyFiles, LoadDialogsOpenOnTheTypeOfTheKeySizeShown) {
+    const auto cancelLoad = [&](const char* button) {
+        for (const char* passphrase : {"PP", "PrP"})
+            Control<TLabeledEdit>(window, passphrase).setText("p");
+        prompts.CancelFileDialog();
+        Click(button);
+    };
+    // At start a folder of 512-bit keys shows them.
+    cancelLoad("LPK");
+    cancelLoad("LPrK");
+    auto* keySize = Find<QComboBox>("cbxKeySize");
+    keySize->setCurrentIndex(4);
+    emit keySize->activated(4);
+    cancelLoad("LPK");
+    Generate(1);
+    cancelLoad("LPrK");
+    // A loaded key's own size is the one shown next.
+    std::unique_ptr<TLbRSAKey> privateKey, publicKey;
+    GenerateRSAKeysEx(privateKey, publicKey, aks768, 20, nullptr);
+    publicKey->StoreToFile(File("lib.rp7"));
+    LoadPublic(File("lib.rp7"), 1, "");
+    cancelLoad("LPK");
+
+    const std::pair<std::string, int> expected[] = {{"ODASYOPK", 3}, {"ODASYOPrK", 3},
+                                                    {"ODASYOPK", 5}, {"ODASYOPrK", 2},
+                                                    {"ODASYOPK", 2}, {"ODASYOPK", 4}};
+    const auto& shown = prompts.DialogsShown();
+    ASSERT_EQ(shown.size(), std::size(expected));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(std::pair(shown[i].name.toStdString(), shown[i].filterIndex), expected[i]) << i;
+}
+
+TEST_F(KeyFiles, AFailedLoadLeavesKeySizeAsItWas) {
+    TLbRSAKey fixed(aks128);
+    fixed.SetModulusAsString("C5112233445566778899AABBCCDDEEF1");
+    fixed.SetExponentAsString("1100");
+    fixed.SetPassphrase("right");
+    fixed.StoreToFile(File("fixed.rp1"));
+    WriteAllBytes(File("damaged.rp10"), {0x31, 0x04, 0x02, 0x00, 0x02, 0x00});
+    const struct {
+        const char* name;
+        std::string file;
+        int filterIndex;
+        const char* passphrase;
+    } cases[] = {
+        {"missing file", File("missing.rp10"), 5, "p"},
+        {"damaged file", File("damaged.rp10"), 5, ""},
+        {"wrong passphrase", File("fixed.rp1"), 1, "wrong"},
+    };
+    Generate(1);
+    const QStringList before = Numbers();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPublic(c.file, c.filterIndex, c.passphrase);
+        LoadPrivate(c.file, c.filterIndex, c.passphrase);
+        EXPECT_EQ(Find<QComboBox>("cbxKeySize")->currentText(), "256");
+        EXPECT_EQ(window.KeyPair().KeySize(), aks256);
+        EXPECT_EQ(window.KeyPair().PublicKey().KeySize(), aks256);
+        EXPECT_EQ(window.KeyPair().PrivateKey().KeySize(), aks256);
+        EXPECT_EQ(Numbers(), before);
+    }
 }
 
 TEST_F(KeyFiles, ACancelledLoadLeavesKeySizeAloneAndALoadLeavesTheOtherKeysFields) {

@@ -151,7 +151,7 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     EXPECT_TRUE(seen[1].startsWith("Generating key pair, this may take a while (busy) Prime 1 "
                                    "found · "))
         << seen[1].toStdString();
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Status(), "New 128-bit key pair generated, not saved yet");
     EXPECT_EQ(Control<QLabel>(window, "KGProgress").text(), "");
     EXPECT_EQ(Control<QProgressBar>(window, "PBKG").value(), 0);
     EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
@@ -223,7 +223,8 @@ TEST_F(KeyManager, TwoQuickGenerationsRunOneAfterTheOther) {
     Click("KG");
     ASSERT_TRUE(QTest::qWaitFor([&] { return moduli.size() == 2; }, 20000));
     EXPECT_NE(moduli[0], moduli[1]);
-    EXPECT_EQ(Status(), "");
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
+    EXPECT_EQ(Status(), "New 128-bit key pair generated, not saved yet");
 }
 
 } // namespace

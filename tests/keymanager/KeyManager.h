@@ -28,13 +28,15 @@ protected:
     QStringList Numbers() { return {Text("PE"), Text("PM"), Text("PrE"), Text("PrM")}; }
 
     // Generates a pair of the key size (combo index) through the job and waits for its end,
-    // when every update it posted has been shown.
+    // when every update it posted has been shown and the status bar tells what was made.
     void Generate(int keySize) {
-        Find<QComboBox>("cbxKeySize")->setCurrentIndex(keySize);
+        auto* sizes = Find<QComboBox>("cbxKeySize");
+        sizes->setCurrentIndex(keySize);
         Control<TLabeledEdit>(window, "PM").clear();
         Click("KG");
         ASSERT_TRUE(WaitForJobsToFinish(&window));
-        ASSERT_EQ(Status(), "");
+        ASSERT_EQ(Status(), QStringLiteral("New %1-bit key pair generated, not saved yet")
+                                .arg(sizes->itemText(keySize)));
     }
 
     std::string File(const std::string& name) const { return dir.File(name); }

@@ -222,6 +222,7 @@ TEST_F(KeyManager, AllClearEmptiesBothKeysAndAllSixEdits) {
     Generate(0);
     Control<TLabeledEdit>(window, "PP").setText("public secret");
     Control<TLabeledEdit>(window, "PrP").setText("private secret");
+    prompts.AnswerConfirm(true);
     Click("CL");
     for (const char* edit : {"PE", "PM", "PP", "PrE", "PrM", "PrP"})
         EXPECT_EQ(Text(edit), "") << edit;
@@ -229,7 +230,54 @@ TEST_F(KeyManager, AllClearEmptiesBothKeysAndAllSixEdits) {
     EXPECT_EQ(window.KeyPair().PublicKey().Exponent().GetSize(), 0);
     EXPECT_EQ(window.KeyPair().PrivateKey().Modulus().GetSize(), 0);
     EXPECT_EQ(window.KeyPair().PrivateKey().Exponent().GetSize(), 0);
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(
+        prompts.Messages(),
+        QStringList{"The generated key pair has not been saved.\nClear both keys all the same?"});
+}
+
+// A generated key lives only in the window until a save succeeds: All clear asks first, naming
+// what would be lost, and No keeps both keys.
+TEST_F(KeyManager, AllClearAsksBeforeDroppingGeneratedKeysThatWereNotSaved) {
+    Generate(0);
+    const QStringList generated = Numbers();
+    const auto save = [&](const char* button, const char* passphrase, const std::string& file) {
+        Control<TLabeledEdit>(window, passphrase).setText("p");
+        prompts.AnswerFiles({QString::fromStdString(file)}, 1);
+        Click(button);
+    };
+    const auto clearAnsweringNo = [&] {
+        prompts.AnswerConfirm(false);
+        Click("CL");
+        EXPECT_EQ(Numbers(), generated);
+    };
+    clearAnsweringNo();
+    save("SPK", "PP", File("pair.rp1"));
+    clearAnsweringNo();
+    // A save that fails keeps the key unsaved.
+    save("SPrK", "PrP", File("no/such/folder/pair.rpr1"));
+    clearAnsweringNo();
+    save("SPrK", "PrP", File("pair.rpr1"));
+    Click("CL");
+    EXPECT_EQ(Numbers(), QStringList(4, ""));
+    EXPECT_EQ(prompts.Messages(),
+              QStringList(
+                  {"The generated key pair has not been saved.\nClear both keys all the same?",
+                   "The generated private key has not been saved.\nClear both keys all the "
+                   "same?",
+                   QString::fromStdString("Cannot create file " + File("no/such/folder/pair.rpr1")),
+                   "The generated private key has not been saved.\nClear both keys all the "
+                   "same?"}));
+
+    // Keys loaded from files are held there: nothing to ask.
+    Generate(0);
+    Control<TLabeledEdit>(window, "PP").setText("p");
+    prompts.AnswerFiles({QString::fromStdString(File("pair.rp1"))}, 1);
+    Click("LPK");
+    Control<TLabeledEdit>(window, "PrP").setText("p");
+    prompts.AnswerFiles({QString::fromStdString(File("pair.rpr1"))}, 1);
+    Click("LPrK");
+    Click("CL");
+    EXPECT_EQ(prompts.Messages().size(), 4);
 }
 
 // Closes the about box that the command opens and reports what it saw.
