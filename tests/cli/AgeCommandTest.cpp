@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -463,7 +464,7 @@ TEST_F(AgeCommands, IdentityTextDoesNotLingerInMemory) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return static_cast<char>(std::tolower(c)); });
     WriteText(File("f"), random.Text(300000));
-    ASSERT_EQ(Shell("age -r " + recipient + " -o f.age f"), 0);
+    ASSERT_EQ(Shell("age -a -r " + recipient + " -o f.age f"), 0);
     const std::string file = Text(File("f.age"));
 
     int input[2];
@@ -476,13 +477,15 @@ TEST_F(AgeCommands, IdentityTextDoesNotLingerInMemory) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        ::execl(program.c_str(), program.c_str(), "decrypt", "-i", File("me.key").c_str(), "-o",
-                "-", "-", static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), "decrypt-text", "-m", "age", "-i",
+                File("me.key").c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(input[0]);
     // The header and a part of the payload: it has used the key and waits for more.
-    ASSERT_EQ(::write(input[1], file.data(), 100000), 100000);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(::write(input[1], file.data(), 100000), 100000);
+    std::signal(SIGPIPE, previous);
     WaitUntilReadingStandardInput(pid, input[1]);
     const auto upper = InMemoryOf(pid, secret.substr(20, 40));
     const auto folded = InMemoryOf(pid, lower.substr(20, 40));

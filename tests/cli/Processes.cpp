@@ -170,7 +170,8 @@ std::vector<ProcessResult> RunPipeline(const std::vector<std::vector<std::string
     std::vector<pid_t> pids;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         std::string program = commands[i].front();
-        auto argv = ArgumentVector({commands[i].begin() + 1, commands[i].end()}, program);
+        const std::vector<std::string> arguments(commands[i].begin() + 1, commands[i].end());
+        auto argv = ArgumentVector(arguments, program);
         const pid_t pid = ::fork();
         if (pid < 0)
             throw std::runtime_error("fork failed");
