@@ -1,6 +1,7 @@
 #include "cli/Passphrase.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/FileDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/SecureRandom.h"
 #include "platform/Streams.h"
@@ -25,22 +26,6 @@ std::string SizeText(std::size_t bytes) {
     return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
                                : std::to_string(bytes >> 10) + " KiB";
 }
-
-// Closes a file descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Up to `limit` + 1 bytes, fewer when a line break arrives and only the first line counts.
 std::size_t ReadInto(int fd, std::string& text, bool firstLineOnly) {
@@ -104,7 +89,7 @@ Passphrase ChosenPassphrase(const PassphraseOptions& options, PassphrasePrompt& 
 } // namespace
 
 Passphrase ReadSecretFile(const std::string& name, std::size_t limit, bool firstLineOnly) {
-    const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Fd() < 0)
         throw UsageError(EFOpenError(name).what());
     // One buffer of its final size, so that no copy is left behind by growing.

@@ -65,6 +65,16 @@ OpenedInput OpenInput(Console& console, const std::string& name, const StandardI
 
 } // namespace
 
+int64_t OneWayStream::Seek(int64_t offset, TSeekOrigin origin) {
+    if (offset != 0 || origin != TSeekOrigin::soCurrent)
+        OneWayOnly();
+    return position_;
+}
+
+void OneWayStream::SetSize(int64_t) {
+    OneWayOnly();
+}
+
 int32_t InputStream::Read(void* buffer, int32_t count) {
     in_.read(static_cast<char*>(buffer), count);
     const auto got = static_cast<int32_t>(in_.gcount());
@@ -78,16 +88,6 @@ int32_t InputStream::Write(const void*, int32_t) {
     OneWayOnly();
 }
 
-int64_t InputStream::Seek(int64_t offset, TSeekOrigin origin) {
-    if (offset != 0 || origin != TSeekOrigin::soCurrent)
-        OneWayOnly();
-    return position_;
-}
-
-void InputStream::SetSize(int64_t) {
-    OneWayOnly();
-}
-
 int32_t OutputStream::Read(void*, int32_t) {
     OneWayOnly();
 }
@@ -98,16 +98,6 @@ int32_t OutputStream::Write(const void* buffer, int32_t count) {
         throw EWriteError();
     position_ += count;
     return count;
-}
-
-int64_t OutputStream::Seek(int64_t offset, TSeekOrigin origin) {
-    if (offset != 0 || origin != TSeekOrigin::soCurrent)
-        OneWayOnly();
-    return position_;
-}
-
-void OutputStream::SetSize(int64_t) {
-    OneWayOnly();
 }
 
 std::string ReadAtMost(std::istream& in, std::size_t limit, const std::string& limitText) {

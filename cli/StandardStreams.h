@@ -14,33 +14,37 @@ namespace velcli {
 // The name that stands for standard input as a FILE, and for standard output after -o.
 inline constexpr char kStandardStream[] = "-";
 
-// Standard input as a stream read once, front to back; its size is not known.
-class InputStream : public TStream {
+// A standard stream: read or written once, front to back, with no size.
+class OneWayStream : public TStream {
 public:
-    explicit InputStream(std::istream& in) : in_(in) {}
-    int32_t Read(void* buffer, int32_t count) override;
-    int32_t Write(const void*, int32_t) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t Size() override { return -1; }
     void SetSize(int64_t) override;
 
-private:
-    std::istream& in_;
+protected:
     int64_t position_ = 0;
 };
 
-// Standard output as a stream written once, front to back.
-class OutputStream : public TStream {
+// Standard input as a stream.
+class InputStream : public OneWayStream {
+public:
+    explicit InputStream(std::istream& in) : in_(in) {}
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void*, int32_t) override;
+
+private:
+    std::istream& in_;
+};
+
+// Standard output as a stream.
+class OutputStream : public OneWayStream {
 public:
     explicit OutputStream(std::ostream& out) : out_(out) {}
     int32_t Read(void*, int32_t) override;
     int32_t Write(const void* buffer, int32_t count) override;
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    void SetSize(int64_t) override;
 
 private:
     std::ostream& out_;
-    int64_t position_ = 0;
 };
 
 // Everything left in standard input, for formats that must know the size before they start.

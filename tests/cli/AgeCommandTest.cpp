@@ -86,6 +86,19 @@ protected:
         return ShellOut("age-keygen -y " + name);
     }
 
+    // "p.age": "f" encrypted to the passphrase in "pw" at the low work factor.
+    void MakePassphraseFile() {
+        const auto made = RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor",
+                                      kWorkFactor, "-o", "p.age", "f"},
+                                     "", In());
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    // The same file with another work factor in its stanza (and so a wrong MAC).
+    static std::string ClaimingWorkFactor(std::string file, const std::string& workFactor) {
+        return file.replace(file.find(" " + kWorkFactor + "\n"), kWorkFactor.size() + 2,
+                            " " + workFactor + "\n");
+    }
+
     // Plain files "f<size>" of every size.
     std::vector<std::string> PlainFiles() {
         std::vector<std::string> names;
@@ -221,20 +234,14 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
     WriteText(File("pw"), "right\n");
     WriteText(File("wrong"), "wrong\n");
     WriteText(File("f"), random.Text(200000));
-    ASSERT_EQ(RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor,
-                          "-o", "p.age", "f"},
-                         "", In())
-                  .status,
-              0);
+    MakePassphraseFile();
     ASSERT_EQ(
         RunVeltool({"encrypt", "-m", "age", "-r", recipient, "-o", "x.age", "f"}, "", In()).status,
         0);
     std::string damaged = Text(File("x.age"));
     damaged[damaged.size() - 70000] ^= 1;
     WriteText(File("damaged.age"), damaged);
-    std::string greedy = Text(File("p.age"));
-    greedy.replace(greedy.find(" " + kWorkFactor + "\n"), 4, " 23\n");
-    WriteText(File("greedy.age"), greedy);
+    WriteText(File("greedy.age"), ClaimingWorkFactor(Text(File("p.age")), "23"));
     WriteText(File("bad.key"), "# fine\n\nAGE-SECRET-KEY-1NOTAKEY\n");
     WriteText(File("p"), "existing");
     WriteText(File("damaged"), "existing");
@@ -313,14 +320,8 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
 TEST_F(AgeCommands, ScryptWorkFactorMeetsTheMemoryAndTheGivenLimit) {
     WriteText(File("pw"), "right\n");
     WriteText(File("f"), random.Text(1000));
-    ASSERT_EQ(RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor,
-                          "-o", "p.age", "f"},
-                         "", In())
-                  .status,
-              0);
-    std::string hostile = Text(File("p.age"));
-    hostile.replace(hostile.find(" " + kWorkFactor + "\n"), 4, " 22\n");
-    WriteText(File("hostile.age"), hostile);
+    MakePassphraseFile();
+    WriteText(File("hostile.age"), ClaimingWorkFactor(Text(File("p.age")), "22"));
 
     struct Case {
         std::vector<std::string> limit;
