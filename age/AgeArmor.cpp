@@ -23,12 +23,12 @@ bool IsWhitespace(int c) {
 
 ArmorWriter::ArmorWriter(TStream& output) : output_(output) {
     const std::string begin = std::string(kBegin) + "\n";
-    output_.WriteBuffer(begin.data(), static_cast<int32_t>(begin.size()));
+    WriteBytes(output_, begin.data(), begin.size());
 }
 
 void ArmorWriter::WriteLine(std::size_t bytes) {
     const std::string line = EncodeBase64Padded(pending_, bytes) + "\n";
-    output_.WriteBuffer(line.data(), static_cast<int32_t>(line.size()));
+    WriteBytes(output_, line.data(), line.size());
 }
 
 int32_t ArmorWriter::Write(const void* buffer, int32_t count) {
@@ -53,7 +53,7 @@ void ArmorWriter::Finish() {
         WriteLine(pendingSize_);
     pendingSize_ = 0;
     const std::string end = std::string(kEnd) + "\n";
-    output_.WriteBuffer(end.data(), static_cast<int32_t>(end.size()));
+    WriteBytes(output_, end.data(), end.size());
 }
 
 int32_t ArmorWriter::Read(void*, int32_t) {
@@ -78,21 +78,25 @@ ArmorReader::ArmorReader(BufferedSource& source) : source_(source) {
     std::string line;
     bool complete = false;
     source_.ReadLine(line, kColumns + 2, complete);
-    ++line_;
+    ++lineNumber_;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (!complete || line != kBegin)
         throw EAgeError("armor: the input does not start with \"" + std::string(kBegin) + "\"");
 }
 
+[[noreturn]] void ArmorReader::Refuse(const std::string& what) const {
+    throw EAgeError("armor line " + std::to_string(lineNumber_) + ": " + what);
+}
+
 bool ArmorReader::NextLine() {
-    std::string line;
+    std::string& line = line_;
     bool complete = false;
     const bool any = source_.ReadLine(line, kColumns + 2, complete);
-    ++line_;
-    const std::string where = "armor line " + std::to_string(line_) + ": ";
-    if (!any || !complete)
-        throw EAgeError(where + "the armor ends without its end line");
+    ++lineNumber_;
+    // The end line may be the input's last bytes, without a line break after it.
+    if (!any || (!complete && line != kEnd))
+        Refuse("the armor ends without its end line");
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line == kEnd) {
@@ -101,14 +105,14 @@ bool ArmorReader::NextLine() {
         return false;
     }
     if (lastDataLine_)
-        throw EAgeError(where + "a line follows the short last line");
+        Refuse("a line follows the short last line");
     if (line.empty() || line.size() > kColumns || line.size() % 4 != 0)
-        throw EAgeError(where + "lines hold 64 columns, the last one a whole Base64 group");
+        Refuse("lines hold 64 columns, the last one a whole Base64 group");
     const std::size_t padding = line.size() - line.find_last_not_of('=') - 1;
     const std::string_view data(line.data(), line.size() - padding);
     auto bytes = padding <= 2 && data.size() % 4 != 1 ? DecodeBase64Raw(data) : std::nullopt;
     if (!bytes || (padding != (4 - data.size() % 4) % 4))
-        throw EAgeError(where + "not canonical Base64");
+        Refuse("not canonical Base64");
     lastDataLine_ = line.size() < kColumns || padding > 0;
     decoded_.assign(bytes->begin(), bytes->end());
     decodedPos_ = 0;

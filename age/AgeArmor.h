@@ -46,13 +46,15 @@ public:
 private:
     bool NextLine();
     void ExpectOnlyWhitespace();
+    [[noreturn]] void Refuse(const std::string& what) const;
 
     BufferedSource& source_;
     std::string decoded_;
     std::size_t decodedPos_ = 0;
     bool lastDataLine_ = false;
     bool ended_ = false;
-    int line_ = 0;
+    std::string line_; // the line being read, kept to spare an allocation per line
+    int lineNumber_ = 0;
     int64_t read_ = 0;
 };
 

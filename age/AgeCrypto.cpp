@@ -1,6 +1,7 @@
 #include "age/AgeCrypto.h"
 
 #include "age/AgeError.h"
+#include "age/AgeMemory.h"
 #include "platform/SecureRandom.h"
 
 #include <openssl/core_names.h>
@@ -23,6 +24,13 @@ namespace {
 void Check(int result, const char* what) {
     if (result <= 0)
         Fail(what);
+}
+
+// A size as libcrypto's int count, refused when it does not fit.
+int IntCount(std::size_t size, const char* what) {
+    if (size > static_cast<std::size_t>(INT_MAX))
+        Fail(what);
+    return static_cast<int>(size);
 }
 
 struct KdfContext {
@@ -87,7 +95,7 @@ Secret<32> HkdfSha256(const uint8_t* ikm, std::size_t ikmSize, std::string_view 
 std::array<uint8_t, 32> HmacSha256(const uint8_t* key, std::size_t keySize, std::string_view data) {
     std::array<uint8_t, 32> mac{};
     unsigned int length = 0;
-    if (HMAC(EVP_sha256(), key, static_cast<int>(keySize),
+    if (HMAC(EVP_sha256(), key, IntCount(keySize, "HMAC-SHA-256"),
              reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac.data(),
              &length) == nullptr ||
         length != mac.size())
@@ -136,6 +144,8 @@ Bytes ScryptRaw(std::string_view passphrase, std::string_view salt, uint64_t n, 
 }
 
 Secret<32> Scrypt(std::string_view passphrase, std::string_view salt, int logN) {
+    // 128 * r * N bytes with r = 8; refused up front rather than left to swap for minutes.
+    RequireMemory(uint64_t{1024} << logN, "the scrypt work factor " + std::to_string(logN));
     Bytes derived = ScryptRaw(passphrase, salt, uint64_t{1} << logN, 8, 1, 32);
     Secret<32> out;
     std::copy(derived.begin(), derived.end(), out.bytes.begin());
@@ -193,9 +203,9 @@ void ChaChaPoly::Seal(const Nonce12& nonce, const uint8_t* in, std::size_t size,
     if (!aad.empty())
         Check(EVP_EncryptUpdate(encrypt_, nullptr, &length,
                                 reinterpret_cast<const unsigned char*>(aad.data()),
-                                static_cast<int>(aad.size())),
+                                IntCount(aad.size(), "ChaCha20-Poly1305")),
               "ChaCha20-Poly1305");
-    Check(EVP_EncryptUpdate(encrypt_, out, &length, in, static_cast<int>(size)),
+    Check(EVP_EncryptUpdate(encrypt_, out, &length, in, IntCount(size, "ChaCha20-Poly1305")),
           "ChaCha20-Poly1305");
     Check(EVP_EncryptFinal_ex(encrypt_, out + length, &length), "ChaCha20-Poly1305");
     Check(EVP_CIPHER_CTX_ctrl(encrypt_, EVP_CTRL_AEAD_GET_TAG, kTagSize, out + size), "Poly1305");
@@ -211,9 +221,9 @@ bool ChaChaPoly::Open(const Nonce12& nonce, const uint8_t* in, std::size_t size,
     if (!aad.empty())
         Check(EVP_DecryptUpdate(decrypt_, nullptr, &length,
                                 reinterpret_cast<const unsigned char*>(aad.data()),
-                                static_cast<int>(aad.size())),
+                                IntCount(aad.size(), "ChaCha20-Poly1305")),
               "ChaCha20-Poly1305");
-    Check(EVP_DecryptUpdate(decrypt_, out, &length, in, static_cast<int>(plainSize)),
+    Check(EVP_DecryptUpdate(decrypt_, out, &length, in, IntCount(plainSize, "ChaCha20-Poly1305")),
           "ChaCha20-Poly1305");
     Check(EVP_CIPHER_CTX_ctrl(decrypt_, EVP_CTRL_AEAD_SET_TAG, kTagSize,
                               const_cast<uint8_t*>(in + plainSize)),

@@ -1,5 +1,7 @@
 #include "age/AgeEncoding.h"
 
+#include "age/AgeCrypto.h"
+
 #include <array>
 #include <cctype>
 
@@ -9,21 +11,28 @@ namespace {
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Each character's six bits, -1 outside the alphabet: one look-up, as the armor decodes
+// gigabytes.
+constexpr std::array<int8_t, 256> kBase64Values = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    for (int8_t i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(kBase64[i])] = i;
+    return values;
+}();
+
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
+    return kBase64Values[static_cast<unsigned char>(c)];
 }
 
 constexpr char kBech32[] = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+
+// Wipes a string's or a byte vector's whole buffer when it goes.
+template <typename Container> struct WipedOnExit {
+    Container& container;
+    ~WipedOnExit() { WipeBytes(container.data(), container.capacity()); }
+};
+template <typename Container> WipedOnExit(Container&) -> WipedOnExit<Container>;
 
 uint32_t Bech32Polymod(const std::vector<uint8_t>& values) {
     constexpr std::array<uint32_t, 5> kGenerator = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd,
@@ -80,21 +89,23 @@ bool IsBase64Character(char c) {
 }
 
 std::string EncodeBase64Raw(const uint8_t* data, std::size_t size) {
-    std::string out;
-    out.reserve((size * 4 + 2) / 3);
+    std::string out((size * 4 + 2) / 3, '\0');
+    char* at = out.data();
     std::size_t i = 0;
     for (; i + 3 <= size; i += 3) {
         const uint32_t group = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            out += kBase64[(group >> shift) & 63];
+        *at++ = kBase64[group >> 18];
+        *at++ = kBase64[(group >> 12) & 63];
+        *at++ = kBase64[(group >> 6) & 63];
+        *at++ = kBase64[group & 63];
     }
     if (size - i == 1) {
-        out += kBase64[data[i] >> 2];
-        out += kBase64[(data[i] & 3) << 4];
+        *at++ = kBase64[data[i] >> 2];
+        *at = kBase64[(data[i] & 3) << 4];
     } else if (size - i == 2) {
-        out += kBase64[data[i] >> 2];
-        out += kBase64[((data[i] & 3) << 4) | (data[i + 1] >> 4)];
-        out += kBase64[(data[i + 1] & 15) << 2];
+        *at++ = kBase64[data[i] >> 2];
+        *at++ = kBase64[((data[i] & 3) << 4) | (data[i + 1] >> 4)];
+        *at = kBase64[(data[i + 1] & 15) << 2];
     }
     return out;
 }
@@ -106,27 +117,40 @@ std::string EncodeBase64Padded(const uint8_t* data, std::size_t size) {
 }
 
 std::optional<std::vector<uint8_t>> DecodeBase64Raw(std::string_view text) {
-    if (text.size() % 4 == 1)
+    const std::size_t rest = text.size() % 4;
+    if (rest == 1)
         return std::nullopt;
-    std::vector<uint8_t> out;
-    out.reserve(text.size() * 3 / 4);
-    uint32_t accumulator = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const int value = Base64Value(c);
+    std::vector<uint8_t> out(text.size() / 4 * 3 + (rest > 0 ? rest - 1 : 0));
+    uint8_t* at = out.data();
+    // Whole groups of four characters; any character outside the alphabet makes one negative.
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        const int a = Base64Value(text[i]), b = Base64Value(text[i + 1]),
+                  c = Base64Value(text[i + 2]), d = Base64Value(text[i + 3]);
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const auto group = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        *at++ = static_cast<uint8_t>(group >> 16);
+        *at++ = static_cast<uint8_t>(group >> 8);
+        *at++ = static_cast<uint8_t>(group);
+    }
+    if (rest == 0)
+        return out;
+    uint32_t group = 0;
+    for (; i < text.size(); ++i) {
+        const int value = Base64Value(text[i]);
         if (value < 0)
             return std::nullopt;
-        accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<uint8_t>(accumulator >> bits));
-            accumulator &= (1u << bits) - 1;
-        }
+        group = group << 6 | static_cast<uint32_t>(value);
     }
     // Canonical (RFC 4648, 3.5): the bits left over in the last character are zero.
-    if (accumulator != 0)
+    const int unused = rest == 2 ? 4 : 2;
+    if ((group & ((1u << unused) - 1)) != 0)
         return std::nullopt;
+    group >>= unused;
+    if (rest == 3)
+        *at++ = static_cast<uint8_t>(group >> 8);
+    *at = static_cast<uint8_t>(group);
     return out;
 }
 
@@ -155,21 +179,26 @@ std::optional<Bech32> DecodeBech32(std::string_view text) {
     }
     if (lower && upper)
         return std::nullopt;
+    // Identities pass through here: every copy of their text and bits is wiped on the way out.
     std::string folded(text);
+    std::vector<uint8_t> values;
+    std::vector<uint8_t> checked;
+    const WipedOnExit wipeFolded{folded};
+    const WipedOnExit wipeValues{values};
+    const WipedOnExit wipeChecked{checked};
     for (char& c : folded)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::size_t separator = folded.rfind('1');
     if (separator == std::string::npos || separator == 0 || separator + 7 > folded.size())
         return std::nullopt;
     const std::string hrp = folded.substr(0, separator);
-    std::vector<uint8_t> values;
     for (std::size_t i = separator + 1; i < folded.size(); ++i) {
         const char* found = std::char_traits<char>::find(kBech32, 32, folded[i]);
         if (found == nullptr)
             return std::nullopt;
         values.push_back(static_cast<uint8_t>(found - kBech32));
     }
-    std::vector<uint8_t> checked = ExpandedHrp(hrp);
+    checked = ExpandedHrp(hrp);
     checked.insert(checked.end(), values.begin(), values.end());
     if (Bech32Polymod(checked) != 1)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 namespace age {
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::size_t kSealedChunkSize = kChunkSize + kTagSize;
 constexpr std::size_t kNonceSize = 16;
+// A chunk as the streams' 32-bit count; braces refuse a value that does not fit.
+constexpr int32_t kChunkCount{kChunkSize};
 
 Secret<32> PayloadKey(const FileKey& fileKey, const uint8_t* nonce) {
     return HkdfSha256(fileKey.data(), fileKey.size(),
@@ -40,7 +43,11 @@ void ReportProgress(int64_t position, int64_t size, int64_t& lastReported) {
     if (position / LbProgressSize == lastReported / LbProgressSize && position != size)
         return;
     lastReported = position;
-    LbOnProgress(static_cast<int32_t>(position), static_cast<int32_t>(size));
+    // The hook takes 32-bit figures: past 2 GiB both are scaled down alike.
+    int shift = 0;
+    while (std::max(position, size) >> shift > std::numeric_limits<int32_t>::max())
+        ++shift;
+    LbOnProgress(static_cast<int32_t>(position >> shift), static_cast<int32_t>(size >> shift));
 }
 
 } // namespace
@@ -59,7 +66,7 @@ AgeWriter::AgeWriter(TStream& output, const std::vector<const Recipient*>& recip
         if (stanza.arguments[0] == "scrypt" && stanzas.size() > 1)
             throw EAgeError("a passphrase cannot be combined with other recipients");
     const std::string header = EncodeHeader(stanzas, fileKey_);
-    sink_.WriteBuffer(header.data(), static_cast<int32_t>(header.size()));
+    WriteBytes(sink_, header.data(), header.size());
     uint8_t nonce[kNonceSize];
     RandomBytes(nonce, sizeof nonce);
     sink_.WriteBuffer(nonce, sizeof nonce);
@@ -72,7 +79,7 @@ AgeWriter::~AgeWriter() {
 
 void AgeWriter::SealChunk(bool last) {
     cipher_->Seal(ChunkNonce(chunk_++, last), plain_.data(), plainSize_, sealed_.data());
-    sink_.WriteBuffer(sealed_.data(), static_cast<int32_t>(plainSize_ + kTagSize));
+    WriteBytes(sink_, sealed_.data(), plainSize_ + kTagSize);
     plainSize_ = 0;
 }
 
@@ -219,7 +226,7 @@ void AgeEncryptStream(TStream& plain, TStream& output,
     std::vector<uint8_t> buffer(kChunkSize);
     const int64_t size = plain.Size();
     int64_t position = 0, reported = 0;
-    for (int32_t got; (got = plain.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;) {
+    for (int32_t got; (got = plain.Read(buffer.data(), kChunkCount)) > 0;) {
         writer.WriteBuffer(buffer.data(), got);
         position += got;
         ReportProgress(position, size, reported);
@@ -235,8 +242,7 @@ void AgeDecryptStream(TStream& input, TStream& plain,
     std::vector<uint8_t> buffer(kChunkSize);
     const int64_t size = input.Size();
     int64_t reported = 0;
-    for (int32_t got;
-         (got = reader.Read(buffer.data(), static_cast<int32_t>(buffer.size()))) > 0;) {
+    for (int32_t got; (got = reader.Read(buffer.data(), kChunkCount)) > 0;) {
         plain.WriteBuffer(buffer.data(), got);
         ReportProgress(reader.InputConsumed(), size, reported);
     }

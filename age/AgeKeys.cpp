@@ -4,7 +4,6 @@
 #include "age/AgeError.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace age {
 
@@ -65,19 +64,27 @@ std::optional<int> WorkFactorOf(const std::string& text) {
     return std::stoi(text);
 }
 
+// A line's copy, wiped when it goes: identity files hold secrets.
+struct WipedLine {
+    std::string text;
+    ~WipedLine() { WipeBytes(text.data(), text.capacity()); }
+};
+
 template <typename Key>
-std::vector<Key> ParseKeyLines(const std::string& text, const std::string& source,
+std::vector<Key> ParseKeyLines(std::string_view text, const std::string& source,
                                Key (*parse)(const std::string&), const char* what) {
     std::vector<Key> keys;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    for (int number = 1; !text.empty(); ++number) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
             continue;
+        const WipedLine copy{std::string(line)};
         try {
-            keys.push_back(parse(line));
+            keys.push_back(parse(copy.text));
         } catch (const EAgeError& error) {
             throw EAgeError(source + " line " + std::to_string(number) + ": " + error.Message());
         }

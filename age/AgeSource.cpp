@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace age {
 
-BufferedSource::BufferedSource(TStream& stream) : stream_(stream), buffer_(64 * 1024) {}
+namespace {
+
+constexpr int32_t kBufferCount = 64 * 1024;
+
+} // namespace
+
+BufferedSource::BufferedSource(TStream& stream) : stream_(stream), buffer_(kBufferCount) {}
 
 bool BufferedSource::Fill() {
     if (start_ < end_)
         return true;
     start_ = 0;
-    end_ = static_cast<std::size_t>(
-        std::max<int32_t>(0, stream_.Read(buffer_.data(), static_cast<int32_t>(buffer_.size()))));
+    end_ =
+        static_cast<std::size_t>(std::max<int32_t>(0, stream_.Read(buffer_.data(), kBufferCount)));
     return end_ > 0;
 }
 
@@ -29,6 +36,7 @@ bool BufferedSource::ReadLine(std::string& line, std::size_t maxLength, bool& co
         if (line.size() + take > maxLength) {
             start_ += take;
             consumed_ += static_cast<int64_t>(take);
+            line.clear();
             return true;
         }
         line.append(reinterpret_cast<const char*>(begin), take);
@@ -58,6 +66,16 @@ std::size_t BufferedSource::Read(uint8_t* out, std::size_t count) {
 
 int BufferedSource::Peek() {
     return Fill() ? buffer_[start_] : -1;
+}
+
+void WriteBytes(TStream& stream, const void* data, std::size_t size) {
+    constexpr std::size_t kLargestCount = std::numeric_limits<int32_t>::max();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t count = std::min(size - done, kLargestCount);
+        stream.WriteBuffer(bytes + done, static_cast<int32_t>(count));
+        done += count;
+    }
 }
 
 } // namespace age

@@ -14,8 +14,8 @@ class BufferedSource {
 public:
     explicit BufferedSource(TStream& stream);
 
-    // The next line without its LF. False at the end of input; a last line without LF, or
-    // longer than maxLength, sets `complete` false.
+    // The next line without its LF. False at the end of input; a last line without LF sets
+    // `complete` false, and so does a line longer than maxLength, which also leaves `line` empty.
     bool ReadLine(std::string& line, std::size_t maxLength, bool& complete);
     // Reads until `count` bytes or the end; returns how many were read.
     std::size_t Read(uint8_t* out, std::size_t count);
@@ -33,5 +33,8 @@ private:
     std::size_t end_ = 0;
     int64_t consumed_ = 0;
 };
+
+// Writes all of `size` bytes, however many that is: the stream takes 32-bit counts.
+void WriteBytes(TStream& stream, const void* data, std::size_t size);
 
 } // namespace age

@@ -7,6 +7,7 @@
 #include "app/FileNames.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 
 #include <CLI/CLI.hpp>
@@ -25,12 +26,17 @@ namespace {
 
 const std::string kAgeExtension = velapp::CipherMethodAt(velapp::kAgeMethod).extension;
 
-std::string ReadWholeFile(const std::string& name) {
-    TMemoryStream memory;
-    memory.LoadFromFile(name);
-    return std::string(reinterpret_cast<const char*>(memory.Memory()),
-                       static_cast<std::size_t>(memory.Size()));
+// Identity and recipient files are small; a larger one is a mistake, read no further.
+constexpr std::size_t kKeyFileLimit = std::size_t{1} << 20;
+
+// The whole key file, wiped once its keys are parsed.
+Passphrase ReadKeyFile(const std::string& name) {
+    return ReadSecretFile(name, kKeyFileLimit, false);
 }
+
+const std::string kEmptyPassphraseRefused =
+    "an age file cannot have an empty passphrase (age refuses to open one); give a passphrase, "
+    "or recipients with -r or -R";
 
 // The recipients of -r and -R, or a passphrase asked twice when there are none.
 class RecipientSet {
@@ -40,10 +46,11 @@ public:
         for (const std::string& text : age.recipients)
             x25519_.push_back(age::X25519Recipient::Parse(text));
         for (const std::string& file : age.recipientFiles)
-            for (auto& recipient : age::ParseRecipients(ReadWholeFile(file), file))
+            for (auto& recipient : age::ParseRecipients(ReadKeyFile(file).Text(), file))
                 x25519_.push_back(recipient);
         if (x25519_.empty()) {
-            const Passphrase text = ObtainPassphrase(passphrase, console.terminal, label, true);
+            const Passphrase text = ObtainNonEmptyPassphrase(passphrase, console.terminal, label,
+                                                             true, kEmptyPassphraseRefused);
             scrypt_ = std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor);
         }
     }
@@ -67,12 +74,12 @@ class IdentitySet {
 public:
     IdentitySet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console) {
         for (const std::string& file : age.identityFiles)
-            for (auto& identity : age::ParseIdentities(ReadWholeFile(file), file))
+            for (auto& identity : age::ParseIdentities(ReadKeyFile(file).Text(), file))
                 x25519_.push_back(identity);
         if (x25519_.empty()) {
             const Passphrase text =
                 ObtainPassphrase(passphrase, console.terminal, "passphrase", false);
-            scrypt_ = std::make_unique<age::ScryptIdentity>(text.Text());
+            scrypt_ = std::make_unique<age::ScryptIdentity>(text.Text(), age.maxWorkFactor);
         }
     }
 
@@ -119,9 +126,7 @@ EachFileWithProgress(const std::vector<std::string>& files, Console& console,
                      const std::function<std::string(const std::string&, ProgressBar&)>& work) {
     ProgressBar bar(console.err, console.showProgress, console.columns);
     return ForEachFile(console, bar, files, [&](const std::string& input) {
-        const std::string output = work(input, bar);
-        bar.Clear();
-        console.out << output << std::endl;
+        ReportOutput(console, bar, work(input, bar));
         return true;
     });
 }
@@ -158,15 +163,19 @@ void WriteIdentityFile(const std::string& name, const std::string& text) {
         throw UsageError(name + " exists; age-keygen never replaces an identity file");
     PrivateFileMask mask;
     TSafeFileStream file(name);
-    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    age::WriteBytes(file, text.data(), text.size());
     file.Commit();
 }
 
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
-    const bool standardInput = options.identity == "-";
-    const std::string text = standardInput ? ReadAll(console.in) : ReadWholeFile(options.identity);
+    const bool standardInput = options.identity == kStandardStream;
+    const Passphrase text = standardInput
+                                ? Passphrase(ReadAtMost(console.in, kKeyFileLimit,
+                                                        "standard input is larger than an "
+                                                        "identity file can be"))
+                                : ReadKeyFile(options.identity);
     for (const auto& identity :
-         age::ParseIdentities(text, standardInput ? "standard input" : options.identity))
+         age::ParseIdentities(text.Text(), standardInput ? "standard input" : options.identity))
         console.out << identity.ToRecipient().Encode() << '\n';
 }
 
@@ -185,6 +194,13 @@ void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool ar
                          "With -m age: an identity file as age-keygen writes it; repeatable. "
                          "Without one the passphrase is asked")
             ->allow_extra_args(false);
+        command
+            ->add_option("--max-work-factor", options.maxWorkFactor,
+                         "With -m age and a passphrase: refuse files whose scrypt work factor "
+                         "is above this, before any work (each step doubles the time and "
+                         "memory; 22 takes 4 GiB)")
+            ->check(CLI::Range(1, age::kMaxScryptWorkFactor))
+            ->capture_default_str();
         return;
     }
     command
@@ -211,28 +227,32 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
                        bool encrypt) {
     RejectRawKey(options);
     CheckFilesAndOutput(options.files, options.output);
+    const StandardInputUse streamed;
     if (encrypt) {
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
         return EachFileWithProgress(
             options.files, console, [&](const std::string& input, ProgressBar& bar) {
                 std::string output =
-                    options.output.empty() ? input + kAgeExtension : options.output;
+                    OutputNameOf(options.output, input, [&] { return input + kAgeExtension; });
                 RefuseExistingOutput(input, output, options.force);
-                CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-                    age::AgeEncryptStream(in, out, recipients.Pointers(), age.armor);
-                });
+                CipherWithProgress(
+                    console, input, output, bar, streamed, [&](TStream& in, TStream& out) {
+                        age::AgeEncryptStream(in, out, recipients.Pointers(), age.armor);
+                    });
                 return output;
             });
     }
     const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
     return EachFileWithProgress(
         options.files, console, [&](const std::string& input, ProgressBar& bar) {
-            std::string output = options.output.empty() ? DecryptedName(input) : options.output;
+            std::string output =
+                OutputNameOf(options.output, input, [&] { return DecryptedName(input); });
             RefuseExistingOutput(input, output, options.force);
-            CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-                age::AgeDecryptStream(in, out, identities.Pointers());
-            });
+            CipherWithProgress(console, input, output, bar, streamed,
+                               [&](TStream& in, TStream& out) {
+                                   age::AgeDecryptStream(in, out, identities.Pointers());
+                               });
             return output;
         });
 }
@@ -240,27 +260,22 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
 ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Console& console,
                       bool encrypt) {
     RejectRawKey(options);
-    TMemoryStream input, output;
+    InputStream input(console.in);
+    OutputStream output(console.out);
     if (encrypt) {
         const auto recipients =
             LoadKeys<RecipientSet>(age, options.passphrase, console, "passphrase");
-        const std::string text = ReadAll(console.in);
-        input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-        input.SetPosition(0);
         age::AgeEncryptStream(input, output, recipients.Pointers(), true);
     } else {
         const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
-        const std::string text = ReadAll(console.in);
-        input.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-        input.SetPosition(0);
         try {
             age::AgeDecryptStream(input, output, identities.Pointers());
         } catch (const std::exception& error) {
+            console.out.flush();
             ReportFailure(console, "standard input", error.what());
             return kFileFailed;
         }
     }
-    console.out.write(reinterpret_cast<const char*>(output.Memory()), output.Size());
     console.out.flush();
     return kSuccess;
 }

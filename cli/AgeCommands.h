@@ -1,5 +1,6 @@
 #pragma once
 
+#include "age/AgeKeys.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/SymmetricCommands.h"
@@ -18,21 +19,24 @@ bool IsAgeMethod(const std::string& method);
 
 // What the age format takes beyond a passphrase.
 struct AgeOptions {
-    std::vector<std::string> recipients;     // -r age1...
-    std::vector<std::string> recipientFiles; // -R FILE
-    std::vector<std::string> identityFiles;  // -i FILE
-    bool armor = false;                      // -a
-    int workFactor = 18;                     // log2 of scrypt's N for new passphrase files
+    std::vector<std::string> recipients;           // -r age1...
+    std::vector<std::string> recipientFiles;       // -R FILE
+    std::vector<std::string> identityFiles;        // -i FILE
+    bool armor = false;                            // -a
+    int workFactor = 18;                           // log2 of scrypt's N for new passphrase files
+    int maxWorkFactor = age::kMaxScryptWorkFactor; // the most a file to decrypt may ask for
 };
 
 // The encrypting commands' -r, -R, the work factor and, with `armorOption`, -a; the decrypting
 // commands' -i.
 void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool armorOption);
 
-// encrypt/decrypt -m age: each FILE to FILE.age, and back to the name less ".age".
+// encrypt/decrypt -m age: each FILE to FILE.age, and back to the name less ".age"; "-" as a FILE
+// is standard input, and goes to standard output, as "-o -" sends any FILE.
 ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, Console& console,
                        bool encrypt);
-// encrypt-text/decrypt-text -m age: standard input to the armor and back.
+// encrypt-text/decrypt-text -m age: standard input to the armor and back, streamed in constant
+// memory.
 ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Console& console,
                       bool encrypt);
 

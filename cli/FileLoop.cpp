@@ -1,7 +1,9 @@
 #include "cli/FileLoop.h"
 
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -18,6 +20,8 @@ void CheckFilesAndOutput(const std::vector<std::string>& files, const std::strin
     if (!output.empty() && files.size() != 1)
         throw UsageError("-o names the output of one file; " + std::to_string(files.size()) +
                          " are given");
+    if (std::count(files.begin(), files.end(), kStandardStream) > 1)
+        throw UsageError("standard input (-) can be read only once");
 }
 
 bool MayWriteOutput(const std::string& output, bool force, const std::string& input) {
@@ -27,8 +31,14 @@ bool MayWriteOutput(const std::string& output, bool force, const std::string& in
 }
 
 void RefuseExistingOutput(const std::string& input, const std::string& output, bool force) {
-    if (!MayWriteOutput(output, force, input))
+    if (output != kStandardStream && !MayWriteOutput(output, force, input))
         throw std::runtime_error(output + " " + kNotOverwritten);
+}
+
+void ReportOutput(Console& console, ProgressBar& bar, const std::string& output) {
+    bar.Clear();
+    if (output != kStandardStream)
+        console.out << output << std::endl;
 }
 
 ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std::string>& files,

@@ -13,7 +13,8 @@ namespace velcli {
 // One line on standard error for a failed file: the program, the file and the message.
 void ReportFailure(Console& console, const std::string& fileName, const std::string& message);
 
-// Raises UsageError unless there are files, and only one when an output name is given.
+// Raises UsageError unless there are files, only one when an output name is given, and standard
+// input (-) at most once.
 void CheckFilesAndOutput(const std::vector<std::string>& files, const std::string& output);
 
 // Why an existing output is left alone, as gzip says it.
@@ -23,8 +24,11 @@ inline constexpr char kNotOverwritten[] = "already exists; not overwritten (--fo
 // is left to the routine, which refuses it with its own message.
 bool MayWriteOutput(const std::string& output, bool force, const std::string& input = {});
 
-// Raises an error naming `output` when it may not be written.
+// Raises an error naming `output` when it may not be written; standard output always may.
 void RefuseExistingOutput(const std::string& input, const std::string& output, bool force);
+
+// Clears the bar and prints the name of a finished output, unless it went to standard output.
+void ReportOutput(Console& console, ProgressBar& bar, const std::string& output);
 
 // Runs the work on every file in turn with the progress bar on the current file. A file whose
 // work raises, or returns false, makes the result kFileFailed; a raised error is reported on its

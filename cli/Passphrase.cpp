@@ -1,29 +1,54 @@
 #include "cli/Passphrase.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/FileDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/SecureRandom.h"
 #include "platform/Streams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace velcli {
 
 namespace {
 
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+std::string SizeText(std::size_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
+                               : std::to_string(bytes >> 10) + " KiB";
+}
+
+// Up to `limit` + 1 bytes, fewer when a line break arrives and only the first line counts.
+std::size_t ReadInto(int fd, std::string& text, bool firstLineOnly) {
+    std::size_t size = 0;
+    while (size < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EReadError();
+        if (got == 0)
+            break;
+        const auto from = text.begin() + static_cast<std::ptrdiff_t>(size);
+        size += static_cast<std::size_t>(got);
+        if (firstLineOnly && std::any_of(from, from + got, IsLineBreak))
+            break;
+    }
+    return size;
+}
+
 // Up to the first line break, which is not part of the passphrase.
 Passphrase FirstLineOf(const std::string& fileName) {
-    try {
-        TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-        std::string line;
-        line.reserve(256);
-        for (char c; file.Read(&c, 1) == 1 && c != '\n' && c != '\r';)
-            line += c;
-        return Passphrase(std::move(line));
-    } catch (const EStreamError& error) {
-        throw UsageError(error.what());
-    }
+    return ReadSecretFile(fileName, kPassphraseFileLimit, true);
 }
 
 Passphrase ValueOf(const std::string& variable) {
@@ -62,6 +87,38 @@ Passphrase ChosenPassphrase(const PassphraseOptions& options, PassphrasePrompt& 
 }
 
 } // namespace
+
+Passphrase ReadSecretFile(const std::string& name, std::size_t limit, bool firstLineOnly) {
+    const FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd() < 0)
+        throw UsageError(EFOpenError(name).what());
+    // One buffer of its final size, so that no copy is left behind by growing.
+    std::string text(limit + 1, '\0');
+    try {
+        const std::size_t size = ReadInto(file.Fd(), text, firstLineOnly);
+        const std::size_t end = firstLineOnly ? std::min(size, text.find_first_of("\r\n")) : size;
+        if (end > limit)
+            throw UsageError(firstLineOnly ? "the first line of " + name + " is longer than " +
+                                                 SizeText(limit)
+                                           : name + " is larger than " + SizeText(limit));
+        text.resize(end);
+    } catch (...) {
+        SecureZero(text.data(), text.size());
+        throw;
+    }
+    return Passphrase(std::move(text));
+}
+
+Passphrase ObtainNonEmptyPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
+                                    const std::string& label, bool askTwice,
+                                    const std::string& whyNotEmpty) {
+    if (options.allowEmpty)
+        throw UsageError(whyNotEmpty);
+    Passphrase passphrase = ChosenPassphrase(options, prompt, label, askTwice);
+    if (passphrase.Text().empty())
+        throw UsageError(whyNotEmpty);
+    return passphrase;
+}
 
 Passphrase ObtainPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
                             const std::string& label, bool askTwice) {

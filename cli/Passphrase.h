@@ -2,6 +2,7 @@
 
 #include "app/SecretText.h"
 
+#include <cstddef>
 #include <string>
 
 namespace velcli {
@@ -32,5 +33,19 @@ struct PassphraseOptions {
 // allowEmpty.
 Passphrase ObtainPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
                             const std::string& label, bool askTwice);
+
+// The same for a passphrase that must not be empty: raises UsageError saying `whyNotEmpty` for
+// an empty one, and for --empty-passphrase.
+Passphrase ObtainNonEmptyPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
+                                    const std::string& label, bool askTwice,
+                                    const std::string& whyNotEmpty);
+
+// The longest first line a passphrase file may have.
+inline constexpr std::size_t kPassphraseFileLimit = 64 * 1024;
+
+// A file's bytes read straight into text that is wiped when it goes, with no other copy left
+// in a buffer: all of them, or only its first line without the line break. Raises UsageError
+// when the file cannot be read or holds more than `limit` bytes (in its first line).
+Passphrase ReadSecretFile(const std::string& name, std::size_t limit, bool firstLineOnly);
 
 } // namespace velcli

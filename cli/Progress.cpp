@@ -81,12 +81,4 @@ ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)
           bar.Advance(done, total);
       }) {}
 
-void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
-                            ProgressBar& bar, const TStreamRoutine& routine) {
-    CipherFile(inputName, outputName, [&](TStream& input, TStream& output) {
-        ProgressStream watched(input, bar);
-        routine(watched, output);
-    });
-}
-
 } // namespace velcli

@@ -58,10 +58,4 @@ public:
     ProgressStream(TStream& source, ProgressBar& bar);
 };
 
-// The library's file helper (the output replaces its file only when complete) over a stream
-// routine that reads the input through a ProgressStream: the one way a command shows how far
-// a file has got.
-void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
-                            ProgressBar& bar, const TStreamRoutine& routine);
-
 } // namespace velcli

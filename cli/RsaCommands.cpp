@@ -4,6 +4,7 @@
 #include "app/KeyFiles.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
+#include "cli/StandardStreams.h"
 
 #include <iterator>
 
@@ -57,15 +58,14 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
         return kFileFailed;
     ProgressBar bar(console.err, console.showProgress, console.columns);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
-        const std::string output = !options.output.empty() ? options.output
-                                   : encrypt               ? velapp::RsaEncryptedFileName(input)
-                                                           : velapp::DecryptedFileName(input);
-        RefuseExistingOutput(input, output, options.force);
-        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-            RSAEncryptStream(in, out, *key, encrypt);
+        const std::string output = OutputNameOf(options.output, input, [&] {
+            return encrypt ? velapp::RsaEncryptedFileName(input) : velapp::DecryptedFileName(input);
         });
-        bar.Clear();
-        console.out << output << std::endl;
+        RefuseExistingOutput(input, output, options.force);
+        CipherWithProgress(
+            console, input, output, bar, LegacyStandardInput(encrypt),
+            [&](TStream& in, TStream& out) { RSAEncryptStream(in, out, *key, encrypt); });
+        ReportOutput(console, bar, output);
         return true;
     });
 }
@@ -74,8 +74,9 @@ ExitStatus RunRsaText(const RsaOptions& options, Console& console, bool encrypt)
     const auto key = LoadKey(options, console, encrypt);
     if (!key)
         return kFileFailed;
-    const std::string input = ReadAll(console.in);
     try {
+        const auto use = LegacyStandardInput(encrypt);
+        const std::string input = ReadAtMost(console.in, use.limit, use.limitText);
         console.out << RSAEncryptString(input, *key, encrypt) << std::flush;
     } catch (const std::exception& error) {
         ReportFailure(console, "standard input", error.what());

@@ -1,8 +1,10 @@
 #include "cli/SymmetricCommands.h"
 
+#include "app/FileKinds.h"
 #include "app/FileNames.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
+#include "cli/StandardStreams.h"
 
 #include <iterator>
 
@@ -35,9 +37,16 @@ namespace {
 
 std::string OutputName(const SymmetricOptions& options, const CipherMethod& method,
                        const std::string& input, bool encrypt) {
-    if (!options.output.empty())
-        return options.output;
-    return encrypt ? velapp::EncryptedFileName(input, method) : velapp::DecryptedFileName(input);
+    return OutputNameOf(options.output, input, [&] {
+        return encrypt ? velapp::EncryptedFileName(input, method)
+                       : velapp::DecryptedFileName(input);
+    });
+}
+
+// An age file read with a legacy method would only fail as "Invalid file format".
+void RefuseAgeFile(const std::string& input, const std::string& text = {}) {
+    if (text.empty() ? velapp::IsAgeFile(input) : velapp::BeginsAsAgeFile(text))
+        throw std::runtime_error("this is an age file: decrypt it with -m age, or without -m");
 }
 
 } // namespace
@@ -50,13 +59,14 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
 
     ProgressBar bar(console.err, console.showProgress, console.columns);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
+        if (!encrypt && input != kStandardStream)
+            RefuseAgeFile(input);
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
-        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-            method.CipherStream(in, out, keys, encrypt);
-        });
-        bar.Clear();
-        console.out << output << std::endl;
+        CipherWithProgress(
+            console, input, output, bar, LegacyStandardInput(encrypt),
+            [&](TStream& in, TStream& out) { method.CipherStream(in, out, keys, encrypt); });
+        ReportOutput(console, bar, output);
         return true;
     });
 }
@@ -65,8 +75,11 @@ ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, b
     const CipherMethod& method = ChosenLegacyMethod(options.method);
     SymmetricKeys keys;
     ObtainKeys(options, method, console, "passphrase", encrypt, keys);
-    const std::string input = ReadAll(console.in);
     try {
+        const auto use = LegacyStandardInput(encrypt);
+        const std::string input = ReadAtMost(console.in, use.limit, use.limitText);
+        if (!encrypt)
+            RefuseAgeFile({}, input);
         console.out << method.CipherText(input, keys, encrypt) << std::flush;
     } catch (const std::exception& error) {
         ReportFailure(console, "standard input", error.what());

@@ -1,6 +1,7 @@
 #include "cli/Terminal.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/FileDescriptor.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -12,20 +13,10 @@ namespace velcli {
 
 namespace {
 
-class TerminalHandle {
+// The controlling terminal, whatever the standard streams are.
+class TerminalHandle : public FileDescriptor {
 public:
-    TerminalHandle() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~TerminalHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TerminalHandle(const TerminalHandle&) = delete;
-    TerminalHandle& operator=(const TerminalHandle&) = delete;
-
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
+    TerminalHandle() : FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
 };
 
 // What a signal handler needs to give the terminal its echo back before the program dies.

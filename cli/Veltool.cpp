@@ -2,11 +2,13 @@
 
 #include "app/CipherMethods.h"
 #include "app/DigestFiles.h"
+#include "app/FileKinds.h"
 #include "app/KeyFiles.h"
 #include "cli/AgeCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
 #include "cli/RsaCommands.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SymmetricCommands.h"
 
@@ -191,21 +193,35 @@ std::vector<CLI::Option*> AddPassphraseOptions(CLI::App* command, PassphraseOpti
     return {file, variable, empty};
 }
 
-// The cipher method and the key options of the four symmetric commands.
-void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
-    command
-        ->add_option("-m,--method", options.method,
-                     "The cipher method of the workbench: " + MethodList() +
-                         "; or age, the age format (see -r, -R, -i, -a)")
-        ->required()
-        ->check(CLI::Validator(
-            [](std::string& value) {
-                return velapp::FindCipherMethod(value, velapp::LegacyCipherMethods()) ||
-                               IsAgeMethod(value)
-                           ? std::string()
-                           : "unknown cipher method " + value;
-            },
-            "METHOD"));
+// Whether a command offers age beside the legacy methods, and whether it needs -m at all.
+enum class MethodChoice { LegacyOnly, AgeToo, AgeWithoutMethod };
+
+std::string MethodHelp(MethodChoice choice) {
+    const std::string legacy = "The cipher method of the workbench: " + MethodList();
+    switch (choice) {
+    case MethodChoice::LegacyOnly:
+        return legacy;
+    case MethodChoice::AgeToo:
+        return legacy + "; or age, the age format (see -r, -R, -i, -a)";
+    case MethodChoice::AgeWithoutMethod:
+        break;
+    }
+    return legacy + "; or age, the age format (see -i). Without -m the files must be age files";
+}
+
+// The cipher method and the key options of the symmetric commands.
+void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options, MethodChoice choice) {
+    auto* method = command->add_option("-m,--method", options.method, MethodHelp(choice));
+    if (choice != MethodChoice::AgeWithoutMethod)
+        method->required();
+    method->check(CLI::Validator(
+        [](std::string& value) {
+            return velapp::FindCipherMethod(value, velapp::LegacyCipherMethods()) ||
+                           IsAgeMethod(value)
+                       ? std::string()
+                       : "unknown cipher method " + value;
+        },
+        "METHOD"));
     auto* key = command->add_option(
         "--key", options.rawKey,
         "Use this raw key, in hex digits, instead of a passphrase: 16 digits for DES, 32 for "
@@ -215,13 +231,31 @@ void AddMethodAndKeyOptions(CLI::App* command, SymmetricOptions& options) {
         key->excludes(passphraseOption);
 }
 
-// The output name, the permission to replace, and the files of the file commands.
+// The output name, the permission to replace, and the files of the file commands; with
+// `standardStreams`, "-" stands for standard input and output.
 void AddOutputAndFiles(CLI::App* command, std::string& output, bool& force,
-                       std::vector<std::string>& files) {
-    command->add_option("-o,--output", output, "The output's name (one FILE only)");
+                       std::vector<std::string>& files, bool standardStreams) {
+    command->add_option("-o,--output", output,
+                        standardStreams ? "The output's name (one FILE only); - for standard output"
+                                        : "The output's name (one FILE only)");
     command->add_flag("-f,--force", force,
                       "Replace outputs that exist; without it such a FILE is refused");
-    command->add_option("FILE", files, "The files")->required();
+    command
+        ->add_option("FILE", files,
+                     standardStreams
+                         ? "The files; - for standard input, which goes to standard output"
+                         : "The files")
+        ->required();
+}
+
+// decrypt without -m: every FILE must be an age file (standard input is read as one).
+bool AllAgeFiles(const SymmetricOptions& options) {
+    if (!options.method.empty())
+        return false;
+    for (const std::string& file : options.files)
+        if (file != kStandardStream && !velapp::IsAgeFile(file))
+            throw UsageError(file + " is not an age file; name its method with -m");
+    return true;
 }
 
 void AddSymmetricCommands(Commands& commands) {
@@ -241,12 +275,14 @@ void AddSymmetricCommands(Commands& commands) {
                       "asking for the passphrase twice"
                     : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc",
             [files, ageFiles, encrypt](Console& console) {
-                return IsAgeMethod(files->method) ? RunAgeFiles(*files, *ageFiles, console, encrypt)
-                                                  : RunSymmetricFiles(*files, console, encrypt);
+                return IsAgeMethod(files->method) || AllAgeFiles(*files)
+                           ? RunAgeFiles(*files, *ageFiles, console, encrypt)
+                           : RunSymmetricFiles(*files, console, encrypt);
             });
-        AddMethodAndKeyOptions(fileCommand, *files);
+        AddMethodAndKeyOptions(fileCommand, *files,
+                               encrypt ? MethodChoice::AgeToo : MethodChoice::AgeWithoutMethod);
         AddAgeOptions(fileCommand, *ageFiles, encrypt, true);
-        AddOutputAndFiles(fileCommand, files->output, files->force, files->files);
+        AddOutputAndFiles(fileCommand, files->output, files->force, files->files, true);
 
         auto text = std::make_shared<SymmetricOptions>();
         auto ageText = std::make_shared<AgeOptions>();
@@ -264,7 +300,7 @@ void AddSymmetricCommands(Commands& commands) {
                 return IsAgeMethod(text->method) ? RunAgeText(*text, *ageText, console, encrypt)
                                                  : RunSymmetricText(*text, console, encrypt);
             });
-        AddMethodAndKeyOptions(textCommand, *text);
+        AddMethodAndKeyOptions(textCommand, *text, MethodChoice::AgeToo);
         AddAgeOptions(textCommand, *ageText, encrypt, false);
     }
 }
@@ -304,7 +340,7 @@ void AddRsaCommands(Commands& commands) {
                       "writes report.doc",
             [files, encrypt](Console& console) { return RunRsaFiles(*files, console, encrypt); });
         AddKeyFileOptions(fileCommand, *files, encrypt);
-        AddOutputAndFiles(fileCommand, files->output, files->force, files->files);
+        AddOutputAndFiles(fileCommand, files->output, files->force, files->files, true);
 
         auto text = std::make_shared<RsaOptions>();
         auto* textCommand = commands.Add(
@@ -385,9 +421,9 @@ void AddAgeCommands(Commands& commands) {
         "full before it is kept; the legacy file is left as it was.",
         "veltool migrate -m des-cbc -r age1... report.doc.vdc   # writes report.doc.age",
         [migrate](Console& console) { return RunMigrate(*migrate, console); });
-    AddMethodAndKeyOptions(command, migrate->legacy);
-    AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.force,
-                      migrate->legacy.files);
+    AddMethodAndKeyOptions(command, migrate->legacy, MethodChoice::LegacyOnly);
+    AddOutputAndFiles(command, migrate->legacy.output, migrate->legacy.force, migrate->legacy.files,
+                      false);
     AddAgeOptions(command, migrate->age, true, false);
     AddPassphraseOptions(command, migrate->passphrase, "new-", "new passphrase");
 }

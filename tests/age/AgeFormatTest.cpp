@@ -88,6 +88,9 @@ TEST(AgeFormat, ArmorIsStrictPemInLinesOf64) {
     for (std::size_t at = 0; (at = loose.find('\n', at)) != std::string::npos; at += 2)
         loose.insert(at, "\r");
     EXPECT_EQ(AgeDecrypted(loose, {&keys.alice}), PatternBytes(1000));
+    // So is an end line that ends the input without a line break.
+    EXPECT_EQ(AgeDecrypted(armored.substr(0, armored.size() - 1), {&keys.alice}),
+              PatternBytes(1000));
 }
 
 TEST(AgeFormat, ProgressReachesTheLibraryHookAndAHookThatRaisesCancels) {

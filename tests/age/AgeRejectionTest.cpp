@@ -273,6 +273,8 @@ TEST(AgeArmorRejection, NonStrictArmorIsRefused) {
         {Replaced(armored, "AGE ENCRYPTED FILE-----\n", "AGE ENCRYPTED FILES-----\n"),
          "does not start with"},
         {armored.substr(0, armored.rfind("-----END")), "ends without its end line"},
+        {armored.substr(0, armored.size() - 2), "ends without its end line"},
+        {armored.substr(0, armored.size() - 1) + "\r", "ends without its end line"},
         {armored.substr(0, firstData) + armored.substr(firstData + 1), "lines hold 64 columns"},
         {armored.substr(0, firstData) + armored.substr(firstData, 60) + "\n" +
              armored.substr(firstData + 60),

@@ -7,11 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +84,19 @@ protected:
     std::string TheirIdentity(const std::string& name) {
         EXPECT_EQ(Shell("age-keygen -o " + name + " 2>/dev/null"), 0);
         return ShellOut("age-keygen -y " + name);
+    }
+
+    // "p.age": "f" encrypted to the passphrase in "pw" at the low work factor.
+    void MakePassphraseFile() {
+        const auto made = RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor",
+                                      kWorkFactor, "-o", "p.age", "f"},
+                                     "", In());
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    // The same file with another work factor in its stanza (and so a wrong MAC).
+    static std::string ClaimingWorkFactor(std::string file, const std::string& workFactor) {
+        return file.replace(file.find(" " + kWorkFactor + "\n"), kWorkFactor.size() + 2,
+                            " " + workFactor + "\n");
     }
 
     // Plain files "f<size>" of every size.
@@ -212,20 +234,14 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
     WriteText(File("pw"), "right\n");
     WriteText(File("wrong"), "wrong\n");
     WriteText(File("f"), random.Text(200000));
-    ASSERT_EQ(RunVeltool({"encrypt", "-m", "age", "--pass-file", "pw", "--work-factor", kWorkFactor,
-                          "-o", "p.age", "f"},
-                         "", In())
-                  .status,
-              0);
+    MakePassphraseFile();
     ASSERT_EQ(
         RunVeltool({"encrypt", "-m", "age", "-r", recipient, "-o", "x.age", "f"}, "", In()).status,
         0);
     std::string damaged = Text(File("x.age"));
     damaged[damaged.size() - 70000] ^= 1;
     WriteText(File("damaged.age"), damaged);
-    std::string greedy = Text(File("p.age"));
-    greedy.replace(greedy.find(" " + kWorkFactor + "\n"), 4, " 23\n");
-    WriteText(File("greedy.age"), greedy);
+    WriteText(File("greedy.age"), ClaimingWorkFactor(Text(File("p.age")), "23"));
     WriteText(File("bad.key"), "# fine\n\nAGE-SECRET-KEY-1NOTAKEY\n");
     WriteText(File("p"), "existing");
     WriteText(File("damaged"), "existing");
@@ -265,10 +281,23 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
          2,
          "veltool: malformed recipient \"age1nope\"",
          "y.age"},
+        // age -d refuses a file with an empty passphrase, so none is written.
         {{"encrypt", "-m", "age", "--pass-env", "EMPTY", "-o", "y.age", "f"},
          2,
-         "the passphrase is empty; give --empty-passphrase",
+         "veltool: an age file cannot have an empty passphrase",
          "y.age"},
+        {{"encrypt", "-m", "age", "--empty-passphrase", "-o", "y.age", "f"},
+         2,
+         "veltool: an age file cannot have an empty passphrase",
+         "y.age"},
+        {{"decrypt", "-m", "des-cbc", "--pass-file", "pw", "-o", "g", "x.age"},
+         1,
+         "veltool: x.age: this is an age file: decrypt it with -m age, or without -m",
+         "g"},
+        {{"decrypt", "-i", "me.key", "f"},
+         2,
+         "veltool: f is not an age file; name its method with -m",
+         "f"},
     };
     for (const Case& c : cases) {
         const auto before = dir.Entries();
@@ -284,6 +313,189 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
             EXPECT_EQ(Text(File(c.untouched)), kept) << c.message;
         }
     }
+}
+
+// A passphrase file's work factor costs 2^N * 1 KiB of memory: more than there is is refused
+// before any work, and --max-work-factor refuses less for files from untrusted hands.
+TEST_F(AgeCommands, ScryptWorkFactorMeetsTheMemoryAndTheGivenLimit) {
+    WriteText(File("pw"), "right\n");
+    WriteText(File("f"), random.Text(1000));
+    MakePassphraseFile();
+    WriteText(File("hostile.age"), ClaimingWorkFactor(Text(File("p.age")), "22"));
+
+    struct Case {
+        std::vector<std::string> limit;
+        std::string file;
+        uint64_t addressSpace;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         "hostile.age",
+         uint64_t{1} << 30,
+         1,
+         "veltool: hostile.age: the scrypt work factor 22 needs 4096 MiB of memory and only "},
+        {{"--max-work-factor", "18"},
+         "hostile.age",
+         0,
+         1,
+         "veltool: hostile.age: the scrypt work factor 22 is above the limit of 18"},
+        {{"--max-work-factor", kWorkFactor}, "p.age", 0, 0, ""},
+        {{"--max-work-factor", "9"},
+         "p.age",
+         0,
+         1,
+         "the scrypt work factor 10 is above the limit of 9"},
+        {{"--max-work-factor", "23"}, "p.age", 0, 2, "--max-work-factor"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"decrypt", "-m", "age", "--pass-file",
+                                              "pw",      "-o", "-"};
+        arguments.insert(arguments.end(), c.limit.begin(), c.limit.end());
+        arguments.push_back(c.file);
+        ProcessSetting setting = In();
+        setting.addressSpaceLimit = c.addressSpace;
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = RunVeltool(arguments, "", setting);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.status, c.status) << c.message << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        // Refused before scrypt runs: far from the 20 s that work factor 22 takes.
+        EXPECT_LT(took, std::chrono::seconds(2)) << c.message;
+        if (c.status == 0) {
+            EXPECT_TRUE(result.out == Text(File("f")));
+        }
+    }
+}
+
+// decrypt without -m opens age files, binary or armored, whatever their names.
+TEST_F(AgeCommands, DecryptWithoutMethodOpensAgeFiles) {
+    const std::string recipient = TheirIdentity("theirs.key");
+    WriteText(File("f"), random.Text(70000));
+    ASSERT_EQ(Shell("age -r " + recipient + " -o binary f && age -a -r " + recipient +
+                    " -o armored.txt f"),
+              0);
+    const auto decrypted =
+        RunVeltool({"decrypt", "-i", "theirs.key", "-o", "-", "binary"}, "", In());
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_TRUE(decrypted.out == Text(File("f")));
+    const auto armored =
+        RunVeltool({"decrypt", "-i", "theirs.key", "-o", "-", "armored.txt"}, "", In());
+    EXPECT_EQ(armored.status, 0) << armored.err;
+    EXPECT_TRUE(armored.out == Text(File("f")));
+
+    // migrate moves legacy files only, and its help says no other.
+    const auto help = RunVeltool({"migrate", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.find("or age"), std::string::npos) << help.out;
+}
+
+// As c2sp.org/age's armor_no_eol vector: the end line may be the last bytes of the input.
+TEST_F(AgeCommands, ArmorMayEndWithoutALineBreak) {
+    const std::string recipient = TheirIdentity("theirs.key");
+    ASSERT_EQ(Shell("printf age | age -a -r " + recipient + " > armored"), 0);
+    std::string armor = Text(File("armored"));
+    ASSERT_EQ(armor.back(), '\n');
+    armor.pop_back();
+    WriteText(File("no-eol.age"), armor);
+    const auto text = RunVeltool({"decrypt-text", "-m", "age", "-i", "theirs.key"}, armor, In());
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "age");
+    const auto file =
+        RunVeltool({"decrypt", "-i", "theirs.key", "-o", "-", "no-eol.age"}, "", In());
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(file.out, "age");
+
+    // A legacy method names what it was given.
+    WriteText(File("pw"), "pw\n");
+    const auto legacy = RunVeltool({"decrypt-text", "-m", "aes", "--pass-file", "pw"}, armor, In());
+    EXPECT_EQ(legacy.status, 1);
+    EXPECT_NE(legacy.err.find("standard input: this is an age file"), std::string::npos)
+        << legacy.err;
+}
+
+// Whether `needle` is anywhere in the writable memory of a process; nothing when its memory
+// cannot be read.
+std::optional<bool> InMemoryOf(pid_t pid, const std::string& needle) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const int memory = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (memory < 0)
+        return std::nullopt;
+    std::ifstream maps(proc + "/maps");
+    bool found = false;
+    for (std::string line; !found && std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions;
+        fields >> range >> permissions;
+        if (permissions.size() < 2 || permissions[1] != 'w')
+            continue;
+        const uint64_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+        const uint64_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+        std::string region(end - start, '\0');
+        const ssize_t got =
+            ::pread(memory, region.data(), region.size(), static_cast<off_t>(start));
+        found = got > 0 && region.find(needle) != std::string::npos;
+    }
+    ::close(memory);
+    return found;
+}
+
+// Until the process waits to read its standard input, all of it taken.
+void WaitUntilReadingStandardInput(pid_t pid, int pipe) {
+    const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+    for (int tries = 0; tries < 500; ++tries) {
+        std::ifstream in(syscall);
+        std::string number, fd;
+        int unread = 0;
+        if (in >> number >> fd && number == "0" && fd == "0x0" &&
+            ::ioctl(pipe, FIONREAD, &unread) == 0 && unread == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The identity file's text is wiped once its key is taken: a process still at work holds no
+// copy of it, in either letter case.
+TEST_F(AgeCommands, IdentityTextDoesNotLingerInMemory) {
+    const std::string recipient = OurIdentity("me.key");
+    const std::string keyFile = Text(File("me.key"));
+    const std::string secret = keyFile.substr(keyFile.find("AGE-SECRET-KEY-1"), 74);
+    std::string lower = secret;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    WriteText(File("f"), random.Text(300000));
+    ASSERT_EQ(Shell("age -a -r " + recipient + " -o f.age f"), 0);
+    const std::string file = Text(File("f.age"));
+
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    std::string program = VELTOOL_PATH;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execl(program.c_str(), program.c_str(), "decrypt-text", "-m", "age", "-i",
+                File("me.key").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // The header and a part of the payload: it has used the key and waits for more.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(::write(input[1], file.data(), 100000), 100000);
+    std::signal(SIGPIPE, previous);
+    WaitUntilReadingStandardInput(pid, input[1]);
+    const auto upper = InMemoryOf(pid, secret.substr(20, 40));
+    const auto folded = InMemoryOf(pid, lower.substr(20, 40));
+    ::close(input[1]);
+    ::waitpid(pid, nullptr, 0);
+    if (!upper || !folded)
+        GTEST_SKIP() << "cannot read another process's memory here";
+    EXPECT_FALSE(*upper);
+    EXPECT_FALSE(*folded);
 }
 
 // A wrong legacy passphrase that one method's count byte rejects: found by trying.

@@ -119,3 +119,22 @@ TEST(TerminalPrompt, AsksOnTheTerminalWithoutEcho) {
     EXPECT_NE(session.screen.find("[11]"), std::string::npos) << session.screen;
     EXPECT_EQ(session.screen.find("s3cret"), std::string::npos) << session.screen;
 }
+
+// A passphrase file is read up to its first line break, 64 KiB at most: a file without one, as
+// /dev/zero, is refused at once instead of read without end.
+TEST(Passphrase, FileLineIsBoundedAndTheCommandEndsOnAnEndlessFile) {
+    TempDir dir;
+    const std::string longest(64 * 1024, 'p');
+    WriteAllBytes(dir.File("longest"), std::vector<uint8_t>(longest.begin(), longest.end()));
+    WriteAllBytes(dir.File("longer"), std::vector<uint8_t>(longest.size() + 1, 'p'));
+    ScriptedPrompt none({}, false);
+    EXPECT_EQ(Obtain({.file = dir.File("longest")}, none), longest);
+    EXPECT_EQ(UsageMessage({.file = dir.File("longer")}, none),
+              "the first line of " + dir.File("longer") + " is longer than 64 KiB");
+
+    const auto endless = RunVeltoolWhile(
+        {"encrypt-text", "-m", "aes", "--pass-file", "/dev/zero"}, {},
+        [](pid_t pid) { EndWithin(pid, 10); }, "text");
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "veltool: the first line of /dev/zero is longer than 64 KiB\n");
+}

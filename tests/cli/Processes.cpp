@@ -2,14 +2,18 @@
 
 #include "support/TempDir.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -31,14 +35,22 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments, std
 void EnterSetting(const ProcessSetting& setting) {
     if (!setting.directory.empty() && ::chdir(setting.directory.c_str()) != 0)
         ::_exit(126);
+    if (setting.addressSpaceLimit != 0) {
+        const rlimit limit{setting.addressSpaceLimit, setting.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(126);
+    }
     for (const auto& [name, value] : setting.environment)
         ::setenv(name.c_str(), value.c_str(), 1);
 }
 
-int StatusOf(pid_t pid) {
+int StatusOf(pid_t pid, long* peakKilobytes = nullptr) {
     int raw = 0;
-    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
     }
+    if (peakKilobytes != nullptr)
+        *peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
@@ -141,10 +153,68 @@ ProcessResult RunProgramWhile(std::string program, const std::vector<std::string
     }
     whileRunning(pid);
     ProcessResult result;
-    result.status = StatusOf(pid);
+    result.status = StatusOf(pid, &result.peakKilobytes);
     result.out = FileText(out);
     result.err = FileText(err);
     return result;
+}
+
+std::vector<ProcessResult> RunPipeline(const std::vector<std::vector<std::string>>& commands,
+                                       const std::function<void(int fd)>& feed,
+                                       const std::function<void(int fd)>& drain) {
+    // pipes[i] joins stage i - 1 (or the feeder) to stage i; the last one leads to the drain.
+    std::vector<std::array<int, 2>> pipes(commands.size() + 1);
+    for (auto& ends : pipes)
+        if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::string program = commands[i].front();
+        const std::vector<std::string> arguments(commands[i].begin() + 1, commands[i].end());
+        auto argv = ArgumentVector(arguments, program);
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            if (::dup2(pipes[i][0], STDIN_FILENO) < 0 || ::dup2(pipes[i + 1][1], STDOUT_FILENO) < 0)
+                ::_exit(126);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        pids.push_back(pid);
+    }
+    for (std::size_t i = 0; i < pipes.size(); ++i) {
+        if (i > 0)
+            ::close(pipes[i][1]);
+        if (i + 1 < pipes.size())
+            ::close(pipes[i][0]);
+    }
+    // A program that stops reading must not end the test with SIGPIPE.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::thread feeder([&] {
+        feed(pipes.front()[1]);
+        ::close(pipes.front()[1]);
+    });
+    drain(pipes.back()[0]);
+    ::close(pipes.back()[0]);
+    feeder.join();
+    std::signal(SIGPIPE, previous);
+    std::vector<ProcessResult> results(pids.size());
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        results[i].status = StatusOf(pids[i], &results[i].peakKilobytes);
+    return results;
+}
+
+void EndWithin(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
 }
 
 TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,

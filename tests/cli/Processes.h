@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -11,11 +12,13 @@ struct ProcessResult {
     int status = -1; // exit status, or 128 + the signal that ended it
     std::string out;
     std::string err;
+    long peakKilobytes = 0; // the most memory it held at once
 };
 
 struct ProcessSetting {
     std::string directory = {}; // working directory; empty keeps ours
     std::vector<std::pair<std::string, std::string>> environment = {}; // added variables
+    uint64_t addressSpaceLimit = 0; // bytes of address space it may take; 0: no limit
 };
 
 // Standard input from `input`. The process runs in a session of its own without a controlling
@@ -37,6 +40,19 @@ ProcessResult RunProgramWhile(std::string program, const std::vector<std::string
                               const ProcessSetting& setting,
                               const std::function<void(pid_t pid)>& whileRunning,
                               const std::string& input = "");
+
+// Runs the programs joined by pipes, as a shell's "a | b | c" does, each looked up along PATH
+// unless its name holds a "/" (the first word of each command). `feed` writes the first one's
+// standard input to the descriptor it is given, `drain` reads the last one's standard output from
+// its descriptor until the end; the two run at once. Standard error is ours. Each program's result
+// has its status and peak memory.
+std::vector<ProcessResult> RunPipeline(const std::vector<std::vector<std::string>>& commands,
+                                       const std::function<void(int fd)>& feed,
+                                       const std::function<void(int fd)>& drain);
+
+// Kills the process unless it has ended within `seconds`: for whileRunning, so that a program
+// that would run on forever fails its test instead of hanging it.
+void EndWithin(pid_t pid, int seconds);
 
 // What a user would see on a terminal.
 struct TerminalSession {
