@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 using namespace velapp;
 
@@ -27,11 +26,6 @@ std::string LooksLike(const std::string& kind) {
 // A recognisable beginning followed by noise, as most binary formats are.
 std::string Signed(const std::string& start, TSeededRandom& random) {
     return start + random.Text(4000);
-}
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void ExpectJudged(const std::string& sample, bool whole, const std::string& sentence, bool random,
@@ -127,7 +121,8 @@ TEST(ContentKinds, FilesOfCommonToolsAreRecognised) {
                       ("cd '" + dir.Path().string() + "' && rm -f out && " + tool.command).c_str()),
                   0)
             << tool.command;
-        const std::string bytes = ReadFile(dir.File("out"));
+        const std::vector<uint8_t> read = ReadAllBytes(dir.File("out"));
+        const std::string bytes(read.begin(), read.end());
         const std::string sample = bytes.substr(0, kSampleSize);
         ExpectJudged(sample, sample.size() == bytes.size(), LooksLike(tool.kind), false,
                      tool.command);
