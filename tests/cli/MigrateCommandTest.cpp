@@ -5,6 +5,7 @@
 #include "app/CipherMethods.h"
 #include "support/SeededRandom.h"
 #include "support/TempDir.h"
+#include "support/WrongPassphrases.h"
 
 #include <gtest/gtest.h>
 
@@ -92,20 +93,6 @@ TEST_F(MigrateCommand, TwoDifferentTypingsOfTheLegacyPassphraseMoveNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("notes.age")));
 }
 
-// A wrong passphrase that the count byte lets through: found by trying.
-std::string PassedWrongPassphrase(const std::string& legacy, const TempDir& dir) {
-    const auto& method = velapp::CipherMethodAt(kAesCbc);
-    for (int i = 0;; ++i) {
-        const std::string candidate = "wrong " + std::to_string(i);
-        const velapp::SymmetricKeys keys{velapp::SecretText(candidate)};
-        try {
-            method.CipherFile(legacy, dir.File("probe"), keys, false);
-            return candidate;
-        } catch (const std::exception&) {
-        }
-    }
-}
-
 // Scripts give the passphrase in a file: it is not asked, once or twice. Each file's line is on
 // standard error; standard output still lists only the new files.
 TEST_F(MigrateCommand, TellsTheContentKindOfEachFileAndWarnsOfNoise) {
@@ -115,8 +102,8 @@ TEST_F(MigrateCommand, TellsTheContentKindOfEachFileAndWarnsOfNoise) {
     const std::string photo = Legacy("photo.png", "\x89PNG\r\n\x1A\n" + random.Text(3000));
     const std::string plain = "Meeting at noon.\n" + std::string(5000, '-') + "\n";
     const std::string secret = Legacy("secret.txt", plain, "the passphrase it was made with");
-    TempDir scratch;
-    WriteText("wrong.pw", PassedWrongPassphrase(dir.File(secret), scratch) + "\n");
+    WriteText("wrong.pw",
+              WrongPassphraseThatDecrypts(velapp::CipherMethodAt(kAesCbc), Text(secret)) + "\n");
 
     const auto right = RunVeltool(
         {"migrate", "-m", "aes-cbc", "--pass-file", "legacy.pw", "-r", recipient, letter, photo},

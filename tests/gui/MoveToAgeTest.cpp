@@ -5,6 +5,7 @@
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
 #include "support/Control.h"
+#include "support/WrongPassphrases.h"
 
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
@@ -146,28 +147,13 @@ TEST_F(MoveToAge, AWrongPagePassphraseNamesTheFileAndWritesNothing) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>({"photo.age", "photo.vri"}));
 }
 
-// A wrong passphrase that the count byte lets through: found by trying.
-std::string PassedWrongPassphrase(int method, const std::string& legacyBytes) {
-    for (int i = 0;; ++i) {
-        const std::string candidate = "wrong " + std::to_string(i);
-        TMemoryStream input, output;
-        input.Write(legacyBytes.data(), static_cast<int32_t>(legacyBytes.size()));
-        input.Seek(0, TSeekOrigin::soBeginning);
-        const velapp::SymmetricKeys keys{velapp::SecretText(candidate)};
-        try {
-            velapp::CipherMethodAt(method).CipherStream(input, output, keys, false);
-            return candidate;
-        } catch (const std::exception&) {
-        }
-    }
-}
-
 // The legacy formats have no check value: the content's kind is the only sign of a wrong
 // passphrase, and the log says so, with text recognised as such.
 TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
     const std::string text = "Dear Sir,\r\nplease find enclosed " + std::string(4000, '.') + "\r\n";
     const std::string letter = Legacy("letter.txt.vric", kRijndaelCBC, text, "the right one");
-    const std::string wrong = PassedWrongPassphrase(kRijndaelCBC, Content(letter));
+    const std::string wrong =
+        WrongPassphraseThatDecrypts(velapp::CipherMethodAt(kRijndaelCBC), Content(letter));
     Control<TLabeledEdit>(window, "SOPP").setText(Q(wrong));
     Answer({letter});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
