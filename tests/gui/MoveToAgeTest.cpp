@@ -83,10 +83,11 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
 
     const std::string reportAge = dir.File("report.doc.age");
     const std::string emptyAge = dir.File("empty.age");
-    EXPECT_EQ(Log(), FileLines("Moving file to age:", report, reportAge) +
-                         QStringList{"Decrypted content looks like a PDF document"} +
-                         FileLines("Moving file to age:", empty, emptyAge) +
-                         QStringList{"Decrypted content is empty", kAdvice, "Complete!"});
+    const QStringList expected = FileLines("Moving file to age:", report, reportAge) +
+                                 QStringList{"Decrypted content looks like a PDF document"} +
+                                 FileLines("Moving file to age:", empty, emptyAge) +
+                                 QStringList{"Decrypted content is empty", kAdvice, "Complete!"};
+    EXPECT_EQ(Log(), expected);
     EXPECT_EQ(Opened(reportAge), content);
     EXPECT_EQ(Opened(emptyAge), "");
     EXPECT_THROW(AgeDecryptWithPassphrase(Content(reportAge), kLegacyPassphrase), std::exception);
@@ -154,14 +155,16 @@ TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
     const std::string letter = Legacy("letter.txt.vric", kRijndaelCBC, text, "the right one");
     const std::string wrong =
         WrongPassphraseThatDecrypts(velapp::CipherMethodAt(kRijndaelCBC), Content(letter));
+    const auto MovedLetter = [&](const QString& kind) {
+        return FileLines("Moving file to age:", letter, dir.File("letter.txt.age")) +
+               QStringList{kind, kAdvice, "Complete!"};
+    };
     Control<TLabeledEdit>(window, "SOPP").setText(Q(wrong));
     Answer({letter});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
     Run("SYMig");
-    EXPECT_EQ(Log(), FileLines("Moving file to age:", letter, dir.File("letter.txt.age")) +
-                         QStringList{"Warning: decrypted content looks random: the passphrase or "
-                                     "method may be wrong, and the new file may be garbage",
-                                     kAdvice, "Complete!"});
+    EXPECT_EQ(Log(), MovedLetter("Warning: decrypted content looks random: the passphrase or "
+                                 "method may be wrong, and the new file may be garbage"));
     EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(wrong)});
 
     Control<TLabeledEdit>(window, "SOPP").setText("the right one");
@@ -169,9 +172,7 @@ TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
     prompts.AnswerConfirm(true);
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
     Run("SYMig");
-    EXPECT_EQ(Log(),
-              FileLines("Moving file to age:", letter, dir.File("letter.txt.age")) +
-                  QStringList{"Decrypted content looks like UTF-8 text", kAdvice, "Complete!"});
+    EXPECT_EQ(Log(), MovedLetter("Decrypted content looks like UTF-8 text"));
     EXPECT_EQ(Opened(dir.File("letter.txt.age")), text);
 }
 
