@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -105,23 +106,34 @@ TEST_F(MigrateCommand, TellsTheContentKindOfEachFileAndWarnsOfNoise) {
     WriteText("wrong.pw",
               WrongPassphraseThatDecrypts(velapp::CipherMethodAt(kAesCbc), Text(secret)) + "\n");
 
-    const auto right = RunVeltool(
-        {"migrate", "-m", "aes-cbc", "--pass-file", "legacy.pw", "-r", recipient, letter, photo},
-        "", In());
-    ASSERT_EQ(right.status, 0) << right.err;
-    EXPECT_EQ(right.out, "letter.txt.age\nphoto.png.age\n");
-    EXPECT_EQ(right.err, "letter.txt.vric: decrypted content looks like UTF-8 text\n"
-                         "photo.png.vric: decrypted content looks like a PNG image\n" +
-                             kAdvice);
+    const struct {
+        const char* passFile;
+        std::vector<std::string> files;
+        std::string out, err;
+    } runs[] = {
+        {"legacy.pw",
+         {letter, photo},
+         "letter.txt.age\nphoto.png.age\n",
+         "letter.txt.vric: decrypted content looks like UTF-8 text\n"
+         "photo.png.vric: decrypted content looks like a PNG image\n" +
+             kAdvice},
+        {"wrong.pw",
+         {secret},
+         "secret.txt.age\n",
+         "veltool: warning: secret.txt.vric: decrypted content looks random: the passphrase or "
+         "method may be wrong, and the new file may be garbage\n" +
+             kAdvice},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> arguments = {"migrate",    "-m", "aes-cbc", "--pass-file",
+                                              run.passFile, "-r", recipient};
+        arguments.insert(arguments.end(), run.files.begin(), run.files.end());
+        const auto result = RunVeltool(arguments, "", In());
+        EXPECT_EQ(result.status, 0) << run.passFile;
+        EXPECT_EQ(result.out, run.out);
+        EXPECT_EQ(result.err, run.err);
+    }
     EXPECT_EQ(Opened("letter.txt.age"), text);
-
-    const auto wrong = RunVeltool(
-        {"migrate", "-m", "aes-cbc", "--pass-file", "wrong.pw", "-r", recipient, secret}, "", In());
-    ASSERT_EQ(wrong.status, 0) << wrong.err;
-    EXPECT_EQ(wrong.out, "secret.txt.age\n");
-    EXPECT_EQ(wrong.err, "veltool: warning: secret.txt.vric: decrypted content looks random: the "
-                         "passphrase or method may be wrong, and the new file may be garbage\n" +
-                             kAdvice);
     EXPECT_NE(Opened("secret.txt.age"), plain);
     EXPECT_TRUE(std::filesystem::exists(dir.File(secret)));
 }
