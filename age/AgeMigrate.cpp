@@ -5,17 +5,31 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+
 namespace age {
+
+PlainSample::~PlainSample() {
+    WipeBytes(bytes_.data(), bytes_.size());
+}
+
+void PlainSample::Keep(const void* buffer, std::size_t count) {
+    const std::size_t taken = std::min(count, limit_ - bytes_.size());
+    const auto* bytes = static_cast<const char*>(buffer);
+    bytes_.insert(bytes_.end(), bytes, bytes + taken);
+    cut_ = cut_ || taken < count;
+}
 
 namespace {
 
-// Passes written bytes on and keeps their digest.
+// Passes written bytes on and keeps their digest and the first chunk of them.
 class DigestingStream : public TStream {
 public:
-    explicit DigestingStream(TStream& target) : target_(target) {}
+    explicit DigestingStream(TStream& target) : target_(target), sample_(kChunkSize) {}
 
     int32_t Write(const void* buffer, int32_t count) override {
         hasher_.Update(buffer, static_cast<std::size_t>(count));
+        sample_.Keep(buffer, static_cast<std::size_t>(count));
         written_ += count;
         return target_.Write(buffer, count);
     }
@@ -27,10 +41,12 @@ public:
     int32_t Read(void*, int32_t) override { return 0; }
     void SetSize(int64_t) override { RaiseNotSupported(); }
     std::array<uint8_t, 32> Digest() { return hasher_.Final(); }
+    PlainSample TakeSample() { return std::move(sample_); }
 
 private:
     TStream& target_;
     Sha256Hasher hasher_;
+    PlainSample sample_;
     int64_t written_ = 0;
 };
 
@@ -50,10 +66,10 @@ std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileK
 
 } // namespace
 
-void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
-                      const LegacyDecryptor& decrypt,
-                      const std::vector<const Recipient*>& recipients,
-                      const TProgressStream::TWatcher& readBackWatch) {
+PlainSample MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
+                             const LegacyDecryptor& decrypt,
+                             const std::vector<const Recipient*>& recipients,
+                             const TProgressStream::TWatcher& readBackWatch) {
     TFileStream legacy(legacyName, fmOpenRead | fmShareDenyWrite);
     TSafeFileStream output(ageName, &legacy);
     AgeWriter writer(output, recipients, false);
@@ -65,6 +81,7 @@ void MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
     if (CRYPTO_memcmp(written.data(), readBack.data(), written.size()) != 0)
         throw EAgeError("the new age file does not read back to the same bytes");
     output.Commit();
+    return plain.TakeSample();
 }
 
 } // namespace age

@@ -4,6 +4,7 @@
 #include "age/AgeFile.h"
 #include "age/AgeMigrate.h"
 #include "app/CipherMethods.h"
+#include "app/ContentKinds.h"
 #include "app/FileNames.h"
 #include "cli/FileLoop.h"
 #include "cli/Progress.h"
@@ -167,6 +168,16 @@ void WriteIdentityFile(const std::string& name, const std::string& text) {
     file.Commit();
 }
 
+// What the legacy passphrase gave, on standard error: standard output lists the new files.
+void TellContentKind(Console& console, const std::string& legacyName,
+                     const age::PlainSample& sample) {
+    const velapp::ContentJudgement judged =
+        velapp::JudgeDecryptedContent(sample.Bytes(), sample.Whole());
+    if (judged.looksRandom)
+        console.err << "veltool: warning: ";
+    console.err << legacyName << ": " << judged.sentence << std::endl;
+}
+
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
     const bool standardInput = options.identity == kStandardStream;
     const Passphrase text = standardInput
@@ -322,23 +333,31 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
         throw UsageError("migrate takes one of the legacy methods, not " + legacy.method);
     CheckFilesAndOutput(legacy.files, legacy.output);
     velapp::SymmetricKeys keys;
-    ObtainKeys(legacy, *method, console, "legacy passphrase", false, keys);
+    // Asked twice: the legacy formats cannot tell a mistyped passphrase from the right one.
+    ObtainKeys(legacy, *method, console, "legacy passphrase", true, keys);
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
-    return EachFileWithProgress(
+    bool moved = false;
+    const ExitStatus status = EachFileWithProgress(
         legacy.files, console, [&](const std::string& input, ProgressBar& bar) {
             std::string output =
                 legacy.output.empty() ? velapp::MigratedFileName(input) : legacy.output;
             RefuseExistingOutput(input, output, legacy.force);
-            age::MigrateFileToAge(
+            const age::PlainSample sample = age::MigrateFileToAge(
                 input, output,
                 [&](TStream& in, TStream& out) {
                     ProgressStream watched(in, bar);
                     method->CipherStream(watched, out, keys, false);
                 },
                 recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); });
+            bar.Clear();
+            TellContentKind(console, input, sample);
+            moved = true;
             return output;
         });
+    if (moved)
+        console.err << velapp::kOpenBeforeDeletingAdvice << std::endl;
+    return status;
 }
 
 } // namespace velcli

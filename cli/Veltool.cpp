@@ -416,9 +416,12 @@ void AddAgeCommands(Commands& commands) {
     auto* command = commands.Add(
         "migrate",
         "Move legacy files to the age format: each FILE is decrypted with its method and "
-        "passphrase straight into a new age file (to -r/-R recipients, or to a new passphrase "
-        "asked twice), named FILE less its extension plus .age. The new file is read back in "
-        "full before it is kept; the legacy file is left as it was.",
+        "legacy passphrase (asked twice: the legacy formats cannot confirm it) straight into a "
+        "new age file (to -r/-R recipients, or to a new passphrase asked twice), named FILE "
+        "less its extension plus .age. The new file is read back in full before it is kept; "
+        "the legacy file is left as it was. Standard error tells what each file's decrypted "
+        "content looks like, and warns when it looks random (a wrong passphrase): open the new "
+        "file before you delete the old one.",
         "veltool migrate -m des-cbc -r age1... report.doc.vdc   # writes report.doc.age",
         [migrate](Console& console) { return RunMigrate(*migrate, console); });
     AddMethodAndKeyOptions(command, migrate->legacy, MethodChoice::LegacyOnly);

@@ -28,8 +28,9 @@ QLabel* CaptionFor(QWidget* parent, QLineEdit* edit, const QString& caption) {
 } // namespace
 
 TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title,
-                                           const QString& explanation)
-    : QDialog(parent) {
+                                           const QString& explanation,
+                                           const QString& legacyPassphrase)
+    : QDialog(parent), legacyPassphrase_(legacyPassphrase) {
     setObjectName(QStringLiteral("NewPassphraseDialog"));
     setWindowTitle(title);
     setAccessibleName(title);
@@ -42,6 +43,9 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     layout->addWidget(text);
 
     auto* form = new QFormLayout;
+    const QString legacy = QStringLiteral("Repeat legacy passphrase");
+    legacyRepeated_ = MaskedEdit(this, "RepeatLegacyPassphrase", legacy);
+    form->addRow(CaptionFor(this, legacyRepeated_, legacy + QLatin1Char(':')), legacyRepeated_);
     const QString first = QStringLiteral("New passphrase");
     const QString second = QStringLiteral("Repeat new passphrase");
     passphrase_ = MaskedEdit(this, "NewPassphrase", first);
@@ -66,7 +70,7 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    for (QLineEdit* edit : {passphrase_, repeated_})
+    for (QLineEdit* edit : {legacyRepeated_, passphrase_, repeated_})
         connect(edit, &QLineEdit::textChanged, this, &TNewPassphraseDialog::ShowAgreement);
     ShowAgreement();
     setMinimumWidth(420);
@@ -74,6 +78,8 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
 
 // The fields are emptied when the dialog goes, so the typed text does not linger in them.
 TNewPassphraseDialog::~TNewPassphraseDialog() {
+    legacyPassphrase_.fill(QChar(0));
+    legacyRepeated_->clear();
     passphrase_->clear();
     repeated_->clear();
 }
@@ -82,17 +88,26 @@ QString TNewPassphraseDialog::Passphrase() const {
     return passphrase_->text();
 }
 
-void TNewPassphraseDialog::ShowAgreement() {
+QString TNewPassphraseDialog::Problem() const {
+    const QString legacy = legacyRepeated_->text();
     const QString first = passphrase_->text();
     const QString second = repeated_->text();
-    QString problem;
+    if (legacy.isEmpty() && !legacyPassphrase_.isEmpty())
+        return QStringLiteral("Type the legacy passphrase again, as on the page.");
+    if (legacy != legacyPassphrase_)
+        return QStringLiteral("The legacy passphrase differs from the one on the page.");
     if (first.isEmpty())
-        problem = QStringLiteral("Type the new passphrase; it may not be empty.");
-    else if (second.isEmpty())
-        problem = QStringLiteral("Type the new passphrase again in the second field.");
-    else if (first != second)
-        problem = QStringLiteral("The two passphrases differ.");
-    const QString told = problem.isEmpty() ? QStringLiteral("The two passphrases match.") : problem;
+        return QStringLiteral("Type the new passphrase; it may not be empty.");
+    if (second.isEmpty())
+        return QStringLiteral("Type the new passphrase again in the second field.");
+    if (first != second)
+        return QStringLiteral("The two passphrases differ.");
+    return {};
+}
+
+void TNewPassphraseDialog::ShowAgreement() {
+    const QString problem = Problem();
+    const QString told = problem.isEmpty() ? QStringLiteral("The passphrases match.") : problem;
     agreement_->setText(told);
     agreement_->setAccessibleDescription(told);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());

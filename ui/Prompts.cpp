@@ -96,8 +96,9 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialogRequ
 }
 
 std::optional<QString> TQtPrompts::AskNewPassphrase(const QString& title,
-                                                    const QString& explanation) {
-    TNewPassphraseDialog dialog(ActiveWindow(), title, explanation);
+                                                    const QString& explanation,
+                                                    const QString& legacyPassphrase) {
+    TNewPassphraseDialog dialog(ActiveWindow(), title, explanation, legacyPassphrase);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Passphrase();

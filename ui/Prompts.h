@@ -21,10 +21,12 @@ public:
     virtual void ShowError(const QString& title, const QString& message) = 0;
     // Shows an open or save dialog as the request describes it; nothing when cancelled.
     virtual std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) = 0;
-    // A new passphrase, typed twice in one dialog with the given title and explanation;
-    // nothing when cancelled. Never empty.
+    // A new passphrase, typed twice in one dialog with the given title and explanation, once
+    // `legacyPassphrase` has been typed again in it to the letter; nothing when cancelled. Never
+    // empty.
     virtual std::optional<QString> AskNewPassphrase(const QString& title,
-                                                    const QString& explanation) = 0;
+                                                    const QString& explanation,
+                                                    const QString& legacyPassphrase) = 0;
 };
 
 // The confirmations asked when a passphrase is empty.
@@ -43,8 +45,8 @@ public:
     void Warn(const QString& message) override;
     void ShowError(const QString& title, const QString& message) override;
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override;
-    std::optional<QString> AskNewPassphrase(const QString& title,
-                                            const QString& explanation) override;
+    std::optional<QString> AskNewPassphrase(const QString& title, const QString& explanation,
+                                            const QString& legacyPassphrase) override;
 };
 
 // Qt's form of one filter entry: "Text files (*.txt)". "*.*" means every file, as "*" does in

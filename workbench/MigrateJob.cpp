@@ -1,6 +1,7 @@
 #include "workbench/MigrateJob.h"
 
 #include "age/AgeMigrate.h"
+#include "app/ContentKinds.h"
 #include "app/FileNames.h"
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
@@ -10,24 +11,41 @@ SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
       method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
       recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
 
+namespace {
+
+// What the legacy passphrase gave, as a log line: a warning when it looks like noise.
+QString ContentKindLine(const age::PlainSample& sample) {
+    const velapp::ContentJudgement judged =
+        velapp::JudgeDecryptedContent(sample.Bytes(), sample.Whole());
+    QString line = QString::fromStdString(judged.sentence);
+    if (judged.looksRandom)
+        return QStringLiteral("Warning: ") + line;
+    line[0] = line[0].toUpper();
+    return line;
+}
+
+} // namespace
+
 void SY_MIG::DoWork() {
     ClearLog();
     ForEachFile([this](int index, const QString& legacy, const TProgressStream::TWatcher& watch) {
         const QString output = MigratedFileName(legacy);
-        MoveToAge(legacy, output, watch);
+        const age::PlainSample sample = MoveToAge(legacy, output, watch);
         ShowFileDone(index);
         AddFileLines(QStringLiteral("Moving file to age:"), legacy, output);
+        AddLogLine(ContentKindLine(sample));
     });
+    AddLogLine(QString::fromUtf8(velapp::kOpenBeforeDeletingAdvice));
     Log(QStringLiteral("Complete!"));
     SetProgress(0);
 }
 
 // A failure is told with the file's name: the legacy formats' own errors do not name it. A
 // cancel stops the reading back of the new file too, which is then discarded.
-void SY_MIG::MoveToAge(const QString& legacy, const QString& output,
-                       const TProgressStream::TWatcher& watch) const {
+age::PlainSample SY_MIG::MoveToAge(const QString& legacy, const QString& output,
+                                   const TProgressStream::TWatcher& watch) const {
     try {
-        age::MigrateFileToAge(
+        return age::MigrateFileToAge(
             LibraryFileName(legacy), LibraryFileName(output),
             [&](TStream& input, TStream& plain) {
                 TProgressStream watched(input, watch);

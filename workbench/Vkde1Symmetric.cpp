@@ -28,7 +28,9 @@ const QString kMoveNeedsLegacyMethod = QStringLiteral(
     "the files were encrypted with; files of \"age (passphrase)\" are age files already.");
 const QString kNewPassphraseExplanation = QStringLiteral(
     "The files are decrypted with the Cipher Method and Passphrase on the page and written as "
-    "age files for this new passphrase. The legacy files are left as they are.");
+    "age files for this new passphrase. Type the page's passphrase once more: the legacy "
+    "formats cannot tell a wrong one, which would give files of garbage. The legacy files are "
+    "left as they are: open the new files before you delete them.");
 
 } // namespace
 
@@ -75,8 +77,8 @@ void TVkDE::SYDClick() {
         TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
 }
 
-// The page's method and passphrase open the legacy files; the new passphrase, asked twice, is
-// the one the age files get.
+// The page's method and passphrase open the legacy files, the passphrase confirmed by a second
+// typing; the new passphrase, asked twice, is the one the age files get.
 void TVkDE::SYMigClick() {
     PCMain->setCurrentWidget(TSS);
     const int method = CBSCM->currentIndex();
@@ -88,8 +90,8 @@ void TVkDE::SYMigClick() {
     if (!ODSYMig->Execute() || !ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
         !ConfirmOutputs(*ODSYMig, MigratedFileName))
         return;
-    std::optional<QString> newPassphrase =
-        prompts_.AskNewPassphrase(QStringLiteral("Move to age"), kNewPassphraseExplanation);
+    std::optional<QString> newPassphrase = prompts_.AskNewPassphrase(
+        QStringLiteral("Move to age"), kNewPassphraseExplanation, SOPP->text());
     if (!newPassphrase)
         return;
     const TMigrateRequest request = MigrateRequest(*newPassphrase);

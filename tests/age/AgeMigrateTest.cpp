@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +47,22 @@ TEST(AgeMigrate, ReadingBackIsWatchedAndAWatcherThatRaisesLeavesTheTargetAsItWas
     EXPECT_EQ(seen.back().second, static_cast<int64_t>(written.size()));
     const age::ScryptIdentity identity("new");
     EXPECT_EQ(AgeDecrypted({written.begin(), written.end()}, {&identity}), plain);
+}
+
+// The plain text's first chunk comes back for judging, and says whether it is all of it.
+TEST(AgeMigrate, ReturnsTheFirstChunkOfThePlainText) {
+    TempDir dir;
+    const age::ScryptRecipient recipient("new", kTestWorkFactor);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, age::kChunkSize,
+                                   age::kChunkSize + 1, 3 * age::kChunkSize}) {
+        const std::string plain = PatternBytes(size);
+        WriteAllBytes(dir.File("old.vd"), {plain.begin(), plain.end()});
+        std::filesystem::remove(dir.File("old.age"));
+        const age::PlainSample sample = age::MigrateFileToAge(
+            dir.File("old.vd"), dir.File("old.age"), PassThrough, {&recipient});
+        EXPECT_EQ(sample.Bytes(), plain.substr(0, age::kChunkSize)) << size;
+        EXPECT_EQ(sample.Whole(), size <= age::kChunkSize) << size;
+    }
 }
 
 } // namespace

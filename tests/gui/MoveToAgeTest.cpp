@@ -5,6 +5,7 @@
 #include "FileJobFixture.h"
 #include "cli/Processes.h"
 #include "support/Control.h"
+#include "support/WrongPassphrases.h"
 
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
@@ -25,6 +26,9 @@ const std::string kLegacyPassphrase = "the old secret";
 const std::string kNewPassphrase = "a long new passphrase";
 // scrypt at the module's default takes a second a file; the page's setting is lowered here.
 constexpr int kTestWorkFactor = 10;
+const QString kAdvice = "Before you delete a legacy file, open its new age file and look at the "
+                        "content: the legacy formats cannot confirm a passphrase, so a wrong one "
+                        "can go unnoticed.";
 
 // A file of the legacy method as the library's file routine writes it.
 std::string LegacyBytes(int method, const std::string& plain, const std::string& passphrase) {
@@ -68,7 +72,7 @@ protected:
 
 TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWere) {
     // Past one age chunk, and an empty one.
-    const std::string content = SomeBytes(70000, 3);
+    const std::string content = "%PDF-1.7\n" + SomeBytes(70000, 3);
     const std::string report = Legacy("report.doc.vric", kRijndaelCBC, content);
     const std::string empty = Legacy("empty.vric", kRijndaelCBC, "");
     const std::string reportBefore = Content(report);
@@ -79,9 +83,11 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
 
     const std::string reportAge = dir.File("report.doc.age");
     const std::string emptyAge = dir.File("empty.age");
-    EXPECT_EQ(Log(), FileLines("Moving file to age:", report, reportAge) +
-                         FileLines("Moving file to age:", empty, emptyAge) +
-                         QStringList{"Complete!"});
+    const QStringList expected = FileLines("Moving file to age:", report, reportAge) +
+                                 QStringList{"Decrypted content looks like a PDF document"} +
+                                 FileLines("Moving file to age:", empty, emptyAge) +
+                                 QStringList{"Decrypted content is empty", kAdvice, "Complete!"};
+    EXPECT_EQ(Log(), expected);
     EXPECT_EQ(Opened(reportAge), content);
     EXPECT_EQ(Opened(emptyAge), "");
     EXPECT_THROW(AgeDecryptWithPassphrase(Content(reportAge), kLegacyPassphrase), std::exception);
@@ -90,11 +96,13 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
     EXPECT_EQ(dir.Entries(), std::vector<std::string>(
                                  {"empty.age", "empty.vric", "report.doc.age", "report.doc.vric"}));
 
-    // The dialog offered the page's method's files; one question for the new passphrase.
+    // The dialog offered the page's method's files; one question for the new passphrase, in
+    // which the page's passphrase is typed again.
     ASSERT_EQ(prompts.DialogsShown().size(), 1u);
     EXPECT_EQ(prompts.DialogsShown()[0].name, "ODSYMig");
     EXPECT_EQ(prompts.DialogsShown()[0].filterIndex, kRijndaelCBC + 1);
     EXPECT_EQ(prompts.NewPassphraseQuestions(), 1);
+    EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(kLegacyPassphrase)});
     EXPECT_TRUE(prompts.Shown().empty());
     EXPECT_NE(std::find(progress.begin(), progress.end(), 50), progress.end());
     EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 0);
@@ -138,6 +146,34 @@ TEST_F(MoveToAge, AWrongPagePassphraseNamesTheFileAndWritesNothing) {
     EXPECT_EQ(Content(dir.File("photo.age")), "an age file of the same name");
     EXPECT_EQ(Content(legacy), legacyBefore);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>({"photo.age", "photo.vri"}));
+}
+
+// The legacy formats have no check value: the content's kind is the only sign of a wrong
+// passphrase, and the log says so, with text recognised as such.
+TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
+    const std::string text = "Dear Sir,\r\nplease find enclosed " + std::string(4000, '.') + "\r\n";
+    const std::string letter = Legacy("letter.txt.vric", kRijndaelCBC, text, "the right one");
+    const std::string wrong =
+        WrongPassphraseThatDecrypts(velapp::CipherMethodAt(kRijndaelCBC), Content(letter));
+    const auto MovedLetter = [&](const QString& kind) {
+        return FileLines("Moving file to age:", letter, dir.File("letter.txt.age")) +
+               QStringList{kind, kAdvice, "Complete!"};
+    };
+    Control<TLabeledEdit>(window, "SOPP").setText(Q(wrong));
+    Answer({letter});
+    prompts.AnswerNewPassphrase(Q(kNewPassphrase));
+    Run("SYMig");
+    EXPECT_EQ(Log(), MovedLetter("Warning: decrypted content looks random: the passphrase or "
+                                 "method may be wrong, and the new file may be garbage"));
+    EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(wrong)});
+
+    Control<TLabeledEdit>(window, "SOPP").setText("the right one");
+    Answer({letter});
+    prompts.AnswerConfirm(true);
+    prompts.AnswerNewPassphrase(Q(kNewPassphrase));
+    Run("SYMig");
+    EXPECT_EQ(Log(), MovedLetter("Decrypted content looks like UTF-8 text"));
+    EXPECT_EQ(Opened(dir.File("letter.txt.age")), text);
 }
 
 // DES is the slowest legacy method: a cancel lands while the file is read.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <deque>
 #include <optional>
 #include <vector>
@@ -30,7 +32,8 @@ public:
         fileAnswers_.push_back({false, {files, filterIndex}});
     }
     void CancelFileDialog() { fileAnswers_.push_back({true, {}}); }
-    // The next new-passphrase question is answered with this passphrase, or cancelled.
+    // The next new-passphrase question is answered with this passphrase (its legacy passphrase
+    // typed again as given), or cancelled.
     void AnswerNewPassphrase(const QString& passphrase) {
         passphraseAnswers_.push_back(passphrase);
     }
@@ -39,6 +42,8 @@ public:
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
     int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
+    // The legacy passphrase each new-passphrase question had typed again.
+    const QStringList& LegacyPassphrasesConfirmed() const { return legacyPassphrasesConfirmed_; }
     // Only the messages: confirmations, information, warnings and errors alike.
     QStringList Messages() const {
         QStringList messages;
@@ -79,8 +84,10 @@ public:
         return scripted.answer;
     }
 
-    std::optional<QString> AskNewPassphrase(const QString& title, const QString&) override {
+    std::optional<QString> AskNewPassphrase(const QString& title, const QString&,
+                                            const QString& legacyPassphrase) override {
         ++newPassphraseQuestions_;
+        legacyPassphrasesConfirmed_ << legacyPassphrase;
         if (passphraseAnswers_.empty()) {
             ADD_FAILURE() << "Unexpected new-passphrase question: " << title.toStdString();
             return std::nullopt;
@@ -99,6 +106,7 @@ private:
     std::deque<TScriptedAnswer> fileAnswers_;
     std::deque<std::optional<QString>> passphraseAnswers_;
     int newPassphraseQuestions_ = 0;
+    QStringList legacyPassphrasesConfirmed_;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;
 };

@@ -71,42 +71,53 @@ TEST(FileDialog, SplitsItsFilterIntoDescriptionAndPattern) {
     EXPECT_EQ(QtNameFilter(entries[1].description, entries[1].pattern), "All files (*)");
 }
 
-TEST(NewPassphraseDialog, OffersOkOnlyForTwoEqualPassphrasesAndSaysWhatIsWrong) {
-    TNewPassphraseDialog dialog(nullptr, "Move to age", "Why the passphrase is asked.");
+TEST(NewPassphraseDialog, OffersOkOnlyForTheLegacyPassphraseAndTwoEqualNewOnes) {
+    TNewPassphraseDialog dialog(nullptr, "Move to age", "Why the passphrase is asked.", "old");
+    auto* legacy = dialog.findChild<QLineEdit*>("RepeatLegacyPassphrase");
     auto* first = dialog.findChild<QLineEdit*>("NewPassphrase");
     auto* second = dialog.findChild<QLineEdit*>("RepeatNewPassphrase");
     auto* agreement = dialog.findChild<QLabel*>("NewPassphraseAgreement");
     auto* ok = dialog.findChild<QPushButton*>("NewPassphraseOK");
-    ASSERT_TRUE(first && second && agreement && ok);
-    EXPECT_EQ(first->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(second->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(legacy && first && second && agreement && ok);
+    for (const QLineEdit* edit : {legacy, first, second})
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(dialog.windowTitle(), "Move to age");
     // A screen reader names each field, and each caption is the label of its field.
+    EXPECT_EQ(legacy->accessibleName(), "Repeat legacy passphrase");
     EXPECT_EQ(first->accessibleName(), "New passphrase");
     EXPECT_EQ(second->accessibleName(), "Repeat new passphrase");
     QStringList captions;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->buddy() == first || label->buddy() == second)
+        if (label->buddy() == legacy || label->buddy() == first || label->buddy() == second)
             captions << label->text();
-    EXPECT_EQ(captions, QStringList({"New passphrase:", "Repeat new passphrase:"}));
+    EXPECT_EQ(
+        captions,
+        QStringList({"Repeat legacy passphrase:", "New passphrase:", "Repeat new passphrase:"}));
     EXPECT_EQ(agreement->accessibleName(), "Passphrase agreement");
 
     const struct {
+        const char* legacy;
         const char* first;
         const char* second;
         bool accepted;
         const char* told;
     } cases[] = {
-        {"", "", false, "Type the new passphrase; it may not be empty."},
-        {"", "secret", false, "Type the new passphrase; it may not be empty."},
-        {"secret", "", false, "Type the new passphrase again in the second field."},
-        {"secret", "Secret", false, "The two passphrases differ."},
-        {"secret", "secret ", false, "The two passphrases differ."},
-        {"  ", "  ", true, "The two passphrases match."},
-        {"secret", "secret", true, "The two passphrases match."},
+        {"", "secret", "secret", false, "Type the legacy passphrase again, as on the page."},
+        {"Old", "secret", "secret", false,
+         "The legacy passphrase differs from the one on the page."},
+        {"old ", "secret", "secret", false,
+         "The legacy passphrase differs from the one on the page."},
+        {"old", "", "", false, "Type the new passphrase; it may not be empty."},
+        {"old", "", "secret", false, "Type the new passphrase; it may not be empty."},
+        {"old", "secret", "", false, "Type the new passphrase again in the second field."},
+        {"old", "secret", "Secret", false, "The two passphrases differ."},
+        {"old", "secret", "secret ", false, "The two passphrases differ."},
+        {"old", "  ", "  ", true, "The passphrases match."},
+        {"old", "secret", "secret", true, "The passphrases match."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + "|" + c.second);
+        SCOPED_TRACE(std::string(c.legacy) + "|" + c.first + "|" + c.second);
+        legacy->setText(c.legacy);
         first->setText(c.first);
         second->setText(c.second);
         EXPECT_EQ(ok->isEnabled(), c.accepted);
@@ -116,6 +127,16 @@ TEST(NewPassphraseDialog, OffersOkOnlyForTwoEqualPassphrasesAndSaysWhatIsWrong) 
     ok->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Passphrase(), "secret");
+}
+
+// A legacy passphrase left empty on the page (its absence confirmed) is typed again as nothing.
+TEST(NewPassphraseDialog, AnEmptyLegacyPassphraseIsMatchedByAnEmptyField) {
+    TNewPassphraseDialog dialog(nullptr, "Move to age", "Why.", "");
+    dialog.findChild<QLineEdit*>("NewPassphrase")->setText("secret");
+    dialog.findChild<QLineEdit*>("RepeatNewPassphrase")->setText("secret");
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("NewPassphraseOK")->isEnabled());
+    dialog.findChild<QLineEdit*>("RepeatLegacyPassphrase")->setText("x");
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("NewPassphraseOK")->isEnabled());
 }
 
 TEST(ErrorGuard, ShowsTheMessageOfWhateverEscapesTitledWithTheApplicationTitle) {
