@@ -5,6 +5,7 @@
 #include "SymmetricReference.h"
 #include "support/Control.h"
 
+#include "age/AgeFile.h"
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"
@@ -136,11 +137,55 @@ TEST_F(SymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsInp
     const std::string content = SomeBytes(40, 4);
     const std::string plain = Source("plain", content);
     Select({plain});
+    prompts.AnswerConfirm(true); // going on with a file that is not of the method
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
     EXPECT_EQ(Content(plain), content);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
+}
+
+// Files that are not of the chosen method are named in one question before any work; an age file
+// is named as one there, and in the job's error if the user goes on.
+TEST_F(SymmetricFileJob, FilesOfAnotherMethodAreNamedInOneQuestionBeforeAnyWork) {
+    ChooseMethod(3);
+    const std::string fits = dir.File("fits.vdc");
+    DirectMethods(kPassphrase)[3].file(Source("fits", "fits"), fits, true);
+    std::filesystem::remove(dir.File("fits"));
+    const age::ScryptRecipient recipient(kPassphrase, 10);
+    age::AgeEncryptFile(Source("photo.raw", "pixels"), dir.File("photo.raw.age"), {&recipient},
+                        false);
+    std::filesystem::remove(dir.File("photo.raw"));
+    const std::string age = dir.File("photo.raw.age");
+    const std::string bin = Source("data.bin", SomeBytes(64, 7));
+    const std::vector<std::string> before = dir.Entries();
+    Select({age, fits, bin});
+
+    prompts.AnswerConfirm(false);
+    Start("SYD");
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    const QString ageLine = Q(age) + " is an age file: choose \"age (passphrase)\" to decrypt it";
+    EXPECT_EQ(prompts.Shown()[0].message, "These files are not DES (CBC) files:\n\n" + ageLine +
+                                              "\n" + Q(bin) +
+                                              "\n\nDecrypt them with DES (CBC) anyway?");
+    EXPECT_EQ(dir.Entries(), before);
+
+    prompts.AnswerConfirm(true);
+    Decrypt();
+    EXPECT_EQ(Log(), QStringList{ageLine});
+    EXPECT_EQ(dir.Entries(), before);
+
+    // Files of the method, and age files for age, go without a question.
+    Select({fits});
+    Decrypt();
+    ChooseMethod(velapp::kAgeMethod);
+    Select({age});
+    Decrypt();
+    EXPECT_EQ(Log().back(), "Complete!");
+    EXPECT_EQ(Content(dir.File("fits")), "fits");
+    EXPECT_EQ(Content(dir.File("photo.raw")), "pixels");
+    EXPECT_EQ(prompts.Shown().size(), 2u);
 }
 
 TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
