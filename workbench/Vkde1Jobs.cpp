@@ -52,8 +52,8 @@ TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
     TSymmetricRequest request = SymmetricFileRequest();
     request.files.clear();
     const bool age = request.method == velapp::kAgeMethod;
-    request.text = encrypt ? PaneBytes(*SPT, age ? TLineBreaks::Linux : TLineBreaks::Pane)
-                           : PaneBytes(*SCT);
+    request.text =
+        encrypt ? PaneBytes(*SPT, age ? TLineBreaks::Linux : TLineBreaks::Pane) : PaneBytes(*SCT);
     return request;
 }
 

@@ -82,9 +82,9 @@ void TVkDE::SYSelClick() {
 
 void TVkDE::SYEClick() {
     const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
-    if (ConfirmEncryptionPassphrase() &&
-        ConfirmOutputs(*ODSYOF,
-                       [&](const QString& input) { return EncryptedFileName(input, method); }))
+    if (ConfirmEncryptionPassphrase() && ConfirmOutputs(*ODSYOF, [&](const QString& input) {
+            return EncryptedFileName(input, method);
+        }))
         TJob::Start<SY_ENCR>(*this, SymmetricFileRequest());
 }
 

@@ -1,5 +1,6 @@
 #include "app/DecryptionInputs.h"
 
+#include "platform/Exceptions.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -25,6 +25,6 @@ TEST(PaneLineBreaks, EveryLineBreakBecomesCarriageReturnLineFeed) {
 TEST(PaneLineBreaks, AgeTextTakesLineFeedsAlone) {
     const std::pair<std::string, std::string> cases[] = {
         {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\n", "a\nb\n"}, {"\r\n\r\n", "\n\n"}, {"a", "a"}};
-    for (const auto& [text, linux] : cases)
-        EXPECT_EQ(WithLinuxLineBreaks(text), linux) << testing::PrintToString(text);
+    for (const auto& [text, lineFeeds] : cases)
+        EXPECT_EQ(WithLinuxLineBreaks(text), lineFeeds) << testing::PrintToString(text);
 }

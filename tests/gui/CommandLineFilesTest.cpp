@@ -174,10 +174,18 @@ TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOp
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     using K = TCommandLineFileKind;
     const std::vector<std::pair<QString, K>> cases = {
-        {"a.vb", K::SymmetricFile},     {"a.VTDC", K::SymmetricFile}, {"a.pdf", K::SymmetricFile},
-        {"a.vric64", K::SymmetricText}, {"a.v64", K::SymmetricFile},  {"a.rsa", K::RsaFile},
-        {"a.md5", K::Digest},           {"a.ELF", K::Digest},         {"a", K::SymmetricFile},
-        {"a.sha256", K::ChecksumList},  {"SHA256SUMS", K::ChecksumList}, {"md5sums.txt", K::ChecksumList},
+        {"a.vb", K::SymmetricFile},
+        {"a.VTDC", K::SymmetricFile},
+        {"a.pdf", K::SymmetricFile},
+        {"a.vric64", K::SymmetricText},
+        {"a.v64", K::SymmetricFile},
+        {"a.rsa", K::RsaFile},
+        {"a.md5", K::Digest},
+        {"a.ELF", K::Digest},
+        {"a", K::SymmetricFile},
+        {"a.sha256", K::ChecksumList},
+        {"SHA256SUMS", K::ChecksumList},
+        {"md5sums.txt", K::ChecksumList},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(CommandLineFileKind(name), kind) << name.toStdString();
