@@ -22,8 +22,8 @@ DecryptionFit FitForDecryption(const std::string& path, const CipherMethod& meth
 }
 
 std::string AgeFileForLegacyMethodMessage(const std::string& fileName) {
-    return fileName + " is an age file: choose \"" + CipherMethodAt(kAgeMethod).name +
-           "\" to decrypt it";
+    return fileName + " is an age file: decrypt it with \"" + CipherMethodAt(kAgeMethod).name +
+           "\"";
 }
 
 void RefuseAgeFileForLegacyMethod(const std::string& path, const CipherMethod& method) {

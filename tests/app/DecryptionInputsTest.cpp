@@ -51,7 +51,7 @@ TEST_F(DecryptionInputs, AnAgeFileForALegacyMethodIsRefusedNamedAsOne) {
         ADD_FAILURE() << "not refused";
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(),
-                  armored + " is an age file: choose \"age (passphrase)\" to decrypt it");
+                  armored + " is an age file: decrypt it with \"age (passphrase)\"");
     }
     EXPECT_NO_THROW(RefuseAgeFileForLegacyMethod(armored, CipherMethodAt(kAgeMethod)));
     EXPECT_NO_THROW(

@@ -165,7 +165,7 @@ TEST_F(SymmetricFileJob, FilesOfAnotherMethodAreNamedInOneQuestionBeforeAnyWork)
     Start("SYD");
     EXPECT_EQ(Log(), QStringList{"earlier work"});
     ASSERT_EQ(prompts.Shown().size(), 1u);
-    const QString ageLine = Q(age) + " is an age file: choose \"age (passphrase)\" to decrypt it";
+    const QString ageLine = Q(age) + " is an age file: decrypt it with \"age (passphrase)\"";
     EXPECT_EQ(prompts.Shown()[0].message, "These files are not DES (CBC) files:\n\n" + ageLine +
                                               "\n" + Q(bin) +
                                               "\n\nDecrypt them with DES (CBC) anyway?");
