@@ -115,8 +115,8 @@ TEST_F(CommandLineFiles, AnAgeFileOpensOnTheAgeMethodAndDecryptsAsItStands) {
     Control<QToolButton>(window, "SYD").click();
     ASSERT_TRUE(WaitForJobsToFinish(&window));
     EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(), "Complete!");
-    std::ifstream decrypted(dir.File("photo.raw"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(decrypted), {}), "raw pixels");
+    const std::vector<uint8_t> decrypted = ReadAllBytes(dir.File("photo.raw"));
+    EXPECT_EQ(std::string(decrypted.begin(), decrypted.end()), "raw pixels");
 
     // Armored, under a legacy method's name: its first bytes decide.
     Write("armored", "text");
