@@ -52,11 +52,12 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         }
 
         // Decryption replaces the existing a.bin, and takes the method from the list, not from
-        // the extension.
+        // the extension, once the user goes on with a file not named for it.
         Source("a.bin", "an older a.bin");
         const std::string b = Source("b.bin", SomeBytes(77, 2));
         library.file(b, dir.File("b.bin.other"), true);
         Select({encrypted, dir.File("b.bin.other")});
+        prompts.AnswerConfirm(true);
         prompts.AnswerConfirm(true);
         Decrypt();
         EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
@@ -69,8 +70,8 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directory(dir.Path());
     }
-    // Only the questions before replacing a.bin and b.bin.
-    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(velapp::kLegacyMethodCount));
+    // Only the questions before decrypting b.bin.other and before replacing a.bin.
+    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(2 * velapp::kLegacyMethodCount));
     for (const auto& shown : prompts.Shown())
         EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
 }
@@ -258,6 +259,7 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
     const std::string x1 = Source("x" + extension, "one");
     const std::string x2 = Source("x.other", "two");
     Select({x1, x2});
+    prompts.AnswerConfirm(true); // going on with x.other, not of the method
     Start("SYD");
     const std::string y = Source("y", "plain");
     const std::string yOut = Source("y" + extension, "a selected cipher text");
@@ -268,11 +270,12 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
             Q(dir.File("x")) + " (from " + Q(x1) + " and " + Q(x2) + ")",
         "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
             Q(yOut) + " (a selected file, from " + Q(y) + ")"};
-    ASSERT_EQ(prompts.Shown().size(), 2u);
-    qsizetype next = 0;
-    for (const auto& shown : prompts.Shown()) {
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
+    for (qsizetype next = 0; next < warnings.size(); ++next) {
+        const auto& shown = prompts.Shown()[static_cast<std::size_t>(next) + 1];
         EXPECT_EQ(shown.kind, TScriptedPrompts::Warning);
-        EXPECT_EQ(shown.message, warnings[next++]);
+        EXPECT_EQ(shown.message, warnings[next]);
     }
     EXPECT_EQ(Log(), QStringList{"earlier work"});
     EXPECT_EQ(Content(yOut), "a selected cipher text");
