@@ -5,7 +5,10 @@
 #include "cipher/LbStreamHash.h"
 #include "cipher/Lbutils.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace velapp {
@@ -30,6 +33,27 @@ constexpr AlgorithmName kAlgorithms[] = {
     {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", "SHA-256", 64},
     {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", "SHA-512", 128},
 };
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view WithoutSurroundingWhiteSpace(std::string_view text) {
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool SameDigestCharacter(char a, char b) {
+    const auto lower = [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c))
+                   ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                   : c;
+    };
+    return lower(a) == lower(b);
+}
 
 const AlgorithmName& Entry(HashAlgorithm algorithm) {
     return kAlgorithms[static_cast<int>(algorithm)];
@@ -203,6 +227,12 @@ std::string WriteDigestFile(const std::string& sourceName, HashAlgorithm algorit
 
 std::string SourceOfDigestFile(const std::string& digestFileName) {
     return NameLessLastExtension(digestFileName);
+}
+
+bool DigestTextMatches(const std::string& computed, const std::string& given) {
+    const std::string_view a = WithoutSurroundingWhiteSpace(computed);
+    const std::string_view b = WithoutSurroundingWhiteSpace(given);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameDigestCharacter);
 }
 
 std::string StoredDigestText(const std::string& digestFileName) {

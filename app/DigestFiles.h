@@ -36,6 +36,11 @@ std::string MessageDigestText(HashAlgorithm algorithm, const std::string& messag
 // The same digest text for the rest of a stream, read in constant memory.
 std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream);
 
+// Whether a digest text given to verify against (typed, pasted or loaded) is the one computed:
+// hex digits compare in either letter case, as `sha256sum` prints them in lower case, and white
+// space around the given text is ignored; any other character must be the same.
+bool DigestTextMatches(const std::string& computed, const std::string& given);
+
 // Writes the digest file beside the source as the file-hashing job does (the source name plus the
 // algorithm's extension, the digest text alone, no line break) and returns its name. An existing
 // file is replaced only once the new one is complete.

@@ -12,11 +12,20 @@
 
 #include <stdexcept>
 
-std::string TextToBytes(const QString& paneText) {
+namespace {
+
+// The pane's text as UTF-8 bytes, its lines still broken as the pane breaks them.
+std::string Utf8Text(const QString& paneText) {
     QString text = paneText;
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return velapp::WithPaneLineBreaks(text.toUtf8().toStdString());
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+std::string TextToBytes(const QString& paneText) {
+    return velapp::WithPaneLineBreaks(Utf8Text(paneText));
 }
 
 QString BytesToText(const std::string& bytes) {
@@ -46,13 +55,14 @@ bool IsUtf8(const std::string& bytes) {
     return !decoder.hasError();
 }
 
-std::string PaneBytes(const QPlainTextEdit& pane) {
+std::string PaneBytes(const QPlainTextEdit& pane, TLineBreaks lineBreaks) {
     // The raw text keeps every character as typed; the plain text would turn no-break spaces
     // into blanks.
     const QString text = pane.document()->toRawText();
     if (pane.property(kHeldText).toString() == text)
         return pane.property(kHeldBytes).toByteArray().toStdString();
-    return TextToBytes(text);
+    return lineBreaks == TLineBreaks::Linux ? velapp::WithLinuxLineBreaks(Utf8Text(text))
+                                            : TextToBytes(text);
 }
 
 bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes) {

@@ -14,8 +14,10 @@ QString BytesToText(const std::string& bytes);
 
 // The whole text of a pane as one text string, and replacing a pane's lines with one. Bytes
 // that are not UTF-8 are shown as best they can be (SetPaneBytes returns false) and kept: while
-// the pane shows them unchanged, its text string is those bytes exactly.
-std::string PaneBytes(const QPlainTextEdit& pane);
+// the pane shows them unchanged, its text string is those bytes exactly. The lines are joined
+// with CR LF, or with LF alone for age text, which is Linux text.
+enum class TLineBreaks { Pane, Linux };
+std::string PaneBytes(const QPlainTextEdit& pane, TLineBreaks lineBreaks = TLineBreaks::Pane);
 bool SetPaneBytes(QPlainTextEdit& pane, const std::string& bytes);
 
 // Whether a text string is valid UTF-8 (safe on any thread).

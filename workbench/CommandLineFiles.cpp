@@ -1,6 +1,8 @@
 #include "workbench/CommandLineFiles.h"
 
+#include "app/ChecksumLists.h"
 #include "app/DigestFiles.h"
+#include "app/FileKinds.h"
 #include "app/FileNames.h"
 #include "app/PathNames.h"
 #include "ui/Controls.h"
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -65,6 +69,15 @@ void TVkDE::OpenDigest(const QString& fileName) {
     Log(QStringLiteral("Digest to verify against: ") + fileName);
 }
 
+// The lists wait for "Verify checksum list...", whose dialog opens on the first.
+void TVkDE::OpenChecksumLists(const QStringList& lists) {
+    PCMain->setCurrentWidget(TSH);
+    PCHash->setCurrentWidget(TSHF);
+    ODHSVL->SetFiles(lists);
+    ODHSVL->SetFileName(lists.first());
+    Log(QStringLiteral("Checksum list to verify: ") + lists.join(QStringLiteral(", ")));
+}
+
 void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     const QString& first = readable.first();
     switch (CommandLineFileKind(first)) {
@@ -84,22 +97,32 @@ void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     case TCommandLineFileKind::Digest:
         OpenDigest(first);
         break;
+    case TCommandLineFileKind::ChecksumList:
+        OpenChecksumLists(readable);
+        break;
     }
 }
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
+    if (velapp::IsAgeFile(name) || velapp::LegacyMethodOfCipherFile(name) != nullptr)
+        return TCommandLineFileKind::SymmetricFile;
     if (velapp::LowerCaseLastExtension(name) == velapp::kRsaExtension)
         return TCommandLineFileKind::RsaFile;
-    if (HashPageItemOfDigestFile(name))
-        return TCommandLineFileKind::Digest;
     if (velapp::LegacyMethodOfPaneFile(name) != nullptr)
         return TCommandLineFileKind::SymmetricText;
+    if (HashPageItemOfDigestFile(name) &&
+        !std::filesystem::exists(velapp::SourceOfDigestFile(name)))
+        return TCommandLineFileKind::Digest;
+    if (velapp::HashAlgorithmOfListName(name))
+        return TCommandLineFileKind::ChecksumList;
     return TCommandLineFileKind::SymmetricFile;
 }
 
 int CipherMethodOfFile(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
+    if (velapp::IsAgeFile(name))
+        return velapp::kAgeMethod;
     const velapp::CipherMethod* method = velapp::LegacyMethodOfCipherFile(name);
     if (method == nullptr)
         method = velapp::LegacyMethodOfPaneFile(name);

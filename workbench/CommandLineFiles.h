@@ -6,18 +6,23 @@
 class TPrompts;
 class TVkDE;
 
-// What a file named on the command line is, by its extension, and so the page it opens on.
+// What a file named on the command line is, and so the page it opens on.
 enum class TCommandLineFileKind {
-    SymmetricFile, // .vb .vbc ... .vric, or any other file: the Symmetric page's selection
+    SymmetricFile, // an age file whatever its name, .vb .vbc ... .vric, or any other file: the
+                   // Symmetric page's selection
     SymmetricText, // .vb64 ... .vric64: the Symmetric page's cipher-text pane
     RsaFile,       // .rsa: the Asymmetric page's selection
-    Digest,        // .md5 .sha1 .lmd .elf: the Hash page's digest to verify against
+    Digest,        // .md5 .sha1 .lmd .elf with no file of its name beside it: a message's digest,
+                   // the Hash page's digest to verify against
+    ChecksumList,  // a checksum list, or a digest file beside its file: the "Hashing files" page,
+                   // ready to verify it
 };
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName);
 
-// The Symmetric page's cipher method whose extension `fileName` carries (".vdc" and ".vdc64"
-// both give DES (CBC)); -1 for none.
+// The Symmetric page's cipher method that opens the file: "age (passphrase)" for an age file,
+// else the method whose extension it carries (".vdc" and ".vdc64" both give DES (CBC)); -1 for
+// none.
 int CipherMethodOfFile(const QString& fileName);
 
 // Opens the files on the page that fits the first of them, with a log line naming them, and

@@ -7,6 +7,7 @@
 void TFileJob::DoWork() {
     ClearLog();
     ForEachFile([this](int index, const QString& input, const TProgressStream::TWatcher& watch) {
+        CheckInput(input);
         const QString output = OutputName(input);
         CipherFile(LibraryFileName(input), LibraryFileName(output),
                    [&](TStream& source, TStream& target) {
@@ -21,6 +22,8 @@ void TFileJob::DoWork() {
     Log(ClosingLine());
     SetProgress(0);
 }
+
+void TFileJob::CheckInput(const QString&) const {}
 
 QString DecryptedFileName(const QString& source) {
     return WindowFileName(velapp::DecryptedFileName(LibraryFileName(source)));

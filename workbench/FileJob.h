@@ -23,6 +23,8 @@ private:
 
     // Job thread: the name one input's result is written under.
     virtual QString OutputName(const QString& input) const = 0;
+    // Job thread: raises the error an input meets before any byte of it is read; none here.
+    virtual void CheckInput(const QString& input) const;
     // Job thread: the whole input through the job's routine into the output.
     virtual void Process(TStream& input, TStream& output) const = 0;
     virtual QString ClosingLine() const = 0;

@@ -1,5 +1,6 @@
 #include "workbench/SymmetricFileJob.h"
 
+#include "app/DecryptionInputs.h"
 #include "app/FileNames.h"
 #include "ui/PaneText.h"
 
@@ -7,6 +8,12 @@ TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& req
     : TFileJob(window, request.priority, request.files, TJobPage::Symmetric, encrypt),
       method_(velapp::CipherMethodAt(request.method)),
       keys_(request.passphrase, request.ageWorkFactor) {}
+
+// An age file given to a legacy method is named as one, not found "Invalid file format".
+void TSymmetricFileJob::CheckInput(const QString& input) const {
+    if (!Encrypting())
+        velapp::RefuseAgeFileForLegacyMethod(LibraryFileName(input), method_);
+}
 
 QString TSymmetricFileJob::OutputName(const QString& input) const {
     return Encrypting() ? EncryptedFileName(input, method_) : DecryptedFileName(input);

@@ -11,6 +11,7 @@ protected:
     TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt);
 
 private:
+    void CheckInput(const QString& input) const override;
     QString OutputName(const QString& input) const override;
     void Process(TStream& input, TStream& output) const override;
     QString ClosingLine() const override;

@@ -133,6 +133,7 @@ private:
     void SelectCipherMethodOf(const QString& fileName);
     void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);
     void OpenDigest(const QString& fileName);
+    void OpenChecksumLists(const QStringList& lists);
 
     // Files dropped on a page: the page's file job on them, as if they had been selected.
     void SymmetricFilesDropped(const QStringList& files);
@@ -164,6 +165,8 @@ private:
     void SYEClick();
     void SYDClick();
     void SYMigClick();
+    bool ConfirmEncryptionPassphrase();
+    bool ConfirmDecryptionInputs();
 
     // Asymmetric page
     void CBASKSChange();

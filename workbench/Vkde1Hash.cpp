@@ -43,7 +43,7 @@ void TVkDE::HSHClick() {
 void TVkDE::HSVClick() {
     Log(QStringLiteral("Veryfing hash..."));
     ShowMessageDigest();
-    if (PaneBytes(*MD) == PaneBytes(*MV))
+    if (velapp::DigestTextMatches(PaneBytes(*MD), PaneBytes(*MV)))
         prompts_.Inform(QStringLiteral("Message is good!"));
     else
         prompts_.Warn(QStringLiteral("Message is bad!"));

@@ -51,7 +51,9 @@ TSymmetricRequest TVkDE::SymmetricFileRequest() const {
 TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
     TSymmetricRequest request = SymmetricFileRequest();
     request.files.clear();
-    request.text = PaneBytes(encrypt ? *SPT : *SCT);
+    const bool age = request.method == velapp::kAgeMethod;
+    request.text =
+        encrypt ? PaneBytes(*SPT, age ? TLineBreaks::Linux : TLineBreaks::Pane) : PaneBytes(*SCT);
     return request;
 }
 

@@ -3,6 +3,7 @@
 #include "workbench/Vkde1.h"
 
 #include "app/CipherMethods.h"
+#include "app/DecryptionInputs.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/Job.h"
@@ -26,11 +27,19 @@ namespace {
 const QString kMoveNeedsLegacyMethod = QStringLiteral(
     "Move to age... reads files of the eight legacy methods. Choose in Cipher Method the method "
     "the files were encrypted with; files of \"age (passphrase)\" are age files already.");
+const QString kAgeNeedsPassphrase = QStringLiteral(
+    "Type a passphrase: \"age (passphrase)\" does not encrypt with an empty one, because the "
+    "age command cannot open such a file.");
 const QString kNewPassphraseExplanation = QStringLiteral(
     "The files are decrypted with the Cipher Method and Passphrase on the page and written as "
     "age files for this new passphrase. Type the page's passphrase once more: the legacy "
     "formats cannot tell a wrong one, which would give files of garbage. The legacy files are "
     "left as they are: open the new files before you delete them.");
+
+QString OtherMethodQuestion(const QString& method, const QStringList& files) {
+    return QStringLiteral("These files are not %1 files:\n\n%2\n\nDecrypt them with %1 anyway?")
+        .arg(method, files.join(QLatin1Char('\n')));
+}
 
 } // namespace
 
@@ -50,8 +59,17 @@ void TVkDE::SYSCTClick() {
     SavePaneWith(*SDSYCT, *SCT);
 }
 
+// age refuses an empty passphrase; the legacy methods ask whether to go on without one.
+bool TVkDE::ConfirmEncryptionPassphrase() {
+    if (CBSCM->currentIndex() == velapp::kAgeMethod && SOPP->text().isEmpty()) {
+        prompts_.Warn(kAgeNeedsPassphrase);
+        return false;
+    }
+    return ConfirmPassphrase(*SOPP, kPassphraseAbsent);
+}
+
 void TVkDE::SYEPTClick() {
-    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
+    if (ConfirmEncryptionPassphrase())
         TJob::Start<SY_ENCRPT>(*this, SymmetricTextRequest(true));
 }
 
@@ -66,14 +84,36 @@ void TVkDE::SYSelClick() {
 
 void TVkDE::SYEClick() {
     const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
-    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
-        ConfirmOutputs(*ODSYOF,
-                       [&](const QString& input) { return EncryptedFileName(input, method); }))
+    if (ConfirmEncryptionPassphrase() && ConfirmOutputs(*ODSYOF, [&](const QString& input) {
+            return EncryptedFileName(input, method);
+        }))
         TJob::Start<SY_ENCR>(*this, SymmetricFileRequest());
 }
 
+// Files of another method would fail one by one, an age file as "Invalid file format": they are
+// named in one question before any work.
+bool TVkDE::ConfirmDecryptionInputs() {
+    const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
+    QStringList others;
+    for (const QString& file : ODSYOF->Files())
+        switch (velapp::FitForDecryption(LibraryFileName(file), method)) {
+        case velapp::DecryptionFit::Fits:
+            break;
+        case velapp::DecryptionFit::NotOfMethod:
+            others << file;
+            break;
+        case velapp::DecryptionFit::AgeFile:
+            others << QString::fromStdString(
+                velapp::AgeFileForLegacyMethodMessage(file.toStdString()));
+            break;
+        }
+    return others.isEmpty() ||
+           prompts_.Confirm(OtherMethodQuestion(QString::fromLatin1(method.name), others));
+}
+
 void TVkDE::SYDClick() {
-    if (ConfirmPassphrase(*SOPP, kPassphraseAbsent) && ConfirmOutputs(*ODSYOF, DecryptedFileName))
+    if (ConfirmDecryptionInputs() && ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
+        ConfirmOutputs(*ODSYOF, DecryptedFileName))
         TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
 }
 

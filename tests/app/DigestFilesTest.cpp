@@ -87,3 +87,22 @@ TEST(DigestFiles, StoredTextIsReadExactlyAndLongFilesNeverMatch) {
     EXPECT_EQ(StoredDigestText(dir.File("empty")), "");
     EXPECT_THROW(StoredDigestText(dir.File("missing")), EFOpenError);
 }
+
+TEST(DigestFiles, DigestTextsMatchInEitherCaseWithWhiteSpaceAround) {
+    const std::string digest = "D41D8CD98F00B204E9800998ECF8427E";
+    const std::pair<std::string, bool> cases[] = {
+        {digest, true},
+        {"d41d8cd98f00b204e9800998ecf8427e\n", true},
+        {" \t d41d8cd98f00B204E9800998ECF8427E\r\n\r\n", true},
+        {"d41d8cd98f00b204e9800998ecf8427e  -\n", false},
+        {"d41d8cd9 8f00b204e9800998ecf8427e", false},
+        {"d41d8cd98f00b204e9800998ecf8427", false},
+        {"d41d8cd98f00b204e9800998ecf8427f", false},
+        {"", false},
+    };
+    for (const auto& [given, match] : cases)
+        EXPECT_EQ(DigestTextMatches(digest, given), match) << testing::PrintToString(given);
+    // Only hex digits compare without case.
+    EXPECT_TRUE(DigestTextMatches("G-1", "G-1"));
+    EXPECT_FALSE(DigestTextMatches("G-1", "g-1"));
+}

@@ -21,3 +21,10 @@ TEST(PaneLineBreaks, EveryLineBreakBecomesCarriageReturnLineFeed) {
     for (const auto& c : cases)
         EXPECT_EQ(WithPaneLineBreaks(c.text), c.pane) << testing::PrintToString(c.text);
 }
+
+TEST(PaneLineBreaks, AgeTextTakesLineFeedsAlone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\n", "a\nb\n"}, {"\r\n\r\n", "\n\n"}, {"a", "a"}};
+    for (const auto& [text, lineFeeds] : cases)
+        EXPECT_EQ(WithLinuxLineBreaks(text), lineFeeds) << testing::PrintToString(text);
+}

@@ -4,6 +4,10 @@
 #include "support/Control.h"
 #include "support/TempDir.h"
 
+#include "age/AgeFile.h"
+#include "app/CipherMethods.h"
+#include "app/DigestFiles.h"
+#include "cli/Processes.h"
 #include "support/JobWait.h"
 #include "ui/CommandLine.h"
 #include "ui/Controls.h"
@@ -12,10 +16,14 @@
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +96,70 @@ TEST_F(CommandLineFiles, EachKindOpensOnItsPage) {
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
+// A double-click in the file manager: an age file, whatever its name, is for "age
+// (passphrase)", which decrypts it as it stands.
+TEST_F(CommandLineFiles, AnAgeFileOpensOnTheAgeMethodAndDecryptsAsItStands) {
+    const std::string passphrase = "opened from the file manager";
+    const age::ScryptRecipient recipient(passphrase, 10);
+    Write("photo.raw", "raw pixels");
+    age::AgeEncryptFile(dir.File("photo.raw"), dir.File("photo.raw.age"), {&recipient}, false);
+    std::filesystem::remove(dir.File("photo.raw"));
+    const QString photo = QString::fromStdString(dir.File("photo.raw.age"));
+
+    Open({photo});
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSS"));
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "age (passphrase)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYOF").Files(), QStringList{photo});
+    Control<TLabeledEdit>(window, "SOPP").setText(QString::fromStdString(passphrase));
+    Control<QToolButton>(window, "SYD").click();
+    ASSERT_TRUE(WaitForJobsToFinish(&window));
+    EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(), "Complete!");
+    const std::vector<uint8_t> decrypted = ReadAllBytes(dir.File("photo.raw"));
+    EXPECT_EQ(std::string(decrypted.begin(), decrypted.end()), "raw pixels");
+
+    // Armored, under a legacy method's name: its first bytes decide.
+    Write("armored", "text");
+    age::AgeEncryptFile(dir.File("armored"), dir.File("letter.vdc"), {&recipient}, true);
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(0);
+    Open({QString::fromStdString(dir.File("letter.vdc"))});
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "age (passphrase)");
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// SHA256SUMS as sha256sum writes it, and a digest file beside its file, wait on the "Hashing
+// files" page: "Verify checksum list..." opens on the list.
+TEST_F(CommandLineFiles, ChecksumListsAndDigestFilesBesideTheirFilesWaitToBeVerified) {
+    const QString data = Write("data.bin", "some data\n");
+    const ProcessResult sums = RunProgram("sha256sum", {"data.bin"}, "", {dir.Path().string()});
+    ASSERT_EQ(sums.status, 0) << sums.err;
+    const QString list = Write("SHA256SUMS", sums.out);
+    const QString digestFile = QString::fromStdString(velapp::WriteDigestFile(
+        dir.File("data.bin"), velapp::HashAlgorithm::SHA256,
+        velapp::MessageDigestText(velapp::HashAlgorithm::SHA256, "some data\n")));
+
+    for (const QString& opened : {list, digestFile}) {
+        SCOPED_TRACE(opened.toStdString());
+        Open({opened});
+        EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+                  &Control<QWidget>(window, "TSH"));
+        EXPECT_EQ(Control<QTabWidget>(window, "PCHash").currentWidget(),
+                  &Control<QWidget>(window, "TSHF"));
+        EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(),
+                  "Checksum list to verify: " + opened);
+        ASSERT_TRUE(Control<QToolButton>(window, "HSVL").isEnabled());
+        prompts.AnswerFiles({opened});
+        Control<QToolButton>(window, "HSVL").click();
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
+        EXPECT_EQ(prompts.DialogsShown().back().name, "ODHSVL");
+        EXPECT_EQ(prompts.DialogsShown().back().fileName, opened);
+        ASSERT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 1);
+        EXPECT_EQ(Control<QTableWidget>(window, "HFCL").item(0, 0)->text(), data);
+        EXPECT_EQ(Control<QTableWidget>(window, "HFCL").item(0, 3)->text(), "OK");
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
 TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOpen) {
     const QString missing = QString::fromStdString(dir.File("gone.vd"));
     const QString present = Write("here.vd", std::string(8, 'z'));
@@ -102,9 +174,18 @@ TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOp
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     using K = TCommandLineFileKind;
     const std::vector<std::pair<QString, K>> cases = {
-        {"a.vb", K::SymmetricFile},     {"a.VTDC", K::SymmetricFile}, {"a.pdf", K::SymmetricFile},
-        {"a.vric64", K::SymmetricText}, {"a.v64", K::SymmetricFile},  {"a.rsa", K::RsaFile},
-        {"a.md5", K::Digest},           {"a.ELF", K::Digest},         {"a", K::SymmetricFile},
+        {"a.vb", K::SymmetricFile},
+        {"a.VTDC", K::SymmetricFile},
+        {"a.pdf", K::SymmetricFile},
+        {"a.vric64", K::SymmetricText},
+        {"a.v64", K::SymmetricFile},
+        {"a.rsa", K::RsaFile},
+        {"a.md5", K::Digest},
+        {"a.ELF", K::Digest},
+        {"a", K::SymmetricFile},
+        {"a.sha256", K::ChecksumList},
+        {"SHA256SUMS", K::ChecksumList},
+        {"md5sums.txt", K::ChecksumList},
     };
     for (const auto& [name, kind] : cases)
         EXPECT_EQ(CommandLineFileKind(name), kind) << name.toStdString();

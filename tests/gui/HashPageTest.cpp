@@ -4,6 +4,7 @@
 #include "Reference.h"
 #include "ScriptedPrompts.h"
 #include "TestText.h"
+#include "cli/Processes.h"
 #include "support/Control.h"
 #include "support/TempDir.h"
 
@@ -176,18 +177,35 @@ TEST_F(HashPage, Sha2DigestsAreSavedAndVerifiedUnderTheirOwnFilters) {
     EXPECT_EQ(Digest().size(), 128);
 }
 
-TEST_F(HashPage, AnythingButTheExactDigestTextIsBad) {
+// A digest as sha256sum and md5sum print it (small letters, a line break after) is good; the
+// hex digits compare in either case and white space around them does not count.
+TEST_F(HashPage, ADigestIsGoodInEitherCaseWithWhiteSpaceAroundAndBadOtherwise) {
     Memo("HSM")->setPlainText("message");
-    Hash();
-    const std::string digest = Digest().toStdString();
-    const std::string lower = Digest().toLower().toStdString();
-    for (const std::string& stored : {digest + "\r\n", digest + "\n", lower, " " + digest}) {
-        WriteAllBytes(dir.File("stored.md5"), {stored.begin(), stored.end()});
-        LoadVerisimilar(dir.File("stored.md5"), 1);
-        EXPECT_EQ(Verify(), "Message is bad!") << stored;
+    for (const auto& [method, program] : {std::pair{4, "sha256sum"}, std::pair{0, "md5sum"}}) {
+        SCOPED_TRACE(program);
+        const ProcessResult printed = RunProgram(program, {}, "message");
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        const std::string lower = printed.out.substr(0, printed.out.find(' '));
+        ChooseMethod(method);
+        std::string changed = lower;
+        changed[3] = changed[3] == '0' ? '1' : '0';
+        const std::string upper = QString::fromStdString(lower).toUpper().toStdString();
+        const std::pair<std::string, const char*> cases[] = {
+            {lower + "\n", "Message is good!"},
+            {"  " + lower + " \r\n\r\n", "Message is good!"},
+            {"\t" + upper, "Message is good!"},
+            {lower.substr(0, 8) + upper.substr(8), "Message is good!"},
+            {printed.out, "Message is bad!"}, // the file name after the digest
+            {changed, "Message is bad!"},
+            {lower.substr(1), "Message is bad!"},
+            {lower.substr(0, 8) + " " + lower.substr(8), "Message is bad!"},
+            {"", "Message is bad!"},
+        };
+        for (const auto& [pasted, verdict] : cases) {
+            Memo("MV")->setPlainText(Q(pasted));
+            EXPECT_EQ(Verify(), verdict) << testing::PrintToString(pasted);
+        }
     }
-    Memo("MV")->clear();
-    EXPECT_EQ(Verify(), "Message is bad!");
 }
 
 TEST_F(HashPage, TheSaveDialogFollowsTheChosenAlgorithmAndStartsEmptyAgain) {

@@ -103,11 +103,13 @@ int main(int argc, char* argv[]) {
     SaveScreen(folder, QStringLiteral("symmetric-files-log"));
     Control<QComboBox>(window, "CBLP").hidePopup();
 
-    // The encrypted report decrypts; the photo was never encrypted and ends the job. The report
-    // is written anew, without the question asked before replacing it.
+    // The encrypted report decrypts; a file under a DES name that was never encrypted ends the
+    // job. The report is written anew, without the question asked before replacing it.
     const QStringList sources = prompts.files;
     QFile::remove(sources[0]);
-    prompts.files = {sources[0] + QStringLiteral(".vd"), sources[1]};
+    const QString unencrypted = work.filePath(QStringLiteral("notes.txt.vd"));
+    WriteFile(unencrypted, QByteArray("never encrypted"));
+    prompts.files = {sources[0] + QStringLiteral(".vd"), unencrypted};
     Control<QToolButton>(window, "SYSel").click();
     if (!RunJob(window, &Control<QToolButton>(window, "SYD")))
         return 1;

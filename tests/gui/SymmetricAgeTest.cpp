@@ -171,3 +171,49 @@ TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFil
 }
 
 } // namespace
+
+namespace {
+
+// The age command refuses an empty passphrase ("passphrase can't be empty"): no such file is
+// written; the legacy methods keep their question.
+TEST_F(SymmetricAge, AnEmptyPassphraseIsRefusedWhereTheLegacyMethodsAsk) {
+    Control<TLabeledEdit>(window, "SOPP").clear();
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("no passphrase");
+    Select({Source("h", "a file")});
+    for (const char* button : {"SYEPT", "SYE"}) {
+        Start(button);
+        EXPECT_EQ(Log(), QStringList{"earlier work"}) << button;
+    }
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    for (const TScriptedPrompts::TShown& shown : prompts.Shown()) {
+        EXPECT_EQ(shown.kind, TScriptedPrompts::Warning);
+        EXPECT_EQ(shown.message, "Type a passphrase: \"age (passphrase)\" does not encrypt with an "
+                                 "empty one, because the age command cannot open such a file.");
+    }
+    EXPECT_TRUE(CipherText().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"h"});
+
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(0);
+    prompts.AnswerConfirm(false);
+    Start("SYEPT");
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Confirmation);
+    EXPECT_EQ(prompts.Shown().back().message, kPassphraseAbsent);
+}
+
+// age text is Linux text: the age command gives back the pane's lines joined with LF alone.
+TEST_F(SymmetricAge, TextIsEncryptedWithLinuxLineBreaks) {
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("first line\nsecond line\n");
+    Transform("SYEPT");
+    Source("lines.age", CipherText());
+    const TerminalSession session = RunProgramOnTerminal(
+        "age", {"-d", "-o", dir.File("lines"), dir.File("lines.age")}, {kPassphrase});
+    ASSERT_EQ(session.status, 0) << session.screen;
+    EXPECT_EQ(Content(dir.File("lines")), "first line\nsecond line\n");
+
+    Control<QPlainTextEdit>(window, "SPT").clear();
+    Transform("SYDCT");
+    EXPECT_EQ(Control<QPlainTextEdit>(window, "SPT").toPlainText(), "first line\nsecond line\n");
+}
+
+} // namespace

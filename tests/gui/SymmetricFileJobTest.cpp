@@ -5,6 +5,7 @@
 #include "SymmetricReference.h"
 #include "support/Control.h"
 
+#include "age/AgeFile.h"
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"
@@ -51,11 +52,12 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         }
 
         // Decryption replaces the existing a.bin, and takes the method from the list, not from
-        // the extension.
+        // the extension, once the user goes on with a file not named for it.
         Source("a.bin", "an older a.bin");
         const std::string b = Source("b.bin", SomeBytes(77, 2));
         library.file(b, dir.File("b.bin.other"), true);
         Select({encrypted, dir.File("b.bin.other")});
+        prompts.AnswerConfirm(true);
         prompts.AnswerConfirm(true);
         Decrypt();
         EXPECT_EQ(Log(), FileLines("Decrypting file:", encrypted, a) +
@@ -68,8 +70,8 @@ TEST_F(SymmetricFileJob, EachMethodEncryptsAndDecryptsFilesAsTheLibraryDoes) {
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directory(dir.Path());
     }
-    // Only the questions before replacing a.bin and b.bin.
-    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(velapp::kLegacyMethodCount));
+    // Only the questions before decrypting b.bin.other and before replacing a.bin.
+    EXPECT_EQ(prompts.Shown().size(), static_cast<std::size_t>(2 * velapp::kLegacyMethodCount));
     for (const auto& shown : prompts.Shown())
         EXPECT_EQ(shown.kind, TScriptedPrompts::Confirmation);
 }
@@ -136,11 +138,55 @@ TEST_F(SymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsInp
     const std::string content = SomeBytes(40, 4);
     const std::string plain = Source("plain", content);
     Select({plain});
+    prompts.AnswerConfirm(true); // going on with a file that is not of the method
     Decrypt();
     EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
     EXPECT_EQ(Content(plain), content);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
+}
+
+// Files that are not of the chosen method are named in one question before any work; an age file
+// is named as one there, and in the job's error if the user goes on.
+TEST_F(SymmetricFileJob, FilesOfAnotherMethodAreNamedInOneQuestionBeforeAnyWork) {
+    ChooseMethod(3);
+    const std::string fits = dir.File("fits.vdc");
+    DirectMethods(kPassphrase)[3].file(Source("fits", "fits"), fits, true);
+    std::filesystem::remove(dir.File("fits"));
+    const age::ScryptRecipient recipient(kPassphrase, 10);
+    age::AgeEncryptFile(Source("photo.raw", "pixels"), dir.File("photo.raw.age"), {&recipient},
+                        false);
+    std::filesystem::remove(dir.File("photo.raw"));
+    const std::string age = dir.File("photo.raw.age");
+    const std::string bin = Source("data.bin", SomeBytes(64, 7));
+    const std::vector<std::string> before = dir.Entries();
+    Select({age, fits, bin});
+
+    prompts.AnswerConfirm(false);
+    Start("SYD");
+    EXPECT_EQ(Log(), QStringList{"earlier work"});
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    const QString ageLine = Q(age) + " is an age file: decrypt it with \"age (passphrase)\"";
+    EXPECT_EQ(prompts.Shown()[0].message, "These files are not DES (CBC) files:\n\n" + ageLine +
+                                              "\n" + Q(bin) +
+                                              "\n\nDecrypt them with DES (CBC) anyway?");
+    EXPECT_EQ(dir.Entries(), before);
+
+    prompts.AnswerConfirm(true);
+    Decrypt();
+    EXPECT_EQ(Log(), QStringList{ageLine});
+    EXPECT_EQ(dir.Entries(), before);
+
+    // Files of the method, and age files for age, go without a question.
+    Select({fits});
+    Decrypt();
+    ChooseMethod(velapp::kAgeMethod);
+    Select({age});
+    Decrypt();
+    EXPECT_EQ(Log().back(), "Complete!");
+    EXPECT_EQ(Content(dir.File("fits")), "fits");
+    EXPECT_EQ(Content(dir.File("photo.raw")), "pixels");
+    EXPECT_EQ(prompts.Shown().size(), 2u);
 }
 
 TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
@@ -213,6 +259,7 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
     const std::string x1 = Source("x" + extension, "one");
     const std::string x2 = Source("x.other", "two");
     Select({x1, x2});
+    prompts.AnswerConfirm(true); // going on with x.other, not of the method
     Start("SYD");
     const std::string y = Source("y", "plain");
     const std::string yOut = Source("y" + extension, "a selected cipher text");
@@ -223,11 +270,12 @@ TEST_F(SymmetricFileJob, OutputsThatClashAreRefusedBeforeAnyWorkNamingTheFiles) 
             Q(dir.File("x")) + " (from " + Q(x1) + " and " + Q(x2) + ")",
         "Nothing was done: these outputs would overwrite each other or a selected file:\n\n" +
             Q(yOut) + " (a selected file, from " + Q(y) + ")"};
-    ASSERT_EQ(prompts.Shown().size(), 2u);
-    qsizetype next = 0;
-    for (const auto& shown : prompts.Shown()) {
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Confirmation);
+    for (qsizetype next = 0; next < warnings.size(); ++next) {
+        const auto& shown = prompts.Shown()[static_cast<std::size_t>(next) + 1];
         EXPECT_EQ(shown.kind, TScriptedPrompts::Warning);
-        EXPECT_EQ(shown.message, warnings[next++]);
+        EXPECT_EQ(shown.message, warnings[next]);
     }
     EXPECT_EQ(Log(), QStringList{"earlier work"});
     EXPECT_EQ(Content(yOut), "a selected cipher text");
