@@ -16,6 +16,7 @@ public:
 
 private:
     void DoWork() override;
+    QString Activity() const override;
     void MoveToAge(const QString& legacy, const QString& output,
                    const TProgressStream::TWatcher& watch) const;
 

@@ -158,7 +158,8 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Cancel and Escape stop the generation at its next prime: the window's keys and edits stay.
+// Cancel, and Escape once confirmed, stop the generation at its next prime: the window's keys
+// and edits stay.
 TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -178,10 +179,12 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         Click("KG");
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancel.load(); }, 20000));
         EXPECT_TRUE(Control<QPushButton>(window, "KGCancel").isEnabled());
-        if (escape)
+        if (escape) {
+            prompts.AnswerConfirm(true);
             QTest::keyClick(&window, Qt::Key_Escape);
-        else
+        } else {
             Control<QPushButton>(window, "KGCancel").click();
+        }
         clicked = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
         EXPECT_FALSE(Control<QPushButton>(window, "KGCancel").isEnabled());
@@ -191,7 +194,10 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         EXPECT_EQ(window.KeyPair().KeySize(), aks128);
         Control<TSimpleStatusBar>(window, "RSB").SetSimpleText({});
     }
-    EXPECT_TRUE(prompts.Shown().empty());
+    // Only Escape asks, No being the default.
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].message, "Cancel the running job?");
+    EXPECT_EQ(prompts.Shown()[0].byDefault, TPrompts::TDefaultAnswer::No);
 }
 
 TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsTheyWere) {
