@@ -61,6 +61,11 @@ int main(int argc, char* argv[]) {
                          60000))
         return 1;
     Save(window, folder, QStringLiteral("job-in-progress"));
+    Control<QComboBox>(window, "CBLP").showPopup();
+    QTest::qWait(200);
+    QApplication::primaryScreen()->grabWindow(0).save(
+        folder.filePath(QStringLiteral("job-in-progress-log.png")));
+    Control<QComboBox>(window, "CBLP").hidePopup();
     Control<QPushButton>(window, "SYCancel").click();
     if (!QTest::qWaitFor([&] {
             return Control<QComboBox>(window, "CBLP").currentText().startsWith("Cancelled");

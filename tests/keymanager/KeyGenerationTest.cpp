@@ -8,7 +8,9 @@
 #include "support/JobWait.h"
 #include "support/SeededRandom.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -156,6 +158,40 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     EXPECT_EQ(Control<QProgressBar>(window, "PBKG").value(), 0);
     EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// While a generation runs its progress text is the description screen readers find, and Tab
+// reaches Cancel.
+TEST_F(KeyManager, TheProgressTextReachesScreenReadersAndTabReachesCancel) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::atomic<int> primes = 0;
+    std::atomic<bool> released = false;
+    window.SetOnGenerationProgress([&](TComponent*, bool&) {
+        if (++primes < 2)
+            return;
+        for (int wait = 0; !released && wait < 10000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
+    Click("KG");
+    QLabel& text = Control<QLabel>(window, "KGProgress");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.text().startsWith("Prime 1 found"); }, 20000));
+    const auto description = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(&text), text.text());
+    EXPECT_EQ(description(&Control<QProgressBar>(window, "PBKG")), text.text());
+
+    QPushButton& cancel = Control<QPushButton>(window, "KGCancel");
+    Find<QLineEdit>("PTI")->setFocus();
+    for (int tab = 0; tab < 50 && QApplication::focusWidget() != &cancel; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &cancel);
+    QTest::keyClick(&cancel, Qt::Key_Space);
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
+    EXPECT_EQ(description(&text), "");
 }
 
 // Cancel, and Escape once confirmed, stop the generation at its next prime: the window's keys
