@@ -122,7 +122,7 @@ void TJobQueue::Enqueue(std::unique_ptr<TJob> job) {
 void TJobQueue::Cancel() {
     // The dropped jobs no longer wait: their pages say so.
     for (const std::unique_ptr<TJob>& dropped : waiting_)
-        dropped->ShowEnded();
+        dropped->ShowFinished();
     waiting_.clear();
     if (running_)
         running_->Cancel();
@@ -145,7 +145,7 @@ void TJobQueue::Ended(const TJob* job) {
     if (running_.get() != job)
         return;
     running_->wait();
-    running_->ShowEnded();
+    running_->ShowFinished();
     running_.reset();
     StartNext();
     emit Changed();

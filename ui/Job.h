@@ -62,7 +62,7 @@ protected:
     // after every update it posted, or was dropped while it waited.
     virtual void ShowWaiting() {}
     virtual void ShowStarted() {}
-    virtual void ShowEnded() {}
+    virtual void ShowFinished() {}
 
 private:
     friend class TJobQueue;

@@ -83,6 +83,6 @@ void TWorkbenchJob::ShowStarted() {
     window_.ShowJobStarted(page_, Activity());
 }
 
-void TWorkbenchJob::ShowEnded() {
+void TWorkbenchJob::ShowFinished() {
     window_.ShowJobEnded(page_);
 }

@@ -52,7 +52,7 @@ protected:
     void ReportCancelled() override;
     void ShowWaiting() override;
     void ShowStarted() override;
-    void ShowEnded() override;
+    void ShowFinished() override;
 
     // What the job does, as its page's progress group says while it runs: "Encrypting files".
     virtual QString Activity() const = 0;

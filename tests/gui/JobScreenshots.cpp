@@ -1,5 +1,6 @@
 // Pictures of a file job under the user's control: the Symmetric page while a large file is
-// encrypted (bar within the file, progress text, Cancel enabled), and the log after a cancel.
+// encrypted (bar within the file, progress text, Cancel enabled) and its log then, and the log
+// after a cancel.
 // Run it under xvfb-run with the folder to write to.
 #include "support/Control.h"
 #include "support/Screenshot.h"
