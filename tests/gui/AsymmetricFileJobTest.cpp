@@ -99,7 +99,7 @@ TEST_F(AsymmetricFileJob, AMissingFileEndsTheJobWithItsErrorLogged) {
     Run("ASYE");
     EXPECT_EQ(Log(),
               FileLines("Encrypting file:", a, a + ".rsa") +
-                  QStringList{"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)});
+                  QStringList({"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 6);
     EXPECT_EQ(progress, (std::vector<int>{33, 0}));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.rsa", "c.txt"}));

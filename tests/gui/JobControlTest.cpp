@@ -80,7 +80,7 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(WaitForLastLine("Cancelled: 1 of 2 files done"));
     EXPECT_EQ(Log(), FileLines("Encrypting file:", small, small + ".vri") +
-                         QStringList{"Encrypting file:", Q(big), "Cancelled: 1 of 2 files done"});
+                         QStringList({"Encrypting file:", Q(big), "Cancelled: 1 of 2 files done"}));
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt", "small.txt.vri"}));
     EXPECT_EQ(Content(existing), "an existing target");

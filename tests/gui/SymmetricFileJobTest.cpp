@@ -107,7 +107,7 @@ TEST_F(SymmetricFileJob, AFileThatCannotBeReadEndsTheJobWithItsErrorLogged) {
     Encrypt();
     EXPECT_EQ(Log(),
               FileLines("Encrypting file:", a, a + ".vd") +
-                  QStringList{"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)});
+                  QStringList({"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 6);
     EXPECT_EQ(progress, (std::vector<int>{33, 0}));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.vd", "c.txt"}));
@@ -126,7 +126,7 @@ TEST_F(SymmetricFileJob, ACipherTextTooShortEndsTheJobAndLeavesTheExistingOutput
     prompts.AnswerConfirm(true);
     Decrypt();
     EXPECT_EQ(Log(), FileLines("Decrypting file:", good, dir.File("good")) +
-                         QStringList{"Decrypting file:", Q(shortFile), "Invalid file format"});
+                         QStringList({"Decrypting file:", Q(shortFile), "Invalid file format"}));
     EXPECT_EQ(Content(kept), "an existing file");
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"after.vd", "good", "good.vd", "short", "short.vd"}));
