@@ -5,6 +5,8 @@
 #include "ui/PaneText.h"
 #include "workbench/ChecksumTable.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -48,8 +50,10 @@ TChecksumRow Check(const velapp::ChecksumEntry& entry) {
             return found;
         });
     TChecksumRow row;
-    row.name = QString::fromStdString(entry.name);
     row.path = QString::fromStdString(entry.path);
+    // A workbench digest file names no file: its own name less the extension tells it.
+    row.name =
+        entry.exactText ? QFileInfo(row.path).fileName() : QString::fromStdString(entry.name);
     row.algorithm = QString::fromStdString(velapp::HashAlgorithmTag(entry.algorithm));
     row.expected = QString::fromStdString(entry.expected);
     if (result.status == velapp::CheckStatus::FAILED)
