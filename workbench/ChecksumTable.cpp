@@ -39,7 +39,7 @@ QString SelectedRowsText(const QTableWidget& table) {
 
 // Wide enough to read both ends of a digest: its middle is elided, the tool tip holds it whole.
 int DigestColumnWidth(const QTableWidget& table) {
-    return table.fontMetrics().horizontalAdvance(QStringLiteral("0123456789abcdef…0123456789abcd"));
+    return table.fontMetrics().horizontalAdvance(QStringLiteral("0123456789…abcdef0"));
 }
 
 QString StatusIconName(velapp::CheckStatus status) {
