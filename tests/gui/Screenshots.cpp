@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -223,6 +224,8 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitFor([&] { return !Control<QLabel>(window, "HFCLSummary").text().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files-list"));
+    Control<QTableWidget>(window, "HFCL").scrollToBottom();
+    Save(window, folder, QStringLiteral("hash-files-list-end"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });
