@@ -3,6 +3,7 @@
 #include "help/WebBrowser.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
+#include "ui/ProgramStart.h"
 #include "ui/StatusBar.h"
 #include "workbench/Vkabt.h"
 
@@ -75,15 +76,13 @@ QString StartPage(const QString& currentDirectory, const QString& programDirecto
     QString here = QDir(currentDirectory).filePath(QStringLiteral("index.htm"));
     if (QFileInfo(here).isFile())
         return here;
-    QString beside = QDir(programDirectory).filePath(QStringLiteral("tutorial/index.htm"));
-    QString installed = QDir::cleanPath(
-        QDir(programDirectory).filePath(QStringLiteral(VELKORA_INSTALLED_TUTORIAL "/index.htm")));
-    if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
-        return installed;
-    return beside;
+    return TutorialPage(programDirectory);
 }
 
-TVkH::TVkH(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
+TVkH::TVkH(TPrompts& prompts, QWidget* parent) : TVkH(prompts, QStringList(), parent) {}
+
+TVkH::TVkH(TPrompts& prompts, const QStringList& pages, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts) {
     setObjectName(QStringLiteral("VkH"));
     setWindowTitle(QStringLiteral("Velkora Help"));
     ImageList1 = {ToolIcon(QStringLiteral("back")), ToolIcon(QStringLiteral("next"))};
@@ -104,7 +103,7 @@ TVkH::TVkH(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(p
 
     ConnectHandlers();
     resize(717, 480);
-    FormCreate();
+    FormCreate(pages);
 }
 
 void TVkH::BuildMenu() {
@@ -195,9 +194,15 @@ bool TVkH::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TVkH::FormCreate() {
-    CBURL->setEditText(StartPage(QDir::currentPath(), QCoreApplication::applicationDirPath()));
-    OpenAddress();
+void TVkH::FormCreate(const QStringList& pages) {
+    const QStringList opened =
+        pages.isEmpty()
+            ? QStringList{StartPage(QDir::currentPath(), QCoreApplication::applicationDirPath())}
+            : pages;
+    for (const QString& page : opened) {
+        CBURL->setEditText(page);
+        OpenAddress();
+    }
 }
 
 void TVkH::OpenAddress() {

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -14,9 +15,8 @@ class TPrompts;
 class TSimpleStatusBar;
 class TWebBrowser;
 
-// The page Help opens first: "index.htm" of the current directory when it is there, else the
-// tutorial beside the program, else the installed one (share/velkora/tutorial/ seen from
-// lib/velkora/).
+// The page Help opens first when started alone: "index.htm" of the current directory when it
+// is there, else the tutorial's own first page (TutorialPage).
 QString StartPage(const QString& currentDirectory, const QString& programDirectory);
 
 // The help viewer: the tutorial in a web-browser control, with its own Back/Next history over
@@ -26,6 +26,9 @@ class TVkH : public QMainWindow {
     Q_OBJECT
 public:
     explicit TVkH(TPrompts& prompts, QWidget* parent = nullptr);
+    // Opens the pages in turn in place of the start page: the last one shows, Back goes through
+    // the others. The workbench and the key manager start Help on the tutorial's page this way.
+    TVkH(TPrompts& prompts, const QStringList& pages, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,7 +42,7 @@ private:
     void ConnectHandlers();
     void Run(THandler handler);
 
-    void FormCreate();
+    void FormCreate(const QStringList& pages);
     void OpenAddress();
     void CBURLChange();
     void CBURLEnter();

@@ -303,7 +303,7 @@ void TRSAKM::About1Click() {
 }
 
 void TRSAKM::Tutorial1Click() {
-    startProgram_(QStringLiteral("Help"));
+    StartTutorial(startProgram_);
 }
 
 void TRSAKM::Exit1Click() {

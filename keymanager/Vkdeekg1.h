@@ -28,9 +28,6 @@ struct TKeyGenerationRequest;
 // The warning when Prime test iterations holds a number the generator cannot use.
 inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a number from 1 to 255";
 
-// Starts a program by name without waiting for it; false when it could not be started.
-using TProgramStarter = std::function<bool(const QString& name)>;
-
 // The key manager window: generates an RSA key pair, shows both keys' numbers as hex text and
 // saves and loads each key as a key file under its own passphrase. What is saved is always the
 // key object of LbRSA1, never the text of the edits. The key generation job reports through

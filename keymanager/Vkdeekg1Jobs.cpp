@@ -4,10 +4,10 @@
 #include "keymanager/Vkdeekg1.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
+#include "ui/JobProgress.h"
 #include "ui/Prompts.h"
 #include "ui/StatusBar.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +37,6 @@ void TRSAKM::BuildJobControls() {
     KGCancel->setObjectName(QStringLiteral("KGCancel"));
     KGCancel->setAccessibleName(QStringLiteral("Cancel"));
     KGCancel->setToolTip(QStringLiteral("Stop the key generation (Esc)"));
-    KGCancel->setFocusPolicy(Qt::NoFocus);
     KGCancel->setEnabled(false);
     RSB->addPermanentWidget(KGCancel);
 
@@ -45,11 +44,7 @@ void TRSAKM::BuildJobControls() {
     connect(&queue, &TJobQueue::Changed, this,
             [this, &queue] { KGCancel->setEnabled(queue.Active()); });
     connect(KGCancel, &QPushButton::clicked, this, &TRSAKM::CancelJobs);
-    auto* cancel = new QAction(this);
-    cancel->setObjectName(QStringLiteral("CancelJobs"));
-    cancel->setShortcut(Qt::Key_Escape);
-    connect(cancel, &QAction::triggered, this, &TRSAKM::CancelJobs);
-    addAction(cancel);
+    AddEscapeCancelsJobs(this, prompts_);
 }
 
 TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
@@ -63,18 +58,18 @@ TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
 
 void TRSAKM::ShowGenerationStarted() {
     setCursor(Qt::BusyCursor);
-    KGProgress->clear();
+    ShowProgressText(*KGProgress, *PBKG, {});
     PBKG->setValue(0);
     RSB->SetSimpleText(QStringLiteral("Generating key pair, this may take a while"));
 }
 
 void TRSAKM::ShowGenerationProgress(int value, const QString& text) {
     PBKG->setValue(value);
-    KGProgress->setText(text);
+    ShowProgressText(*KGProgress, *PBKG, text);
 }
 
 void TRSAKM::ShowGenerationWaiting() {
-    KGProgress->setText(QStringLiteral("waiting"));
+    ShowProgressText(*KGProgress, *PBKG, QStringLiteral("waiting"));
 }
 
 void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
@@ -89,7 +84,7 @@ void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
 void TRSAKM::ShowGenerationEnded(const QString& status) {
     unsetCursor();
     PBKG->setValue(0);
-    KGProgress->clear();
+    ShowProgressText(*KGProgress, *PBKG, {});
     RSB->SetSimpleText(status);
 }
 

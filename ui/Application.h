@@ -9,11 +9,26 @@
 #include <QFile>
 #include <QStringList>
 
+#include <concepts>
 #include <iostream>
+#include <memory>
 
 // Opens the command line's files in a shown window.
 template <class Window>
 using TOpenFiles = void (*)(Window& window, TPrompts& prompts, const QStringList& files);
+
+// A window that takes the command line's files as it is made (Help its first pages), so that
+// nothing else shows first.
+template <class Window>
+concept TTakesFilesWhenMade = std::constructible_from<Window, TPrompts&, const QStringList&>;
+
+template <class Window>
+std::unique_ptr<Window> MakeWindow(TPrompts& prompts, const QStringList& files) {
+    if constexpr (TTakesFilesWhenMade<Window>)
+        return std::make_unique<Window>(prompts, files);
+    else
+        return std::make_unique<Window>(prompts);
+}
 
 // A program of one window: the command line (read before Qt starts, so --help needs no
 // display), the application title and icon, the window, the command line's files, the message
@@ -35,10 +50,10 @@ int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
     TQtPrompts prompts;
     int result = 0;
     RunGuarded(prompts, [&] {
-        Window window(prompts);
-        window.show();
+        const std::unique_ptr<Window> window = MakeWindow<Window>(prompts, files);
+        window->show();
         if (openFiles && !files.isEmpty())
-            openFiles(window, prompts, files);
+            openFiles(*window, prompts, files);
         result = QApplication::exec();
     });
     return result;

@@ -3,9 +3,11 @@
 #include "ui/ErrorGuard.h"
 #include "ui/Prompts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <array>
 #include <exception>
@@ -118,6 +120,9 @@ void TJobQueue::Enqueue(std::unique_ptr<TJob> job) {
 }
 
 void TJobQueue::Cancel() {
+    // The dropped jobs no longer wait: their pages say so.
+    for (const std::unique_ptr<TJob>& dropped : waiting_)
+        dropped->ShowFinished();
     waiting_.clear();
     if (running_)
         running_->Cancel();
@@ -129,6 +134,7 @@ void TJobQueue::StartNext() {
         return;
     running_ = std::move(waiting_.front());
     waiting_.pop_front();
+    running_->ShowStarted();
     running_->Begin([queue = QPointer<TJobQueue>(this), job = running_.get()] {
         if (queue)
             queue->Ended(job);
@@ -139,6 +145,7 @@ void TJobQueue::Ended(const TJob* job) {
     if (running_.get() != job)
         return;
     running_->wait();
+    running_->ShowFinished();
     running_.reset();
     StartNext();
     emit Changed();
@@ -150,4 +157,17 @@ bool ConfirmClosingCancelsJobs(QObject* host, TPrompts& prompts, const QString& 
         return false;
     queue.Cancel();
     return true;
+}
+
+void AddEscapeCancelsJobs(QWidget* window, TPrompts& prompts) {
+    auto* escape = new QAction(window);
+    escape->setObjectName(QStringLiteral("CancelJobs"));
+    escape->setShortcut(Qt::Key_Escape);
+    QObject::connect(escape, &QAction::triggered, window, [window, &prompts] {
+        TJobQueue& queue = TJobQueue::Of(window);
+        if (queue.Active() && prompts.Confirm(QStringLiteral("Cancel the running job?"),
+                                              TPrompts::TDefaultAnswer::No))
+            queue.Cancel();
+    });
+    window->addAction(escape);
 }

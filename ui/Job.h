@@ -11,6 +11,7 @@
 #include <memory>
 
 class QComboBox;
+class QWidget;
 class TPrompts;
 
 // A Priority combo's entries: "Idle", "Lowest", "Lower", "Normal", "Higher", "Highest",
@@ -57,8 +58,11 @@ protected:
     virtual void DoWork() = 0;
     virtual void ReportFailure(const QString& message) = 0;
     virtual void ReportCancelled() = 0;
-    // UI thread: the job was queued behind another and waits its turn.
+    // UI thread: the job was queued behind another and waits its turn; it starts; it ended,
+    // after every update it posted, or was dropped while it waited.
     virtual void ShowWaiting() {}
+    virtual void ShowStarted() {}
+    virtual void ShowFinished() {}
 
 private:
     friend class TJobQueue;
@@ -107,3 +111,8 @@ private:
 // Whether `host` may close: when its jobs run or wait, only once the user says yes to
 // `question`, and then they are cancelled.
 bool ConfirmClosingCancelsJobs(QObject* host, TPrompts& prompts, const QString& question);
+
+// Escape in `window` cancels its jobs once the user says yes to "Cancel the running job?", No
+// being the default: a key pressed for a drop-down or a dialog must not end a long job. Nothing
+// is asked while no job runs or waits.
+void AddEscapeCancelsJobs(QWidget* window, TPrompts& prompts);

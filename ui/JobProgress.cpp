@@ -65,6 +65,17 @@ bool TProgressThrottle::Due() {
     return true;
 }
 
+void ShowProgressText(QLabel& label, QProgressBar& bar, const QString& text) {
+    label.setText(text);
+    label.setAccessibleDescription(text);
+    bar.setAccessibleDescription(text);
+}
+
+void ShowProgressCaption(QGroupBox& box, const QString& caption) {
+    box.setTitle(caption);
+    box.setAccessibleName(caption);
+}
+
 std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar,
                                                  const char* textName, const char* cancelName) {
     auto* row = new QHBoxLayout;
@@ -85,7 +96,6 @@ std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* b
     cancel->setAccessibleName(QStringLiteral("Cancel"));
     cancel->setToolTip(QStringLiteral("Stop the running job and drop the waiting ones (Esc)"));
     cancel->setEnabled(false);
-    cancel->setFocusPolicy(Qt::NoFocus);
     row->addWidget(cancel);
 
     qobject_cast<QBoxLayout*>(box->layout())->addLayout(row);

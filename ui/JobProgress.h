@@ -45,7 +45,13 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// Puts the progress text and a Cancel button (disabled until a job runs) on the right of the
-// progress bar, in the bar's group box; returns them in that order.
+// Shows how far a job has got beside its bar. Screen readers find the text as the description
+// of both, since the label's name says what it is ("Progress").
+void ShowProgressText(QLabel& label, QProgressBar& bar, const QString& text);
+// The caption of a progress bar's group box, for the eye and for screen readers alike.
+void ShowProgressCaption(QGroupBox& box, const QString& caption);
+
+// Puts the progress text and a Cancel button (disabled until a job runs, then reached with Tab)
+// on the right of the progress bar, in the bar's group box; returns them in that order.
 std::tuple<QLabel*, QPushButton*> AddJobControls(QGroupBox* box, QProgressBar* bar,
                                                  const char* textName, const char* cancelName);

@@ -27,8 +27,21 @@ QString FindProgram(const QString& name, const QString& programFolder, const QSt
     return {};
 }
 
-bool StartProgram(const QString& name) {
+bool StartProgram(const QString& name, const QStringList& arguments) {
     const QString program =
         FindProgram(name, QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"));
-    return !program.isEmpty() && QProcess::startDetached(program, {});
+    return !program.isEmpty() && QProcess::startDetached(program, arguments);
+}
+
+QString TutorialPage(const QString& programFolder) {
+    QString beside = QDir(programFolder).filePath(QStringLiteral("tutorial/index.htm"));
+    QString installed = QDir::cleanPath(
+        QDir(programFolder).filePath(QStringLiteral(VELKORA_INSTALLED_TUTORIAL "/index.htm")));
+    if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
+        return installed;
+    return beside;
+}
+
+bool StartTutorial(const TProgramStarter& start) {
+    return start(QStringLiteral("Help"), {TutorialPage(QCoreApplication::applicationDirPath())});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Where a program of the given name is started from: the folder of the running program first,
 // then the folders of `searchPath` (PATH's form, ":"-separated) in order. Relative folders are
@@ -8,7 +11,18 @@
 // holds an executable file of that name.
 QString FindProgram(const QString& name, const QString& programFolder, const QString& searchPath);
 
-// Starts the named program without arguments and without waiting for it, found as FindProgram
+// Starts the named program with the arguments and without waiting for it, found as FindProgram
 // finds it beside the running program and along PATH. False when it was not found or did not
 // start; callers may ignore that.
-bool StartProgram(const QString& name);
+bool StartProgram(const QString& name, const QStringList& arguments);
+
+// How a window starts another program; a test passes its own to see what would start.
+using TProgramStarter = std::function<bool(const QString& name, const QStringList& arguments)>;
+
+// The tutorial's first page as seen from the folder of the programs: beside them in the build
+// tree (tutorial/), else where an installed tree keeps it (share/velkora/tutorial/ seen from
+// lib/velkora/). The address beside them when neither holds it.
+QString TutorialPage(const QString& programFolder);
+
+// Starts Help on the tutorial's own first page, whatever the current directory holds.
+bool StartTutorial(const TProgramStarter& start);

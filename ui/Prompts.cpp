@@ -30,12 +30,12 @@ bool ConfirmPassphrase(TPrompts& prompts, const QString& passphrase, const QStri
     return !passphrase.isEmpty() || prompts.Confirm(absent);
 }
 
-bool TQtPrompts::Confirm(const QString& message) {
+bool TQtPrompts::Confirm(const QString& message, TDefaultAnswer byDefault) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), message,
                     QMessageBox::NoButton, ActiveWindow());
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(byDefault == TDefaultAnswer::Yes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

@@ -11,8 +11,11 @@ class TPrompts {
 public:
     virtual ~TPrompts() = default;
 
+    // The button Enter presses in a confirmation.
+    enum class TDefaultAnswer { Yes, No };
     // Caption "Confirm", question icon, "&Yes" and "&No"; true only for Yes.
-    virtual bool Confirm(const QString& message) = 0;
+    virtual bool Confirm(const QString& message,
+                         TDefaultAnswer byDefault = TDefaultAnswer::Yes) = 0;
     // Caption "Information", information icon, "OK".
     virtual void Inform(const QString& message) = 0;
     // Caption "Warning", warning icon, "OK".
@@ -40,7 +43,7 @@ bool ConfirmPassphrase(TPrompts& prompts, const QString& passphrase, const QStri
 // The prompts a person answers: message boxes and file dialogs over the active window.
 class TQtPrompts : public TPrompts {
 public:
-    bool Confirm(const QString& message) override;
+    bool Confirm(const QString& message, TDefaultAnswer byDefault = TDefaultAnswer::Yes) override;
     void Inform(const QString& message) override;
     void Warn(const QString& message) override;
     void ShowError(const QString& title, const QString& message) override;

@@ -3,7 +3,11 @@
 #include "app/ChecksumLists.h"
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
+#include "workbench/ChecksumTable.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,6 +34,35 @@ QString CountsText(const velapp::CheckCounts& counts, std::size_t improper) {
     return text;
 }
 
+// The digest read in the letter case of the one listed, so that the two compare at a glance.
+QString InCaseOf(const std::string& found, const std::string& expected) {
+    const QString text = QString::fromStdString(found);
+    const bool lower =
+        std::none_of(expected.begin(), expected.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return lower ? text.toLower() : text;
+}
+
+TChecksumRow Check(const velapp::ChecksumEntry& entry) {
+    std::string found;
+    const velapp::CheckResult result =
+        velapp::CheckEntry(entry, [&found](velapp::HashAlgorithm algorithm, TStream& stream) {
+            found = velapp::StreamDigestText(algorithm, stream);
+            return found;
+        });
+    TChecksumRow row;
+    row.path = QString::fromStdString(entry.path);
+    // A workbench digest file names no file: its own name less the extension tells it.
+    row.name =
+        entry.exactText ? QFileInfo(row.path).fileName() : QString::fromStdString(entry.name);
+    row.algorithm = QString::fromStdString(velapp::HashAlgorithmTag(entry.algorithm));
+    row.expected = QString::fromStdString(entry.expected);
+    if (result.status == velapp::CheckStatus::FAILED)
+        row.found = InCaseOf(found, entry.expected);
+    row.status = result.status;
+    row.reason = QString::fromStdString(result.error);
+    return row;
+}
+
 } // namespace
 
 HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
@@ -54,19 +87,17 @@ void HS_VL::DoWork() {
     velapp::CheckCounts counts;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CheckCancelled();
-        const velapp::ChecksumEntry& entry = entries[i];
-        const velapp::CheckResult result = velapp::CheckEntry(entry);
-        counts.Add(result.status);
-        const QStringList cells = {
-            QString::fromStdString(entry.path),
-            QString::fromStdString(velapp::HashAlgorithmTag(entry.algorithm)),
-            QString::fromStdString(entry.expected),
-            QString::fromStdString(velapp::CheckStatusText(result.status))};
-        Post([&window = window_, cells] { window.AddChecksumRow(cells); });
+        const TChecksumRow row = Check(entries[i]);
+        counts.Add(row.status);
+        Post([&window = window_, row] { window.AddChecksumRow(row); });
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
     const QString countsText = CountsText(counts, improper);
     Post([&window = window_, countsText] { window.ShowChecksumSummary(countsText); });
     Log(countsText);
+}
+
+QString HS_VL::Activity() const {
+    return QStringLiteral("Verifying checksum lists");
 }

@@ -11,6 +11,7 @@ public:
 
 private:
     void DoWork() override;
+    QString Activity() const override;
 
     const QStringList lists_;
 };

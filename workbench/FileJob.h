@@ -20,6 +20,7 @@ protected:
 
 private:
     void DoWork() final;
+    QString Activity() const final;
 
     // Job thread: the name one input's result is written under.
     virtual QString OutputName(const QString& input) const = 0;

@@ -54,3 +54,7 @@ void HS_HF::DoWork() {
     SetProgress(0);
     Log(QStringLiteral("Complete!"));
 }
+
+QString HS_HF::Activity() const {
+    return QStringLiteral("Hashing files");
+}

@@ -15,6 +15,7 @@ public:
 
 private:
     void DoWork() override;
+    QString Activity() const override;
 
     int algorithm_;
 };

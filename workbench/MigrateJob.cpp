@@ -30,14 +30,19 @@ void SY_MIG::DoWork() {
     ClearLog();
     ForEachFile([this](int index, const QString& legacy, const TProgressStream::TWatcher& watch) {
         const QString output = MigratedFileName(legacy);
+        AddFileStartLines(QStringLiteral("Moving file to age:"), legacy);
         const age::PlainSample sample = MoveToAge(legacy, output, watch);
         ShowFileDone(index);
-        AddFileLines(QStringLiteral("Moving file to age:"), legacy, output);
+        AddFileDoneLines(output);
         AddLogLine(ContentKindLine(sample));
     });
     AddLogLine(QString::fromUtf8(velapp::kOpenBeforeDeletingAdvice));
     Log(QStringLiteral("Complete!"));
     SetProgress(0);
+}
+
+QString SY_MIG::Activity() const {
+    return QStringLiteral("Moving files to age");
 }
 
 // A failure is told with the file's name: the legacy formats' own errors do not name it. A

@@ -19,6 +19,7 @@ public:
 
 private:
     void DoWork() override;
+    QString Activity() const override;
     age::PlainSample MoveToAge(const QString& legacy, const QString& output,
                                const TProgressStream::TWatcher& watch) const;
 

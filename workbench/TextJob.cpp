@@ -3,7 +3,6 @@
 #include "ui/PaneText.h"
 
 void TTextJob::DoWork() {
-    SetProgressText({});
     Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
     const std::string result = Transform();
     Post([&window = window_, page = Page(), encrypt = encrypt_, result] {
@@ -12,4 +11,8 @@ void TTextJob::DoWork() {
     if (!IsUtf8(result))
         Log(kNotUtf8Text);
     Log(QStringLiteral("Complete!"));
+}
+
+QString TTextJob::Activity() const {
+    return encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text");
 }

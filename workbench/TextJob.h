@@ -24,6 +24,7 @@ protected:
 
 private:
     void DoWork() final;
+    QString Activity() const final;
 
     bool encrypt_;
 };

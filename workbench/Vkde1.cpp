@@ -37,7 +37,8 @@ void SplitTextGroups(QSplitter& splitter, int pageHeight, int fixedHeights) {
 
 } // namespace
 
-TVkDE::TVkDE(TPrompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
+TVkDE::TVkDE(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), startProgram_(std::move(startProgram)) {
     setObjectName(QStringLiteral("VkDE"));
     setWindowTitle(QStringLiteral("Velkora Deluxe Edition"));
     BuildMenu();
@@ -215,11 +216,11 @@ void TVkDE::Exit1Click() {
 }
 
 void TVkDE::RSAKMClick() {
-    StartProgram(QStringLiteral("velkeys"));
+    startProgram_(QStringLiteral("velkeys"), {});
 }
 
 void TVkDE::Tutorial1Click() {
-    StartProgram(QStringLiteral("Help"));
+    StartTutorial(startProgram_);
 }
 
 void TVkDE::About1Click() {

@@ -3,6 +3,7 @@
 #include "age/AgeKeys.h"
 #include "cipher/Lbclass.h"
 #include "cipher/Lbrsa.h"
+#include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
 
 #include <QMainWindow>
@@ -31,6 +32,7 @@ class TPrompts;
 class TRadioGroup;
 class TToolPanel;
 struct TAsymmetricRequest;
+struct TChecksumRow;
 struct THashFilesRequest;
 struct TMigrateRequest;
 struct TSymmetricRequest;
@@ -45,7 +47,9 @@ enum class TJobPage { Symmetric, Asymmetric, Hash };
 class TVkDE : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TVkDE(TPrompts& prompts, QWidget* parent = nullptr);
+    // `startProgram` starts the key manager and the help viewer; a test passes its own.
+    explicit TVkDE(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
+                   QWidget* parent = nullptr);
 
     TPrompts& Prompts() const { return prompts_; }
 
@@ -82,7 +86,7 @@ public:
     THashFilesRequest HashFilesRequest() const;
     TVerifyListsRequest VerifyListsRequest() const;
 
-    // Stops the running job at its next step and drops the waiting ones (Cancel, Escape).
+    // Stops the running job at its next step and drops the waiting ones (the Cancel buttons).
     void CancelJobs();
 
     // What jobs show: the page's progress bar and text, a text job's result in the page's
@@ -90,12 +94,16 @@ public:
     // and Hash panes and the checksum-list table.
     void ShowJobProgress(TJobPage page, int value);
     void ShowJobProgressText(TJobPage page, const QString& text);
+    // A job of the page started: its progress group names what it does (`activity`). Once it
+    // ended, however it ended, the group reads "Complete" again over an empty bar.
+    void ShowJobStarted(TJobPage page, const QString& activity);
+    void ShowJobEnded(TJobPage page);
     void ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes);
     void ClearHashFileResults();
     void AddHashFileResult(const QString& line);
     void ShowFileDigest(const QString& digest);
     void ClearChecksumRows();
-    void AddChecksumRow(const QStringList& cells);
+    void AddChecksumRow(const TChecksumRow& row);
     // The counts of the checksum lists checked, under the table.
     void ShowChecksumSummary(const QString& text);
 
@@ -125,6 +133,7 @@ private:
     void ConnectJobControls();
     void ShowJobState();
     struct TProgressControls {
+        QGroupBox& box;
         QProgressBar& bar;
         QLabel& text;
     };
@@ -302,6 +311,7 @@ private:
     TLbRSA LbRSA1;
 
     TPrompts& prompts_;
+    TProgramStarter startProgram_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;
     QWidget* shownHashPage_ = nullptr;
     bool designedSizeSet_ = false;

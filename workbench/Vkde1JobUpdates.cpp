@@ -2,8 +2,11 @@
 // checksum-list rows. Jobs call these from their posted updates only.
 #include "workbench/Vkde1.h"
 
+#include "ui/JobProgress.h"
 #include "ui/PaneText.h"
+#include "workbench/ChecksumTable.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -12,13 +15,13 @@
 TVkDE::TProgressControls TVkDE::ProgressOf(TJobPage page) const {
     switch (page) {
     case TJobPage::Symmetric:
-        return {*PBSY, *SYProgress};
+        return {*GBSYCOM, *PBSY, *SYProgress};
     case TJobPage::Asymmetric:
-        return {*PBASY, *ASYProgress};
+        return {*GBASYCOM, *PBASY, *ASYProgress};
     case TJobPage::Hash:
         break;
     }
-    return {*PBHF, *HFProgress};
+    return {*GBHFC, *PBHF, *HFProgress};
 }
 
 QPlainTextEdit& TVkDE::TextPaneOf(TJobPage page, bool cipherPane) const {
@@ -32,7 +35,19 @@ void TVkDE::ShowJobProgress(TJobPage page, int value) {
 }
 
 void TVkDE::ShowJobProgressText(TJobPage page, const QString& text) {
-    ProgressOf(page).text.setText(text);
+    const TProgressControls controls = ProgressOf(page);
+    ShowProgressText(controls.text, controls.bar, text);
+}
+
+void TVkDE::ShowJobStarted(TJobPage page, const QString& activity) {
+    ShowProgressCaption(ProgressOf(page).box, activity);
+    ShowJobProgressText(page, {});
+}
+
+void TVkDE::ShowJobEnded(TJobPage page) {
+    ShowProgressCaption(ProgressOf(page).box, QStringLiteral("Complete"));
+    ShowJobProgress(page, 0);
+    ShowJobProgressText(page, {});
 }
 
 void TVkDE::ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes) {
@@ -52,17 +67,11 @@ void TVkDE::ShowFileDigest(const QString& digest) {
 }
 
 void TVkDE::ClearChecksumRows() {
-    HFCL->setRowCount(0);
+    ::ClearChecksumRows(*HFCL);
 }
 
-// Sorting is off while the row fills, so that its cells stay in one row.
-void TVkDE::AddChecksumRow(const QStringList& cells) {
-    HFCL->setSortingEnabled(false);
-    const int row = HFCL->rowCount();
-    HFCL->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        HFCL->setItem(row, column, new QTableWidgetItem(cells[column]));
-    HFCL->setSortingEnabled(true);
+void TVkDE::AddChecksumRow(const TChecksumRow& row) {
+    ::AddChecksumRow(*HFCL, row);
 }
 
 // The label keeps its name; screen readers tell the counts as its description.

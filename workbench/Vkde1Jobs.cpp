@@ -12,7 +12,6 @@
 #include "ui/Prompts.h"
 #include "workbench/JobRequests.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -98,11 +97,7 @@ void TVkDE::ConnectJobControls() {
     connect(&TJobQueue::Of(this), &TJobQueue::Changed, this, &TVkDE::ShowJobState);
     for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
         connect(cancel, &QPushButton::clicked, this, &TVkDE::CancelJobs);
-    auto* cancel = new QAction(this);
-    cancel->setObjectName(QStringLiteral("CancelJobs"));
-    cancel->setShortcut(Qt::Key_Escape);
-    connect(cancel, &QAction::triggered, this, &TVkDE::CancelJobs);
-    addAction(cancel);
+    AddEscapeCancelsJobs(this, prompts_);
 
     new TFileDropTarget(TSS, [this](const QStringList& files) { SymmetricFilesDropped(files); });
     new TFileDropTarget(TSA, [this](const QStringList& files) { AsymmetricFilesDropped(files); });

@@ -10,16 +10,12 @@
 #include "ui/Job.h"
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
+#include "workbench/ChecksumTable.h"
 #include "workbench/Hs_hf.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -181,46 +177,6 @@ private:
     QWidget* panel_;
     int shift_ = 0;
 };
-
-// The selected rows of a table as tab-separated lines, in the order shown.
-QString SelectedRowsText(const QTableWidget& table) {
-    QStringList lines;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table.columnCount(); ++column) {
-            const QTableWidgetItem* item = table.item(row, column);
-            if (item == nullptr || !item->isSelected())
-                continue;
-            cells << item->text();
-        }
-        if (!cells.isEmpty())
-            lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The results of a checksum-list check: one sortable row per file, copied with the usual key.
-QTableWidget* MakeChecksumTable(QWidget* parent) {
-    auto* table = new QTableWidget(0, 4, parent);
-    table->setObjectName(QStringLiteral("HFCL"));
-    table->setAccessibleName(QStringLiteral("Checksum list results"));
-    table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Algorithm"),
-                                      QStringLiteral("Expected"), QStringLiteral("Status")});
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSortingEnabled(true);
-    auto* copy = new QAction(QStringLiteral("Copy"), table);
-    copy->setObjectName(QStringLiteral("HFCLCopy"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    QObject::connect(copy, &QAction::triggered, table,
-                     [table] { QApplication::clipboard()->setText(SelectedRowsText(*table)); });
-    table->addAction(copy);
-    table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    return table;
-}
 
 } // namespace
 

@@ -26,10 +26,12 @@ void TWorkbenchJob::ShowFileDone(int index) const {
     SetProgress(FileJobProgress(index, static_cast<int>(files_.size())));
 }
 
-void TWorkbenchJob::AddFileLines(const QString& heading, const QString& input,
-                                 const QString& output) const {
+void TWorkbenchJob::AddFileStartLines(const QString& heading, const QString& input) const {
     AddLogLine(heading);
     AddLogLine(input);
+}
+
+void TWorkbenchJob::AddFileDoneLines(const QString& output) const {
     AddLogLine(QStringLiteral("Succes! Was created:"));
     AddLogLine(output);
 }
@@ -50,7 +52,6 @@ TProgressStream::TWatcher TWorkbenchJob::Watcher(int index, TSelectionBytes byte
 }
 
 void TWorkbenchJob::ForEachFile(const TFileStep& step) {
-    SetProgressText({});
     TSelectionBytes bytes = {0, 0};
     for (const QString& file : files_)
         bytes.total += QFileInfo(file).size();
@@ -61,17 +62,13 @@ void TWorkbenchJob::ForEachFile(const TFileStep& step) {
         bytes.before += QFileInfo(files_[i]).size();
         filesDone_ = i + 1;
     }
-    SetProgressText({});
 }
 
 void TWorkbenchJob::ReportFailure(const QString& message) {
-    SetProgressText({});
     Log(message);
 }
 
 void TWorkbenchJob::ReportCancelled() {
-    SetProgress(0);
-    SetProgressText({});
     if (files_.isEmpty())
         Log(QStringLiteral("Cancelled"));
     else
@@ -80,4 +77,12 @@ void TWorkbenchJob::ReportCancelled() {
 
 void TWorkbenchJob::ShowWaiting() {
     window_.ShowJobProgressText(page_, QStringLiteral("waiting"));
+}
+
+void TWorkbenchJob::ShowStarted() {
+    window_.ShowJobStarted(page_, Activity());
+}
+
+void TWorkbenchJob::ShowFinished() {
+    window_.ShowJobEnded(page_);
 }

@@ -14,7 +14,8 @@
 
 // A job of the workbench. Its work runs on the job's thread; every change to the window (log
 // panel, panes, progress) is posted to the window in order. A failure is logged as a selected
-// line in place of the closing line, a cancel as "Cancelled" with the files done.
+// line in place of the closing line, a cancel as "Cancelled" with the files done. While it runs
+// its page's progress group says what it does; once it ended the bar is empty again.
 class TWorkbenchJob : public TJob {
 protected:
     // `files`: the selection of a file job, none for a text job.
@@ -41,13 +42,20 @@ protected:
     void ForEachFile(const TFileStep& step);
     // Sets the bar to where it stands once file `index` is done.
     void ShowFileDone(int index) const;
-    // Job thread: the four log lines of a file done: the heading, the input, "Succes! Was
-    // created:" and the output.
-    void AddFileLines(const QString& heading, const QString& input, const QString& output) const;
+    // Job thread: the four log lines of a file: the heading and the input as the file starts,
+    // so that a long file shows what it is while it runs, then "Succes! Was created:" and the
+    // output once it is done.
+    void AddFileStartLines(const QString& heading, const QString& input) const;
+    void AddFileDoneLines(const QString& output) const;
 
     void ReportFailure(const QString& message) override;
     void ReportCancelled() override;
     void ShowWaiting() override;
+    void ShowStarted() override;
+    void ShowFinished() override;
+
+    // What the job does, as its page's progress group says while it runs: "Encrypting files".
+    virtual QString Activity() const = 0;
 
     // Posted updates only: the window exists whenever they run.
     TVkDE& window_;

@@ -97,11 +97,11 @@ TEST_F(AsymmetricFileJob, AMissingFileEndsTheJobWithItsErrorLogged) {
     const std::string c = Source("c.txt", "three");
     Select({a, missing, c});
     Run("ASYE");
-    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".rsa") +
-                         QStringList{"Cannot open file " + Q(missing)});
-    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
-    EXPECT_EQ(progress, (std::vector<int>{33}));
-    EXPECT_EQ(Control<QProgressBar>(window, "PBASY").value(), 33);
+    EXPECT_EQ(Log(),
+              FileLines("Encrypting file:", a, a + ".rsa") +
+                  QStringList({"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)}));
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 6);
+    EXPECT_EQ(progress, (std::vector<int>{33, 0}));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.rsa", "c.txt"}));
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -121,7 +121,7 @@ TEST_F(AsymmetricFileJob, AFileForAnotherKeyEndsTheJobAndLeavesTheExistingOutput
     Select({foreign});
     prompts.AnswerConfirm(true);
     Run("ASYD");
-    EXPECT_EQ(Log(), QStringList{Q(directError)});
+    EXPECT_EQ(Log(), QStringList({"Decrypting file:", Q(foreign), Q(directError)}));
     EXPECT_EQ(Content(kept), "an existing file");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"foreign", "foreign.rsa", "plain"}));
 }
@@ -131,7 +131,7 @@ TEST_F(AsymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsIn
     const std::string plain = Source("plain", content);
     Select({plain});
     Run("ASYD");
-    EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
+    EXPECT_EQ(Log(), QStringList({"Decrypting file:", Q(plain), "Cannot create file " + Q(plain)}));
     EXPECT_EQ(Content(plain), content);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
 }

@@ -299,8 +299,7 @@ TEST_F(AsymmetricPage, FileRoundTripsAgreeWithTheLibraryAtEveryKeySize) {
         Button(select)->click();
         Control<QComboBox>(window, "CBLP").clear();
         Button(job)->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Control<QComboBox>(window, "CBLP").currentIndex() >= 0; }, 20000));
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
         EXPECT_EQ(Log().last(), "Complete!");
     };
     for (const TLbAsymKeySize size : {aks128, aks256, aks512, aks768, aks1024}) {

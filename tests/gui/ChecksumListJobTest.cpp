@@ -22,6 +22,8 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -77,16 +79,14 @@ TEST_F(ChecksumListJob, EachListedFileGetsItsStatusAndTheLogTheCounts) {
                            "1 OK, 1 FAILED, 1 MISSING, 1 UNREADABLE, 1 improperly formatted"}));
     ASSERT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 4);
     Control<QTableWidget>(window, "HFCL").sortByColumn(0, Qt::AscendingOrder);
-    EXPECT_EQ(Row(0), QStringList({Q(dir.File("changed.txt")), "SHA256",
-                                   Q(Sha256("as it was listed\n")), "FAILED"}));
-    EXPECT_EQ(Row(1), QStringList({Q(dir.File("folder")), "SHA256", Q(Sha256("")), "UNREADABLE"}));
-    EXPECT_EQ(Row(2),
-              QStringList({Q(dir.File("missing.txt")), "SHA256", Q(Sha256("gone")), "MISSING"}));
-    EXPECT_EQ(Row(3),
-              QStringList({Q(dir.File("ok.txt")), "SHA256", Q(Sha256("kept as it was\n")), "OK"}));
-    Control<QTableWidget>(window, "HFCL").sortByColumn(3, Qt::AscendingOrder);
-    EXPECT_EQ(Row(0)[3], "FAILED");
-    EXPECT_EQ(Row(3)[3], "UNREADABLE");
+    EXPECT_EQ(Row(0), QStringList({"changed.txt", "FAILED", "SHA256",
+                                   Q(Sha256("as it was listed\n")), Q(Sha256("changed since\n"))}));
+    EXPECT_EQ(Row(1), QStringList({"folder", "UNREADABLE", "SHA256", Q(Sha256("")), ""}));
+    EXPECT_EQ(Row(2), QStringList({"missing.txt", "MISSING", "SHA256", Q(Sha256("gone")), ""}));
+    EXPECT_EQ(Row(3), QStringList({"ok.txt", "OK", "SHA256", Q(Sha256("kept as it was\n")), ""}));
+    Control<QTableWidget>(window, "HFCL").sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(Row(0)[1], "FAILED");
+    EXPECT_EQ(Row(3)[1], "UNREADABLE");
     EXPECT_EQ(Control<QProgressBar>(window, "PBHF").value(), 0);
     EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").text(), Log().back());
     EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").accessibleName(), "Checksum list summary");
@@ -108,9 +108,73 @@ TEST_F(ChecksumListJob, SeveralListsOfEveryFormCheckTogetherFromTheMenu) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Control<QComboBox>(window, "CBLP").count() == 2; }, 10000));
     EXPECT_EQ(Log().back(), "2 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE");
-    Control<QTableWidget>(window, "HFCL").sortByColumn(1, Qt::AscendingOrder);
-    EXPECT_EQ(Row(0).mid(0, 2), QStringList({Q(dir.File("a.bin")), "MD5"}));
-    EXPECT_EQ(Row(1).mid(0, 2), QStringList({Q(dir.File("b.bin")), "SHA512"}));
+    EXPECT_EQ(Row(0).mid(0, 3), QStringList({"a.bin", "OK", "MD5"}));
+    EXPECT_EQ(Row(1).mid(0, 3), QStringList({"b.bin", "OK", "SHA512"}));
+}
+
+// Read at a glance: rows in the lists' order until a column is chosen, the names as the list
+// writes them, a file that is not OK marked by an icon and a colour besides its status, for a
+// FAILED file the digest found, and each digest whole in its tool tip and when copied.
+TEST_F(ChecksumListJob, RowsKeepTheListsOrderAndFilesThatAreNotOkStandOut) {
+    std::filesystem::create_directory(dir.File("sub"));
+    Source("zeta.txt", "zeta\n");
+    Source("alpha.txt", "alpha, changed\n");
+    Source("sub/beta.txt", "beta\n");
+    std::filesystem::create_directory(dir.File("folder"));
+    Source("SHA256SUMS", Sha256("zeta\n") + "  zeta.txt\n" + Sha256("alpha\n") + "  alpha.txt\n" +
+                             Sha256("gone") + "  mid.txt\n" + Sha256("") + "  folder\n" +
+                             Sha256("beta\n") + "  sub/beta.txt\n");
+    Verify({Q(dir.File("SHA256SUMS"))}, 2);
+
+    const QTableWidget& table = Control<QTableWidget>(window, "HFCL");
+    ASSERT_EQ(table.rowCount(), 5);
+    QStringList names, paths;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        names << table.item(row, 0)->text();
+        paths << table.item(row, 0)->toolTip();
+    }
+    EXPECT_EQ(names, QStringList({"zeta.txt", "alpha.txt", "mid.txt", "folder", "sub/beta.txt"}));
+    EXPECT_EQ(paths.back(), Q(dir.File("sub/beta.txt")));
+
+    const QColor red(0xc8, 0x42, 0x3b), amber(0xb3, 0x6b, 0x00);
+    const std::tuple<int, QString, std::optional<QColor>> marks[] = {{0, "OK", std::nullopt},
+                                                                     {1, "FAILED", red},
+                                                                     {2, "MISSING", amber},
+                                                                     {3, "UNREADABLE", amber},
+                                                                     {4, "OK", std::nullopt}};
+    for (const auto& [row, status, colour] : marks) {
+        SCOPED_TRACE(status.toStdString());
+        EXPECT_EQ(table.item(row, 1)->text(), status);
+        EXPECT_FALSE(table.item(row, 1)->icon().isNull());
+        for (int column = 0; column < table.columnCount(); ++column) {
+            const QBrush foreground = table.item(row, column)->foreground();
+            if (colour)
+                EXPECT_EQ(foreground.color(), *colour);
+            else
+                EXPECT_EQ(foreground.style(), Qt::NoBrush);
+        }
+    }
+    EXPECT_NE(table.item(1, 1)->icon().cacheKey(), table.item(2, 1)->icon().cacheKey());
+    EXPECT_EQ(table.item(2, 1)->toolTip(), "No such file or directory");
+
+    const QString expected = Q(Sha256("alpha\n"));
+    const QString found = Q(Sha256("alpha, changed\n"));
+    EXPECT_EQ(Row(1).mid(2), QStringList({"SHA256", expected, found}));
+    EXPECT_EQ(table.item(1, 3)->toolTip(), expected);
+    EXPECT_EQ(table.item(1, 4)->toolTip(), found);
+    EXPECT_EQ(table.textElideMode(), Qt::ElideMiddle);
+    Control<QTableWidget>(window, "HFCL").selectRow(1);
+    table.findChild<QAction*>("HFCLCopy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "alpha.txt\tFAILED\tSHA256\t" + expected + "\t" + found);
+
+    // A column chosen sorts; the next check is in its lists' order again.
+    Control<QTableWidget>(window, "HFCL").sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(Row(0)[0], "alpha.txt");
+    window.ClearLog();
+    Verify({Q(dir.File("SHA256SUMS"))}, 2);
+    EXPECT_EQ(Row(0)[0], "zeta.txt");
+    EXPECT_EQ(Row(4)[0], "sub/beta.txt");
 }
 
 // The summary and the table then show nothing of an earlier check.

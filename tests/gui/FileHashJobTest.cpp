@@ -127,7 +127,7 @@ TEST_F(FileHashJob, AnUnreadableFileEndsTheJobWithItsErrorLogged) {
     HashFiles(2);
     EXPECT_EQ(Log(), QStringList({"Hashing file or file's...", "Cannot open file " + Q(missing)}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
-    EXPECT_EQ(progress, (std::vector<int>{33}));
+    EXPECT_EQ(progress, (std::vector<int>{33, 0})) << "a failed job empties its bar";
     EXPECT_EQ(Results().size(), 5);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.md5", "c.txt"}));
 }

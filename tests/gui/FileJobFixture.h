@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ inline std::string SomeBytes(std::size_t count, int seed) {
     for (std::size_t i = 0; i < count; ++i)
         bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 256);
     return bytes;
+}
+
+// A file large enough that a job on it can be watched and cancelled mid-file, written in large
+// blocks.
+inline std::string BigFile(const TempDir& dir, const std::string& name) {
+    constexpr std::size_t kBigFileBytes = 256u << 20;
+    std::string file = dir.File(name);
+    std::ofstream out(file, std::ios::binary);
+    const std::string block = SomeBytes(1 << 20, 9);
+    for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    return file;
 }
 
 // A page's file jobs driven on source files in a temporary folder: the selection dialog

@@ -20,22 +20,9 @@
 #include <QTableWidget>
 #include <QUrl>
 
-#include <fstream>
-
 namespace {
 
 constexpr int kRijndael = 6;
-constexpr std::size_t kBigFileBytes = 256u << 20;
-
-// A file of the given size, written in large blocks.
-std::string BigFile(const TempDir& dir, const std::string& name) {
-    std::string file = dir.File(name);
-    std::ofstream out(file, std::ios::binary);
-    const std::string block = SomeBytes(1 << 20, 9);
-    for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
-        out.write(block.data(), static_cast<std::streamsize>(block.size()));
-    return file;
-}
 
 class JobControl : public TFileJobFixture {
 protected:
@@ -89,10 +76,11 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
     prompts.AnswerConfirm(true);
     Click(&Control<QToolButton>(window, "SYE"));
     ASSERT_TRUE(WaitForProgress(51));
+    prompts.AnswerConfirm(true);
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(WaitForLastLine("Cancelled: 1 of 2 files done"));
     EXPECT_EQ(Log(), FileLines("Encrypting file:", small, small + ".vri") +
-                         QStringList{"Cancelled: 1 of 2 files done"});
+                         QStringList({"Encrypting file:", Q(big), "Cancelled: 1 of 2 files done"}));
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt", "small.txt.vri"}));
     EXPECT_EQ(Content(existing), "an existing target");
@@ -128,11 +116,12 @@ TEST_F(JobControl, JobsStartedBackToBackRunInTurnWithTheirLinesTogether) {
     Click(&Control<QToolButton>(window, "SYE"));
     Click(&Control<QToolButton>(window, "SYEPT"));
     Click(&Control<QToolButton>(window, "SYEPT"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Log().size() == 9; }, 20000));
-    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vri") +
-                         QStringList({"Cannot open file " + Q(missing), "Encrypting text",
-                                      "Complete!", "Encrypting text", "Complete!"}));
-    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Log().size() == 11; }, 20000));
+    EXPECT_EQ(Log(),
+              FileLines("Encrypting file:", a, a + ".vri") +
+                  QStringList({"Encrypting file:", Q(missing), "Cannot open file " + Q(missing),
+                               "Encrypting text", "Complete!", "Encrypting text", "Complete!"}));
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 10);
 }
 
 TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
@@ -146,6 +135,7 @@ TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
     EXPECT_EQ(Control<QLabel>(window, "HFProgress").text(), "waiting");
     EXPECT_TRUE(Control<QPushButton>(window, "HFCancel").isEnabled());
     Click(&Control<QPushButton>(window, "HFCancel"));
+    EXPECT_EQ(Control<QLabel>(window, "HFProgress").text(), "") << "dropped: it waits no more";
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Log().back(), "Cancelled: 0 of 1 files done");
     EXPECT_FALSE(std::filesystem::exists(dir.File("h.md5")));

@@ -1,5 +1,6 @@
 // Pictures of a file job under the user's control: the Symmetric page while a large file is
-// encrypted (bar within the file, progress text, Cancel enabled), and the log after a cancel.
+// encrypted (bar within the file, progress text, Cancel enabled) and its log then, and the log
+// after a cancel.
 // Run it under xvfb-run with the folder to write to.
 #include "support/Control.h"
 #include "support/Screenshot.h"
@@ -61,6 +62,11 @@ int main(int argc, char* argv[]) {
                          60000))
         return 1;
     Save(window, folder, QStringLiteral("job-in-progress"));
+    Control<QComboBox>(window, "CBLP").showPopup();
+    QTest::qWait(200);
+    QApplication::primaryScreen()->grabWindow(0).save(
+        folder.filePath(QStringLiteral("job-in-progress-log.png")));
+    Control<QComboBox>(window, "CBLP").hidePopup();
     Control<QPushButton>(window, "SYCancel").click();
     if (!QTest::qWaitFor([&] {
             return Control<QComboBox>(window, "CBLP").currentText().startsWith("Cancelled");

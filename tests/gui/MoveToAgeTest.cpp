@@ -140,7 +140,8 @@ TEST_F(MoveToAge, AWrongPagePassphraseNamesTheFileAndWritesNothing) {
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
     Run("SYMig");
 
-    EXPECT_EQ(Log(), QStringList{Q(legacy) + ": Invalid file format"});
+    EXPECT_EQ(Log(),
+              QStringList({"Moving file to age:", Q(legacy), Q(legacy) + ": Invalid file format"}));
     EXPECT_EQ(prompts.Messages(), QStringList{"These files already exist:\n\n" +
                                               Q(dir.File("photo.age")) + "\n\nReplace them?"});
     EXPECT_EQ(Content(dir.File("photo.age")), "an age file of the same name");
@@ -188,7 +189,8 @@ TEST_F(MoveToAge, ACancelMidFileLeavesNoOutputAndLogsTheFilesDone) {
     Control<QPushButton>(window, "SYCancel").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 20000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Log(), QStringList{"Cancelled: 0 of 1 files done"});
+    EXPECT_EQ(Log(),
+              QStringList({"Moving file to age:", Q(legacy), "Cancelled: 0 of 1 files done"}));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"large.vd"});
 }
 

@@ -13,14 +13,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -203,13 +206,28 @@ int main(int argc, char* argv[]) {
         }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
-    // The digest files just written checked as lists, one of them after its source changed.
+    // The digest files just written checked as lists, one of them after its source changed,
+    // with a SHA256SUMS that names both and a download that is not there.
+    const QString sums = work.filePath(QStringLiteral("SHA256SUMS"));
+    QByteArray sumsText;
+    for (const QString& source : sources) {
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        sumsText += QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex() +
+                    "  " + QFileInfo(source).fileName().toUtf8() + "\n";
+    }
+    sumsText += QByteArray(64, 'e') + "  debian-12.iso\n";
+    WriteFile(sums, sumsText);
     WriteFile(sources[0], QByteArray("changed since"));
-    prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5")};
+    prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5"),
+                     sums};
     Control<QToolButton>(window, "HSVL").click();
     if (!QTest::qWaitFor([&] { return !Control<QLabel>(window, "HFCLSummary").text().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files-list"));
+    Control<QTableWidget>(window, "HFCL").scrollToBottom();
+    Save(window, folder, QStringLiteral("hash-files-list-end"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });

@@ -20,6 +20,7 @@ public:
         TKind kind;
         QString title;
         QString message;
+        TDefaultAnswer byDefault = TDefaultAnswer::Yes; // of a confirmation
     };
     struct TDialogShown {
         QString name;
@@ -52,8 +53,8 @@ public:
         return messages;
     }
 
-    bool Confirm(const QString& message) override {
-        shown_.push_back({Confirmation, QStringLiteral("Confirm"), message});
+    bool Confirm(const QString& message, TDefaultAnswer byDefault = TDefaultAnswer::Yes) override {
+        shown_.push_back({Confirmation, QStringLiteral("Confirm"), message, byDefault});
         if (confirmAnswers_.empty()) {
             ADD_FAILURE() << "Unexpected confirmation: " << message.toStdString();
             return false;

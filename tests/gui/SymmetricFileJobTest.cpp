@@ -107,11 +107,11 @@ TEST_F(SymmetricFileJob, AFileThatCannotBeReadEndsTheJobWithItsErrorLogged) {
     Select({a, missing, c});
     Control<QProgressBar>(window, "PBSY").setValue(0);
     Encrypt();
-    EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".vd") +
-                         QStringList{"Cannot open file " + Q(missing)});
-    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 4);
-    EXPECT_EQ(progress, (std::vector<int>{33}));
-    EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 33);
+    EXPECT_EQ(Log(),
+              FileLines("Encrypting file:", a, a + ".vd") +
+                  QStringList({"Encrypting file:", Q(missing), "Cannot open file " + Q(missing)}));
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 6);
+    EXPECT_EQ(progress, (std::vector<int>{33, 0}));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.txt", "a.txt.vd", "c.txt"}));
     EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -128,7 +128,7 @@ TEST_F(SymmetricFileJob, ACipherTextTooShortEndsTheJobAndLeavesTheExistingOutput
     prompts.AnswerConfirm(true);
     Decrypt();
     EXPECT_EQ(Log(), FileLines("Decrypting file:", good, dir.File("good")) +
-                         QStringList{"Invalid file format"});
+                         QStringList({"Decrypting file:", Q(shortFile), "Invalid file format"}));
     EXPECT_EQ(Content(kept), "an existing file");
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"after.vd", "good", "good.vd", "short", "short.vd"}));
@@ -140,8 +140,8 @@ TEST_F(SymmetricFileJob, DecryptingANameWithoutExtensionRefusesToWriteOverItsInp
     Select({plain});
     prompts.AnswerConfirm(true); // going on with a file that is not of the method
     Decrypt();
-    EXPECT_EQ(Log(), QStringList{"Cannot create file " + Q(plain)});
-    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 0);
+    EXPECT_EQ(Log(), QStringList({"Decrypting file:", Q(plain), "Cannot create file " + Q(plain)}));
+    EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 2);
     EXPECT_EQ(Content(plain), content);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
 }
@@ -205,7 +205,7 @@ TEST_F(SymmetricFileJob, AWrongPassphraseIsNotTheJobsToDetect) {
         EXPECT_EQ(Content(dir.File("data")), Content(dir.File("check")));
         EXPECT_NE(Content(dir.File("data")), content);
     } catch (const std::exception& error) {
-        EXPECT_EQ(Log(), QStringList{error.what()});
+        EXPECT_EQ(Log(), QStringList({"Decrypting file:", Q(encrypted), error.what()}));
         EXPECT_EQ(Content(dir.File("data")), content);
     }
 }

@@ -200,7 +200,7 @@ TEST_F(ProgramLookup, SkipsFilesThatCannotRunAndTheCurrentDirectory) {
     Place(Q(dir.Path().string()), "Help");
     EXPECT_EQ(FindProgram("Help", beside, ".::bin"), "");
     std::filesystem::current_path(previous);
-    EXPECT_FALSE(StartProgram("no-such-velkora-program"));
+    EXPECT_FALSE(StartProgram("no-such-velkora-program", {}));
 }
 
 TEST(PaneText, LinesAreJoinedWithCrLfAsUtf8) {

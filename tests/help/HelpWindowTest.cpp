@@ -2,6 +2,7 @@
 // download line, the start page, the about box and exit.
 #include "HelpPages.h"
 #include "support/Control.h"
+#include "support/ProgramStarts.h"
 
 #include "../gui/ScriptedPrompts.h"
 
@@ -26,18 +27,6 @@
 #include <memory>
 
 namespace {
-
-// Runs the test in another current directory and comes back.
-class TCurrentDirectory {
-public:
-    explicit TCurrentDirectory(const QString& folder) : before_(QDir::currentPath()) {
-        EXPECT_TRUE(QDir::setCurrent(folder));
-    }
-    ~TCurrentDirectory() { QDir::setCurrent(before_); }
-
-private:
-    QString before_;
-};
 
 class HelpWindow : public testing::Test {
 protected:
@@ -113,6 +102,22 @@ TEST_F(HelpWindow, OpensIndexOfTheCurrentDirectoryWithOneItemInTheHistory) {
     EXPECT_EQ(Control<QComboBox>(*window, "CBURL").currentText(), pages.Path("index.htm"));
     EXPECT_EQ(Buttons(), kNeither);
     EXPECT_EQ(Shown(), "Index");
+}
+
+// As the workbench and the key manager start it: the tutorial shows, not the current folder's
+// index.htm, and the pages given make the whole history.
+TEST_F(HelpWindow, PagesGivenOpenInPlaceOfTheStartPage) {
+    const QString tutorial = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
+    TVkH started(prompts, QStringList{tutorial});
+    EXPECT_EQ(Control<TWebBrowser>(started, "CWB").LocationName(), "Velkora tutorial");
+    EXPECT_EQ(Control<QComboBox>(started, "CBURL").itemText(0), tutorial);
+    EXPECT_EQ(Control<QComboBox>(started, "CBURL").count(), 1);
+
+    TVkH twoPages(prompts, QStringList{pages.Path("b.htm"), pages.Path("d.htm")});
+    EXPECT_EQ(Control<TWebBrowser>(twoPages, "CWB").LocationName(), "Page D");
+    Control<QToolButton>(twoPages, "TBBack").click();
+    EXPECT_EQ(Control<TWebBrowser>(twoPages, "CWB").LocationName(), "Page B");
+    EXPECT_FALSE(Control<QToolButton>(twoPages, "TBBack").isEnabled());
 }
 
 TEST_F(HelpWindow, BackAndNextWalkTheHistory) {

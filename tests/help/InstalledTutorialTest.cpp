@@ -1,4 +1,5 @@
 #include "help/Vkdehelp1.h"
+#include "ui/ProgramStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,4 +34,15 @@ TEST(StartPage, FallsBackToTheInstalledTutorialAfterTheCurrentDirectoryAndBeside
     EXPECT_EQ(StartPage(current.path(), program), beside);
     WritePage(current.filePath("index.htm"));
     EXPECT_EQ(StartPage(current.path(), program), current.filePath("index.htm"));
+}
+
+// The page the workbench and the key manager start Help on: no current directory plays a part.
+TEST(TutorialPage, IsTheTutorialBesideTheProgramElseTheInstalledOne) {
+    QTemporaryDir prefix;
+    const QString program = prefix.filePath("lib/velkora");
+    const QString installed = prefix.filePath("share/velkora/tutorial/index.htm");
+    WritePage(installed);
+    EXPECT_EQ(TutorialPage(program), installed);
+    WritePage(program + "/tutorial/index.htm");
+    EXPECT_EQ(TutorialPage(program), program + "/tutorial/index.htm");
 }

@@ -8,7 +8,9 @@
 #include "support/JobWait.h"
 #include "support/SeededRandom.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -158,7 +160,42 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// Cancel and Escape stop the generation at its next prime: the window's keys and edits stay.
+// While a generation runs its progress text is the description screen readers find, and Tab
+// reaches Cancel.
+TEST_F(KeyManager, TheProgressTextReachesScreenReadersAndTabReachesCancel) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    std::atomic<int> primes = 0;
+    std::atomic<bool> released = false;
+    window.SetOnGenerationProgress([&](TComponent*, bool&) {
+        if (++primes < 2)
+            return;
+        for (int wait = 0; !released && wait < 10000; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
+    Click("KG");
+    QLabel& text = Control<QLabel>(window, "KGProgress");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.text().startsWith("Prime 1 found"); }, 20000));
+    const auto description = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+    };
+    EXPECT_EQ(description(&text), text.text());
+    EXPECT_EQ(description(&Control<QProgressBar>(window, "PBKG")), text.text());
+
+    QPushButton& cancel = Control<QPushButton>(window, "KGCancel");
+    Find<QLineEdit>("PTI")->setFocus();
+    for (int tab = 0; tab < 50 && QApplication::focusWidget() != &cancel; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &cancel);
+    QTest::keyClick(&cancel, Qt::Key_Space);
+    released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
+    EXPECT_EQ(description(&text), "");
+}
+
+// Cancel, and Escape once confirmed, stop the generation at its next prime: the window's keys
+// and edits stay.
 TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -178,10 +215,12 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         Click("KG");
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancel.load(); }, 20000));
         EXPECT_TRUE(Control<QPushButton>(window, "KGCancel").isEnabled());
-        if (escape)
+        if (escape) {
+            prompts.AnswerConfirm(true);
             QTest::keyClick(&window, Qt::Key_Escape);
-        else
+        } else {
             Control<QPushButton>(window, "KGCancel").click();
+        }
         clicked = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
         EXPECT_FALSE(Control<QPushButton>(window, "KGCancel").isEnabled());
@@ -191,7 +230,10 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         EXPECT_EQ(window.KeyPair().KeySize(), aks128);
         Control<TSimpleStatusBar>(window, "RSB").SetSimpleText({});
     }
-    EXPECT_TRUE(prompts.Shown().empty());
+    // Only Escape asks, No being the default.
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].message, "Cancel the running job?");
+    EXPECT_EQ(prompts.Shown()[0].byDefault, TPrompts::TDefaultAnswer::No);
 }
 
 TEST_F(KeyManager, AFailedGenerationLeavesItsMessageInTheStatusBarAndTheEditsAsTheyWere) {

@@ -5,12 +5,13 @@
 #include "support/Control.h"
 
 #include "support/MenuExpectations.h"
+#include "support/ProgramStarts.h"
 #include "ui/FileDialog.h"
-#include "ui/ProgramStart.h"
 #include "workbench/Vkabt.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -332,28 +333,20 @@ TEST_F(KeyManager, ExitButtonAndMenuItemCloseTheWindow) {
     }
 }
 
-// The tutorial is looked up as the program "Help" beside this program and along PATH; the
-// lookup is checked here without starting anything.
-TEST(KeyManagerTutorial, StartsTheHelpViewerFoundBesideTheProgram) {
-    TempDir dir;
-    const std::string help = dir.File("Help");
-    WriteAllBytes(help, {'#', '!'});
-    ::chmod(help.c_str(), 0755);
-    QStringList found;
-    const auto lookUp = [&](const QString& name) {
-        found << FindProgram(name, QString::fromStdString(dir.Path().string()), QString());
-        return !found.back().isEmpty();
-    };
+// Help opens the tutorial's own first page, found beside the program, not an index.htm of the
+// folder the key manager was started from.
+TEST(KeyManagerTutorial, StartsHelpOnTheTutorialsOwnPage) {
+    TempDir elsewhere;
+    WriteAllBytes(elsewhere.File("index.htm"), {'<', 'p', '>'});
+    TCurrentDirectory inElsewhere(QString::fromStdString(elsewhere.Path().string()));
+    TStartedPrograms programs;
     TScriptedPrompts prompts;
-    TRSAKM window(prompts, lookUp);
+    TRSAKM window(prompts, programs.Starter());
     Control<QAction>(window, "Tutorial1").trigger();
-    EXPECT_EQ(found, QStringList{QString::fromStdString(help)});
-    EXPECT_TRUE(prompts.Shown().empty());
-
-    // Not found: nothing is shown.
-    std::filesystem::remove(help);
-    Control<QAction>(window, "Tutorial1").trigger();
-    EXPECT_EQ(found.back(), "");
+    const QString page = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
+    EXPECT_EQ(programs.Started(),
+              (std::vector<TStartedPrograms::TStart>{{"Help", QStringList{page}}}));
+    EXPECT_TRUE(QFileInfo(page).isFile());
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
