@@ -165,9 +165,9 @@ void CipherStreamCBC(const TLbBlockCipher& cipher, TStream& input, TStream& outp
 }
 
 void CipherFile(const std::string& inputName, const std::string& outputName,
-                const TStreamRoutine& routine) {
+                const TStreamRoutine& routine, TSafeFileStream::TReplace replace) {
     TFileStream input(inputName, fmOpenRead | fmShareDenyWrite);
-    TSafeFileStream output(outputName, &input);
+    TSafeFileStream output(outputName, &input, TSafeFileStream::kShared, replace);
     routine(input, output);
     output.Commit();
 }

@@ -10,7 +10,6 @@
 #include "cli/StopSignals.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
@@ -126,18 +125,6 @@ EachFileWithProgress(const std::vector<std::string>& files, Console& console,
     });
 }
 
-// While it lives, new files are created for their owner only.
-class PrivateFileMask {
-public:
-    PrivateFileMask() : previous_(::umask(077)) {}
-    ~PrivateFileMask() { ::umask(previous_); }
-    PrivateFileMask(const PrivateFileMask&) = delete;
-    PrivateFileMask& operator=(const PrivateFileMask&) = delete;
-
-private:
-    mode_t previous_;
-};
-
 std::string CreatedLine() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -156,8 +143,8 @@ std::string CreatedLine() {
 void WriteIdentityFile(const std::string& name, const std::string& text) {
     if (std::filesystem::exists(name))
         throw UsageError(name + " exists; age-keygen never replaces an identity file");
-    PrivateFileMask mask;
-    TSafeFileStream file(name);
+    TSafeFileStream file(name, nullptr, TSafeFileStream::kOwnerOnly,
+                         TSafeFileStream::kKeepExisting);
     file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
     file.Commit();
 }
@@ -219,9 +206,11 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
                 std::string output =
                     options.output.empty() ? input + kAgeExtension : options.output;
                 RefuseExistingOutput(input, output, options.force);
-                CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-                    age::AgeEncryptStream(in, out, recipients.Pointers(), age.armor);
-                });
+                CipherFileWithProgress(input, output, OutputReplace(options.force), bar,
+                                       [&](TStream& in, TStream& out) {
+                                           age::AgeEncryptStream(in, out, recipients.Pointers(),
+                                                                 age.armor);
+                                       });
                 return output;
             });
     }
@@ -230,9 +219,10 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
         options.files, console, [&](const std::string& input, ProgressBar& bar) {
             std::string output = options.output.empty() ? DecryptedName(input) : options.output;
             RefuseExistingOutput(input, output, options.force);
-            CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-                age::AgeDecryptStream(in, out, identities.Pointers());
-            });
+            CipherFileWithProgress(input, output, OutputReplace(options.force), bar,
+                                   [&](TStream& in, TStream& out) {
+                                       age::AgeDecryptStream(in, out, identities.Pointers());
+                                   });
             return output;
         });
 }
@@ -321,7 +311,8 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
                     ProgressStream watched(in, bar);
                     method->CipherStream(watched, out, keys, false);
                 },
-                recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); });
+                recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); },
+                OutputReplace(legacy.force));
             return output;
         });
 }

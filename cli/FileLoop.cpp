@@ -1,6 +1,7 @@
 #include "cli/FileLoop.h"
 
 #include "cli/StopSignals.h"
+#include "platform/Exceptions.h"
 
 #include <exception>
 #include <filesystem>
@@ -41,6 +42,10 @@ ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std
         try {
             if (!work(files[i]))
                 status = kFileFailed;
+        } catch (const EFileExists& exists) {
+            bar.Clear();
+            ReportFailure(console, files[i], exists.FileName() + " " + kNotOverwritten);
+            status = kFileFailed;
         } catch (const std::exception& error) {
             bar.Clear();
             ReportFailure(console, files[i], error.what());

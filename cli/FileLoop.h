@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/Progress.h"
+#include "platform/Streams.h"
 
 #include <functional>
 #include <string>
@@ -25,6 +26,13 @@ bool MayWriteOutput(const std::string& output, bool force, const std::string& in
 
 // Raises an error naming `output` when it may not be written.
 void RefuseExistingOutput(const std::string& input, const std::string& output, bool force);
+
+// How an output takes its name: without --force it never replaces a file, not even one made
+// while the work ran (by another veltool on the same output). ForEachFile reports that as an
+// existing output.
+inline TSafeFileStream::TReplace OutputReplace(bool force) {
+    return force ? TSafeFileStream::kReplaceExisting : TSafeFileStream::kKeepExisting;
+}
 
 // Runs the work on every file in turn with the progress bar on the current file. A file whose
 // work raises, or returns false, makes the result kFileFailed; a raised error is reported on its

@@ -82,11 +82,15 @@ ProgressStream::ProgressStream(TStream& source, ProgressBar& bar)
       }) {}
 
 void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
-                            ProgressBar& bar, const TStreamRoutine& routine) {
-    CipherFile(inputName, outputName, [&](TStream& input, TStream& output) {
-        ProgressStream watched(input, bar);
-        routine(watched, output);
-    });
+                            TSafeFileStream::TReplace replace, ProgressBar& bar,
+                            const TStreamRoutine& routine) {
+    CipherFile(
+        inputName, outputName,
+        [&](TStream& input, TStream& output) {
+            ProgressStream watched(input, bar);
+            routine(watched, output);
+        },
+        replace);
 }
 
 } // namespace velcli

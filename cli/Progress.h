@@ -62,6 +62,7 @@ public:
 // routine that reads the input through a ProgressStream: the one way a command shows how far
 // a file has got.
 void CipherFileWithProgress(const std::string& inputName, const std::string& outputName,
-                            ProgressBar& bar, const TStreamRoutine& routine);
+                            TSafeFileStream::TReplace replace, ProgressBar& bar,
+                            const TStreamRoutine& routine);
 
 } // namespace velcli

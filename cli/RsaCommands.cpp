@@ -61,9 +61,9 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
                                    : encrypt               ? velapp::RsaEncryptedFileName(input)
                                                            : velapp::DecryptedFileName(input);
         RefuseExistingOutput(input, output, options.force);
-        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-            RSAEncryptStream(in, out, *key, encrypt);
-        });
+        CipherFileWithProgress(
+            input, output, OutputReplace(options.force), bar,
+            [&](TStream& in, TStream& out) { RSAEncryptStream(in, out, *key, encrypt); });
         bar.Clear();
         console.out << output << std::endl;
         return true;
@@ -118,7 +118,8 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
             key.SetPassphrase((isPublic ? publicPassphrase : privatePassphrase).Text());
             // A private key is its owner's alone.
             TSafeFileStream file(name, nullptr,
-                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly);
+                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly,
+                                 OutputReplace(options.force));
             key.StoreToStream(file);
             file.Commit();
             console.out << name << std::endl;

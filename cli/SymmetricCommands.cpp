@@ -52,9 +52,9 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
-        CipherFileWithProgress(input, output, bar, [&](TStream& in, TStream& out) {
-            method.CipherStream(in, out, keys, encrypt);
-        });
+        CipherFileWithProgress(
+            input, output, OutputReplace(options.force), bar,
+            [&](TStream& in, TStream& out) { method.CipherStream(in, out, keys, encrypt); });
         bar.Clear();
         console.out << output << std::endl;
         return true;
