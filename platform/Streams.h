@@ -28,6 +28,9 @@ public:
     // Reads exactly count bytes or raises EReadError.
     void ReadBuffer(void* buffer, int32_t count);
     void WriteBuffer(const void* buffer, int32_t count);
+    // The same for counts beyond 32 bits.
+    void ReadBytes(void* buffer, std::size_t count);
+    void WriteBytes(const void* buffer, std::size_t count);
     // Copies count bytes from the source's position; a count of 0 copies the whole source
     // from its start. Returns the number of bytes copied.
     int64_t CopyFrom(TStream& source, int64_t count);
