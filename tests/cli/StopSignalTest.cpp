@@ -66,27 +66,28 @@ TEST(StopSignals, StopTheFileBeingWrittenAndLeaveNoPartialOutput) {
         int signal;
         std::vector<std::string> arguments;
     } cases[] = {
-        {SIGINT, aes}, {SIGTERM, {"encrypt", "-m", "bf", "--pass-env", "VT_PASS", "small", "big"}},
+        {SIGINT, aes},
+        {SIGTERM, {"encrypt", "-m", "bf", "--pass-env", "VT_PASS", "small", "big"}},
         {SIGHUP, aes},  // the terminal closed
-        {SIGQUIT, aes}, // Ctrl-\
+        {SIGQUIT, aes}, // the keyboard's quit key
     };
-        for (const auto& c
-             : cases){SCOPED_TRACE(c.arguments[2] + " " + std::to_string(c.signal));
-    TempDir dir;
-    std::filesystem::create_hard_link(bigFiles.File("big"), dir.File("big"));
-    std::ofstream(dir.File("small")) << "done before the signal";
-    const ProcessResult result = SignalWhenWriting(dir, c.arguments, c.signal);
-    EXPECT_EQ(result.status, 128 + c.signal);
-    EXPECT_NE(result.err.find("veltool: cancelled"), std::string::npos) << result.err;
-    EXPECT_FALSE(HasPartFile(dir));
-    std::size_t outputs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_NE(name.rfind("big.", 0), 0u) << name; // nothing for the big file
-        outputs += name.rfind("small.", 0) == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[2] + " " + std::to_string(c.signal));
+        TempDir dir;
+        std::filesystem::create_hard_link(bigFiles.File("big"), dir.File("big"));
+        std::ofstream(dir.File("small")) << "done before the signal";
+        const ProcessResult result = SignalWhenWriting(dir, c.arguments, c.signal);
+        EXPECT_EQ(result.status, 128 + c.signal);
+        EXPECT_NE(result.err.find("veltool: cancelled"), std::string::npos) << result.err;
+        EXPECT_FALSE(HasPartFile(dir));
+        std::size_t outputs = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name.rfind("big.", 0), 0u) << name; // nothing for the big file
+            outputs += name.rfind("small.", 0) == 0;
+        }
+        EXPECT_EQ(outputs, 1u); // the small file's output stays
     }
-    EXPECT_EQ(outputs, 1u); // the small file's output stays
-}
 }
 
 // Killed outright, mid-job, a run has not named its output yet: nothing is left, not even a
