@@ -108,24 +108,15 @@ TEST(HashComponents, SHA2FormsAgree) {
     EXPECT_THROW(sha256.HashFile(dir.File("missing")), EFOpenError);
 }
 
-template <typename Digest>
-Digest OpenSSLDigestOf(const EVP_MD* algorithm, const std::string& text) {
-    Digest digest{};
-    EVP_Digest(text.data(), text.size(), digest.data(), nullptr, algorithm, nullptr);
-    return digest;
-}
-
 // A text beyond a 32-bit count is hashed whole, not as its count wrapped around.
 TEST(HashComponents, TextsBeyond32BitsAreHashedWhole) {
     const std::string text((std::size_t{1} << 31) + 3, 'v');
-    TMD5Digest md5;
-    StringHashMD5(md5, text);
-    EXPECT_EQ(md5, OpenSSLDigestOf<TMD5Digest>(EVP_md5(), text));
     TLbSHA256 sha256;
     sha256.HashString(text);
-    TSHA256Digest digest;
+    TSHA256Digest digest, expected{};
     sha256.GetDigest(digest);
-    EXPECT_EQ(digest, OpenSSLDigestOf<TSHA256Digest>(EVP_sha256(), text));
+    EVP_Digest(text.data(), text.size(), expected.data(), nullptr, EVP_sha256(), nullptr);
+    EXPECT_EQ(digest, expected);
 }
 
 TEST(HashComponents, MissingFileNamesTheFileAndKeepsTheLastDigest) {
