@@ -69,9 +69,10 @@ std::array<uint8_t, 32> DigestOfPlainText(TStream& ageFile, const FileKey& fileK
 PlainSample MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
                              const LegacyDecryptor& decrypt,
                              const std::vector<const Recipient*>& recipients,
-                             const TProgressStream::TWatcher& readBackWatch) {
+                             const TProgressStream::TWatcher& readBackWatch,
+                             TSafeFileStream::TReplace replace) {
     TFileStream legacy(legacyName, fmOpenRead | fmShareDenyWrite);
-    TSafeFileStream output(ageName, &legacy);
+    TSafeFileStream output(ageName, &legacy, TSafeFileStream::kShared, replace);
     AgeWriter writer(output, recipients, false);
     DigestingStream plain(writer);
     decrypt(legacy, plain);

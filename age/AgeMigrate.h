@@ -43,13 +43,15 @@ using LegacyDecryptor = std::function<void(TStream& input, TStream& output)>;
 // decrypted in full, and only when its plain bytes match what went in does it take the target
 // name. The legacy file is only read. Any failure leaves no output and an existing target
 // unchanged. `readBackWatch`, when given, is told after each read of the new file how far the
-// reading back has got; it may raise to stop the move, as any failure does.
+// reading back has got; it may raise to stop the move, as any failure does. `replace` says
+// whether the new file may replace one of its name.
 // Reading back proves only that the new file holds what the legacy routine gave: the legacy
 // formats have no check value, so a wrong passphrase may give noise. The plain text's first
 // chunk is returned for the caller to judge.
 PlainSample MigrateFileToAge(const std::string& legacyName, const std::string& ageName,
                              const LegacyDecryptor& decrypt,
                              const std::vector<const Recipient*>& recipients,
-                             const TProgressStream::TWatcher& readBackWatch = {});
+                             const TProgressStream::TWatcher& readBackWatch = {},
+                             TSafeFileStream::TReplace replace = TSafeFileStream::kReplaceExisting);
 
 } // namespace age

@@ -5,6 +5,7 @@
 #include "platform/SecureRandom.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 TProgressProc LbOnProgress = nullptr;
@@ -23,8 +24,16 @@ bool ProgressWanted() {
     return LbOnProgress != nullptr && LbProgressSize > 0;
 }
 
+// The callback takes 32-bit figures: those of a larger file are scaled down alike, so the part
+// done stays right.
 void ReportProgress(TStream& input) {
-    LbOnProgress(static_cast<int32_t>(input.Position()), static_cast<int32_t>(input.Size()));
+    int64_t position = input.Position();
+    int64_t size = input.Size();
+    while (size > std::numeric_limits<int32_t>::max()) {
+        position >>= 1;
+        size >>= 1;
+    }
+    LbOnProgress(static_cast<int32_t>(position), static_cast<int32_t>(size));
 }
 
 void FinalProgress(TStream& input) {
@@ -165,9 +174,9 @@ void CipherStreamCBC(const TLbBlockCipher& cipher, TStream& input, TStream& outp
 }
 
 void CipherFile(const std::string& inputName, const std::string& outputName,
-                const TStreamRoutine& routine) {
+                const TStreamRoutine& routine, TSafeFileStream::TReplace replace) {
     TFileStream input(inputName, fmOpenRead | fmShareDenyWrite);
-    TSafeFileStream output(outputName, &input);
+    TSafeFileStream output(outputName, &input, TSafeFileStream::kShared, replace);
     routine(input, output);
     output.Commit();
 }

@@ -31,10 +31,12 @@ void CipherStreamCBC(const TLbBlockCipher& cipher, TStream& input, TStream& outp
 
 using TStreamRoutine = std::function<void(TStream& input, TStream& output)>;
 
-// Runs a stream routine from one file into another. The output replaces its file only when
-// the routine succeeded; the same file as input and output raises "Cannot create file".
+// Runs a stream routine from one file into another. The output takes its name only when the
+// routine succeeded, replacing a file of that name only when `replace` allows; the same file as
+// input and output raises "Cannot create file".
 void CipherFile(const std::string& inputName, const std::string& outputName,
-                const TStreamRoutine& routine);
+                const TStreamRoutine& routine,
+                TSafeFileStream::TReplace replace = TSafeFileStream::kReplaceExisting);
 
 // A stream routine over a text's bytes; what it writes, as a text.
 std::string RunOnString(const std::string& input, const TStreamRoutine& routine);

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstring>
+#include <limits>
 
 // ---- TLbCipher ----
 
@@ -37,11 +38,14 @@ uint32_t ThroughStreams(TLbCipher& cipher, TStreamOperation operation, const voi
                         uint32_t inputSize, void* output) {
     TMemoryStream source;
     source.SetSize(inputSize);
-    source.WriteBuffer(input, static_cast<int32_t>(inputSize));
+    source.WriteBytes(input, inputSize);
     source.SetPosition(0);
     TMemoryStream result;
     (cipher.*operation)(source, result);
     result.SetPosition(0);
+    // The size returned has 32 bits: an output beyond them could not be told, so none is written.
+    if (result.Size() > std::numeric_limits<uint32_t>::max())
+        throw EWriteError();
     const auto size = static_cast<uint32_t>(result.Size());
     if (size > 0)
         std::memcpy(output, result.Memory(), size);

@@ -6,7 +6,7 @@
 namespace {
 
 void WriteText(TMemoryStream& stream, const std::string& text) {
-    stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    stream.WriteBytes(text.data(), text.size());
     stream.SetPosition(0);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cipher/LbKeys.h"
+#include "platform/Pieces.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -96,6 +98,27 @@ void StringHashLMD(void* digest, int32_t digestSize, const std::string& text);
 
 void HashELF(int32_t& hash, const void* bytes, int32_t count);
 void StringHashELF(int32_t& hash, const std::string& text);
+
+// A digest of bytes of any count through its Init, Update and Finalize, Update getting pieces
+// a 32-bit count can hold.
+template <typename Context, typename Digest, void (*Init)(Context&),
+          void (*Update)(Context&, const void*, int32_t), void (*Finalize)(Context&, Digest&)>
+void HashAnyCount(Digest& digest, const void* bytes, std::size_t count) {
+    Context context;
+    Init(context);
+    ForEachPiece(count, [&context, bytes](std::size_t offset, int32_t piece) {
+        Update(context, static_cast<const uint8_t*>(bytes) + offset, piece);
+    });
+    Finalize(context, digest);
+}
+inline constexpr auto HashAnyCountMD5 =
+    HashAnyCount<TMD5State, TMD5Digest, InitMD5, UpdateMD5, FinalizeMD5>;
+inline constexpr auto HashAnyCountSHA1 =
+    HashAnyCount<TSHA1Context, TSHA1Digest, InitSHA1, UpdateSHA1, FinalizeSHA1>;
+inline constexpr auto HashAnyCountSHA256 =
+    HashAnyCount<TSHA256Context, TSHA256Digest, InitSHA256, UpdateSHA256, FinalizeSHA256>;
+inline constexpr auto HashAnyCountSHA512 =
+    HashAnyCount<TSHA512Context, TSHA512Digest, InitSHA512, UpdateSHA512, FinalizeSHA512>;
 
 // Rotation left by count mod 32.
 inline uint32_t RolX(uint32_t value, uint32_t count) {

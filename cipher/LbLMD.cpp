@@ -164,14 +164,24 @@ void FinalizeLMD(TLMDState& state, void* digest, int32_t digestSize) {
         std::memcpy(digest, encrypted, static_cast<std::size_t>(std::min(digestSize, 256)));
 }
 
-void HashLMD(void* digest, int32_t digestSize, const void* bytes, int32_t count) {
+namespace {
+
+void HashAnyCountLMD(void* digest, int32_t digestSize, const void* bytes, std::size_t count) {
     TLMDState state;
     const TWipeOnExit wipe([&] { SecureZero(&state, sizeof state); });
     InitLMD(state);
-    UpdateLMD(state, bytes, count);
+    ForEachPiece(count, [&state, bytes](std::size_t offset, int32_t piece) {
+        UpdateLMD(state, static_cast<const uint8_t*>(bytes) + offset, piece);
+    });
     FinalizeLMD(state, digest, digestSize);
 }
 
+} // namespace
+
+void HashLMD(void* digest, int32_t digestSize, const void* bytes, int32_t count) {
+    HashAnyCountLMD(digest, digestSize, bytes, static_cast<std::size_t>(std::max(count, 0)));
+}
+
 void StringHashLMD(void* digest, int32_t digestSize, const std::string& text) {
-    HashLMD(digest, digestSize, text.data(), static_cast<int32_t>(text.size()));
+    HashAnyCountLMD(digest, digestSize, text.data(), text.size());
 }

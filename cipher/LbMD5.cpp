@@ -188,5 +188,5 @@ void HashMD5(TMD5Digest& digest, const void* bytes, int32_t count) {
 }
 
 void StringHashMD5(TMD5Digest& digest, const std::string& text) {
-    HashMD5(digest, text.data(), static_cast<int32_t>(text.size()));
+    HashAnyCountMD5(digest, text.data(), text.size());
 }

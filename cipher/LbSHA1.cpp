@@ -118,5 +118,5 @@ void HashSHA1(TSHA1Digest& digest, const void* bytes, int32_t count) {
 }
 
 void StringHashSHA1(TSHA1Digest& digest, const std::string& text) {
-    HashSHA1(digest, text.data(), static_cast<int32_t>(text.size()));
+    HashAnyCountSHA1(digest, text.data(), text.size());
 }

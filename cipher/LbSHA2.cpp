@@ -60,7 +60,7 @@ void HashSHA256(TSHA256Digest& digest, const void* bytes, int32_t count) {
 }
 
 void StringHashSHA256(TSHA256Digest& digest, const std::string& text) {
-    HashSHA256(digest, text.data(), static_cast<int32_t>(text.size()));
+    HashAnyCountSHA256(digest, text.data(), text.size());
 }
 
 void InitSHA512(TSHA512Context& context) {
@@ -80,5 +80,5 @@ void HashSHA512(TSHA512Digest& digest, const void* bytes, int32_t count) {
 }
 
 void StringHashSHA512(TSHA512Digest& digest, const std::string& text) {
-    HashSHA512(digest, text.data(), static_cast<int32_t>(text.size()));
+    HashAnyCountSHA512(digest, text.data(), text.size());
 }

@@ -48,13 +48,13 @@ protected:
 
 // The digest components differ only in their algorithm: how to hash bytes and how to hash the
 // rest of a stream through the component's buffer.
-template <typename Digest, void (*HashBytes)(Digest&, const void*, int32_t),
+template <typename Digest, void (*HashBytes)(Digest&, const void*, std::size_t),
           void (*HashRest)(Digest&, TStream&, uint8_t*, int32_t)>
 class TLbDigestHash : public TLbHash {
 public:
     using TLbHash::TLbHash;
     void HashBuffer(const void* bytes, uint32_t count) override {
-        HashBytes(digest_, bytes, static_cast<int32_t>(count));
+        HashBytes(digest_, bytes, count);
     }
     // Opens the file shared with other readers and writers and hashes it through the (virtual)
     // stream hashing.
@@ -69,7 +69,7 @@ public:
         digest_ = digest;
     }
     void HashString(const std::string& text) override {
-        HashBytes(digest_, text.data(), static_cast<int32_t>(text.size()));
+        HashBytes(digest_, text.data(), text.size());
     }
     void GetDigest(Digest& digest) const { digest = digest_; }
 
@@ -77,22 +77,22 @@ private:
     Digest digest_ = {};
 };
 
-class TLbMD5 : public TLbDigestHash<TMD5Digest, HashMD5, HashStreamMD5> {
+class TLbMD5 : public TLbDigestHash<TMD5Digest, HashAnyCountMD5, HashStreamMD5> {
 public:
     using TLbDigestHash::TLbDigestHash;
 };
 
-class TLbSHA1 : public TLbDigestHash<TSHA1Digest, HashSHA1, HashStreamSHA1> {
+class TLbSHA1 : public TLbDigestHash<TSHA1Digest, HashAnyCountSHA1, HashStreamSHA1> {
 public:
     using TLbDigestHash::TLbDigestHash;
 };
 
-class TLbSHA256 : public TLbDigestHash<TSHA256Digest, HashSHA256, HashStreamSHA256> {
+class TLbSHA256 : public TLbDigestHash<TSHA256Digest, HashAnyCountSHA256, HashStreamSHA256> {
 public:
     using TLbDigestHash::TLbDigestHash;
 };
 
-class TLbSHA512 : public TLbDigestHash<TSHA512Digest, HashSHA512, HashStreamSHA512> {
+class TLbSHA512 : public TLbDigestHash<TSHA512Digest, HashAnyCountSHA512, HashStreamSHA512> {
 public:
     using TLbDigestHash::TLbDigestHash;
 };

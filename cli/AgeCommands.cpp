@@ -12,7 +12,6 @@
 #include "cli/StopSignals.h"
 
 #include <CLI/CLI.hpp>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
@@ -132,18 +131,6 @@ EachFileWithProgress(const std::vector<std::string>& files, Console& console,
     });
 }
 
-// While it lives, new files are created for their owner only.
-class PrivateFileMask {
-public:
-    PrivateFileMask() : previous_(::umask(077)) {}
-    ~PrivateFileMask() { ::umask(previous_); }
-    PrivateFileMask(const PrivateFileMask&) = delete;
-    PrivateFileMask& operator=(const PrivateFileMask&) = delete;
-
-private:
-    mode_t previous_;
-};
-
 std::string CreatedLine() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -162,8 +149,8 @@ std::string CreatedLine() {
 void WriteIdentityFile(const std::string& name, const std::string& text) {
     if (std::filesystem::exists(name))
         throw UsageError(name + " exists; age-keygen never replaces an identity file");
-    PrivateFileMask mask;
-    TSafeFileStream file(name);
+    TSafeFileStream file(name, nullptr, TSafeFileStream::kOwnerOnly,
+                         TSafeFileStream::kKeepExisting);
     age::WriteBytes(file, text.data(), text.size());
     file.Commit();
 }
@@ -247,10 +234,11 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
                 std::string output =
                     OutputNameOf(options.output, input, [&] { return input + kAgeExtension; });
                 RefuseExistingOutput(input, output, options.force);
-                CipherWithProgress(
-                    console, input, output, bar, streamed, [&](TStream& in, TStream& out) {
-                        age::AgeEncryptStream(in, out, recipients.Pointers(), age.armor);
-                    });
+                CipherWithProgress(console, input, output, bar, streamed,
+                                   OutputReplace(options.force), [&](TStream& in, TStream& out) {
+                                       age::AgeEncryptStream(in, out, recipients.Pointers(),
+                                                             age.armor);
+                                   });
                 return output;
             });
     }
@@ -260,7 +248,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
             std::string output =
                 OutputNameOf(options.output, input, [&] { return DecryptedName(input); });
             RefuseExistingOutput(input, output, options.force);
-            CipherWithProgress(console, input, output, bar, streamed,
+            CipherWithProgress(console, input, output, bar, streamed, OutputReplace(options.force),
                                [&](TStream& in, TStream& out) {
                                    age::AgeDecryptStream(in, out, identities.Pointers());
                                });
@@ -349,7 +337,8 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
                     ProgressStream watched(in, bar);
                     method->CipherStream(watched, out, keys, false);
                 },
-                recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); });
+                recipients.Pointers(), [](int64_t, int64_t) { StopIfSignalled(); },
+                OutputReplace(legacy.force));
             bar.Clear();
             TellContentKind(console, input, sample);
             moved = true;

@@ -2,6 +2,7 @@
 
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <exception>
@@ -51,6 +52,10 @@ ExitStatus ForEachFile(Console& console, ProgressBar& bar, const std::vector<std
         try {
             if (!work(files[i]))
                 status = kFileFailed;
+        } catch (const EFileExists& exists) {
+            bar.Clear();
+            ReportFailure(console, files[i], exists.FileName() + " " + kNotOverwritten);
+            status = kFileFailed;
         } catch (const std::exception& error) {
             bar.Clear();
             ReportFailure(console, files[i], error.what());

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/Progress.h"
+#include "platform/Streams.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +30,13 @@ void RefuseExistingOutput(const std::string& input, const std::string& output, b
 
 // Clears the bar and prints the name of a finished output, unless it went to standard output.
 void ReportOutput(Console& console, ProgressBar& bar, const std::string& output);
+
+// How an output takes its name: without --force it never replaces a file, not even one made
+// while the work ran (by another veltool on the same output). ForEachFile reports that as an
+// existing output.
+inline TSafeFileStream::TReplace OutputReplace(bool force) {
+    return force ? TSafeFileStream::kReplaceExisting : TSafeFileStream::kKeepExisting;
+}
 
 // Runs the work on every file in turn with the progress bar on the current file. A file whose
 // work raises, or returns false, makes the result kFileFailed; a raised error is reported on its

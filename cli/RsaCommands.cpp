@@ -63,7 +63,7 @@ ExitStatus RunRsaFiles(const RsaOptions& options, Console& console, bool encrypt
         });
         RefuseExistingOutput(input, output, options.force);
         CipherWithProgress(
-            console, input, output, bar, LegacyStandardInput(encrypt),
+            console, input, output, bar, LegacyStandardInput(encrypt), OutputReplace(options.force),
             [&](TStream& in, TStream& out) { RSAEncryptStream(in, out, *key, encrypt); });
         ReportOutput(console, bar, output);
         return true;
@@ -119,7 +119,8 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
             key.SetPassphrase((isPublic ? publicPassphrase : privatePassphrase).Text());
             // A private key is its owner's alone.
             TSafeFileStream file(name, nullptr,
-                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly);
+                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly,
+                                 OutputReplace(options.force));
             key.StoreToStream(file);
             file.Commit();
             console.out << name << std::endl;

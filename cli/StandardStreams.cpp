@@ -110,7 +110,8 @@ std::string ReadAtMost(std::istream& in, std::size_t limit, const std::string& l
 
 void CipherWithProgress(Console& console, const std::string& inputName,
                         const std::string& outputName, ProgressBar& bar,
-                        const StandardInputUse& standardInput, const TStreamRoutine& routine) {
+                        const StandardInputUse& standardInput, TSafeFileStream::TReplace replace,
+                        const TStreamRoutine& routine) {
     OpenedInput input = OpenInput(console, inputName, standardInput);
     ProgressStream watched(input.Stream(), bar);
     if (IsStandard(outputName)) {
@@ -121,7 +122,7 @@ void CipherWithProgress(Console& console, const std::string& inputName,
             throw EWriteError();
         return;
     }
-    TSafeFileStream output(outputName, input.file.get());
+    TSafeFileStream output(outputName, input.file.get(), TSafeFileStream::kShared, replace);
     routine(watched, output);
     output.Commit();
 }

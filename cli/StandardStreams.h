@@ -65,10 +65,11 @@ StandardInputUse LegacyStandardInput(bool encrypt);
 
 // One input through the routine into one output, either of them a file or, named "-", the
 // standard stream; the bar follows the reading. A file output replaces its file only once
-// complete, and is never the input file.
+// complete, and is never the input file; `replace` says whether it may replace one.
 void CipherWithProgress(Console& console, const std::string& inputName,
                         const std::string& outputName, ProgressBar& bar,
-                        const StandardInputUse& standardInput, const TStreamRoutine& routine);
+                        const StandardInputUse& standardInput, TSafeFileStream::TReplace replace,
+                        const TStreamRoutine& routine);
 
 // The output of a FILE: -o when given, standard output for standard input, else the name that
 // `named` gives.

@@ -17,13 +17,13 @@ StopSignals::StopSignals() {
     struct sigaction noting = {};
     noting.sa_handler = NoteStopSignal;
     sigemptyset(&noting.sa_mask);
-    sigaction(SIGINT, &noting, &previousInterrupt_);
-    sigaction(SIGTERM, &noting, &previousTerminate_);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &noting, &previous_[i]);
 }
 
 StopSignals::~StopSignals() {
-    sigaction(SIGINT, &previousInterrupt_, nullptr);
-    sigaction(SIGTERM, &previousTerminate_, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 void StopIfSignalled() {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <array>
 #include <csignal>
 
 namespace velcli {
 
-// Raised at the next chunk of file work once SIGINT or SIGTERM arrived. Not a std::exception:
+// Raised at the next chunk of file work once a stop signal arrived. Not a std::exception:
 // the file loop must not take it for one file's failure and go on with the next.
 struct Interrupted {
     int signal;
@@ -12,8 +13,9 @@ struct Interrupted {
     int ShellStatus() const { return 128 + signal; }
 };
 
-// While it lives, SIGINT and SIGTERM only note that the user wants the command stopped; file
-// work then stops at its next chunk, its temporary output removed by the unwinding.
+// While it lives, the stop signals only note that the command is to stop: SIGINT and SIGQUIT
+// from the keyboard, SIGTERM, and SIGHUP when the terminal closes. File work then stops at its
+// next chunk, its temporary output removed by the unwinding.
 class StopSignals {
 public:
     StopSignals();
@@ -21,9 +23,10 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
+    static constexpr std::array kSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
 private:
-    struct sigaction previousInterrupt_ = {};
-    struct sigaction previousTerminate_ = {};
+    std::array<struct sigaction, kSignals.size()> previous_ = {};
 };
 
 // Raises Interrupted when a stop signal arrived.

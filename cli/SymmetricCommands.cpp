@@ -64,7 +64,7 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
         const std::string output = OutputName(options, method, input, encrypt);
         RefuseExistingOutput(input, output, options.force);
         CipherWithProgress(
-            console, input, output, bar, LegacyStandardInput(encrypt),
+            console, input, output, bar, LegacyStandardInput(encrypt), OutputReplace(options.force),
             [&](TStream& in, TStream& out) { method.CipherStream(in, out, keys, encrypt); });
         ReportOutput(console, bar, output);
         return true;

@@ -25,19 +25,34 @@ public:
     explicit EFOpenError(const std::string& fileName);
 };
 
+// The constructors that take an errno value add the file and the system's reason to the given
+// text: "Cannot create file /x/y: Permission denied".
 class EFCreateError : public EStreamError {
 public:
     explicit EFCreateError(const std::string& fileName);
+    EFCreateError(const std::string& fileName, int error);
+};
+
+// A file that was to be created without replacing anything exists already.
+class EFileExists : public EFCreateError {
+public:
+    explicit EFileExists(const std::string& fileName);
+    const std::string& FileName() const noexcept { return fileName_; }
+
+private:
+    std::string fileName_;
 };
 
 class EReadError : public EStreamError {
 public:
     EReadError();
+    EReadError(const std::string& fileName, int error);
 };
 
 class EWriteError : public EStreamError {
 public:
     EWriteError();
+    EWriteError(const std::string& fileName, int error);
 };
 
 // Raised by a virtual operation that a class declares but does not implement.

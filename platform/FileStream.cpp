@@ -17,7 +17,7 @@ int OpenForMode(const std::string& fileName, uint16_t mode) {
     if (mode == fmCreate) {
         const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
-            throw EFCreateError(fileName);
+            throw EFCreateError(fileName, errno);
         return fd;
     }
     static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
@@ -32,9 +32,10 @@ int OpenForMode(const std::string& fileName, uint16_t mode) {
     return fd;
 }
 
-// Writes both pieces, in order, in as few system calls as the file takes.
-void WriteAllOf(int fd, const uint8_t* first, std::size_t firstCount, const uint8_t* second,
-                std::size_t secondCount) {
+// Writes both pieces, in order, in as few system calls as the file takes. A failure names the
+// file and the reason.
+void WriteAllOf(int fd, const std::string& fileName, const uint8_t* first, std::size_t firstCount,
+                const uint8_t* second, std::size_t secondCount) {
     while (firstCount + secondCount > 0) {
         iovec pieces[2] = {{const_cast<uint8_t*>(first), firstCount},
                            {const_cast<uint8_t*>(second), secondCount}};
@@ -42,7 +43,7 @@ void WriteAllOf(int fd, const uint8_t* first, std::size_t firstCount, const uint
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EWriteError();
+            throw EWriteError(fileName, errno);
         }
         auto done = static_cast<std::size_t>(n);
         const std::size_t fromFirst = std::min(done, firstCount);
@@ -54,17 +55,13 @@ void WriteAllOf(int fd, const uint8_t* first, std::size_t firstCount, const uint
     }
 }
 
-void WriteAll(int fd, const uint8_t* data, std::size_t count) {
-    WriteAllOf(fd, data, count, nullptr, 0);
-}
-
-int32_t ReadSome(int fd, uint8_t* data, int32_t count) {
+int32_t ReadSome(int fd, const std::string& fileName, uint8_t* data, int32_t count) {
     for (;;) {
         const ssize_t n = ::read(fd, data, static_cast<std::size_t>(count));
         if (n >= 0)
             return static_cast<int32_t>(n);
         if (errno != EINTR)
-            throw EReadError();
+            throw EReadError(fileName, errno);
     }
 }
 
@@ -96,7 +93,7 @@ void TFileStream::Flush() {
         return;
     const int32_t pending = writeLen_;
     writeLen_ = 0;
-    WriteAll(fd_, buffer_.data(), static_cast<std::size_t>(pending));
+    WriteAllOf(fd_, fileName_, buffer_.data(), static_cast<std::size_t>(pending), nullptr, 0);
 }
 
 void TFileStream::DropReadAhead() {
@@ -120,14 +117,14 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
         // A large read takes the rest straight from the file, even after draining the buffer:
         // a reader of whole chunks a few bytes off the buffer's grid never copies twice.
         if (count >= kBufferSize) {
-            const int32_t n = ReadSome(fd_, out + done, count - done);
+            const int32_t n = ReadSome(fd_, fileName_, out + done, count - done);
             if (n == 0)
                 break;
             done += n;
             continue;
         }
         readPos_ = 0;
-        readLen_ = ReadSome(fd_, buffer_.data(), kBufferSize);
+        readLen_ = ReadSome(fd_, fileName_, buffer_.data(), kBufferSize);
         if (readLen_ == 0)
             break;
     }
@@ -152,7 +149,7 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
     const int32_t fromBuffer = std::min(now, writeLen_);
     const int32_t pending = writeLen_;
     writeLen_ = 0;
-    WriteAllOf(fd_, buffer_.data(), static_cast<std::size_t>(fromBuffer), in,
+    WriteAllOf(fd_, fileName_, buffer_.data(), static_cast<std::size_t>(fromBuffer), in,
                static_cast<std::size_t>(now - fromBuffer));
     // The rest: the buffer's tail (when the new bytes were fewer than a page) and the new tail.
     const int32_t bufferRest = pending - fromBuffer;
@@ -174,7 +171,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t result = ::lseek(fd_, offset, kWhence[static_cast<int>(origin)]);
     if (result < 0)
-        throw EReadError();
+        throw EReadError(fileName_, errno);
     return result;
 }
 
@@ -182,7 +179,7 @@ int64_t TFileStream::Size() {
     Flush();
     struct stat info {};
     if (::fstat(fd_, &info) != 0)
-        throw EReadError();
+        throw EReadError(fileName_, errno);
     return info.st_size;
 }
 
@@ -190,7 +187,7 @@ void TFileStream::SetSize(int64_t size) {
     Flush();
     DropReadAhead();
     if (::ftruncate(fd_, size) != 0)
-        throw EWriteError();
+        throw EWriteError(fileName_, errno);
 }
 
 bool TFileStream::IsSameFile(const std::string& fileName) const {

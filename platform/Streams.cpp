@@ -2,6 +2,7 @@
 #include "platform/Streams.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Pieces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,18 @@ void TStream::ReadBuffer(void* buffer, int32_t count) {
 void TStream::WriteBuffer(const void* buffer, int32_t count) {
     if (count > 0 && Write(buffer, count) != count)
         throw EWriteError();
+}
+
+void TStream::ReadBytes(void* buffer, std::size_t count) {
+    ForEachPiece(count, [this, buffer](std::size_t offset, int32_t piece) {
+        ReadBuffer(static_cast<uint8_t*>(buffer) + offset, piece);
+    });
+}
+
+void TStream::WriteBytes(const void* buffer, std::size_t count) {
+    ForEachPiece(count, [this, buffer](std::size_t offset, int32_t piece) {
+        WriteBuffer(static_cast<const uint8_t*>(buffer) + offset, piece);
+    });
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
@@ -93,7 +106,7 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream& source) {
     source.SetPosition(0);
     SetSize(source.Size());
-    source.ReadBuffer(data_.data(), static_cast<int32_t>(data_.size()));
+    source.ReadBytes(data_.data(), data_.size());
     position_ = 0;
 }
 
@@ -104,6 +117,6 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {
     TSafeFileStream file(fileName);
-    file.WriteBuffer(data_.data(), static_cast<int32_t>(data_.size()));
+    file.WriteBytes(data_.data(), data_.size());
     file.Commit();
 }

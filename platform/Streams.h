@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -27,6 +28,9 @@ public:
     // Reads exactly count bytes or raises EReadError.
     void ReadBuffer(void* buffer, int32_t count);
     void WriteBuffer(const void* buffer, int32_t count);
+    // The same for counts beyond 32 bits.
+    void ReadBytes(void* buffer, std::size_t count);
+    void WriteBytes(const void* buffer, std::size_t count);
     // Copies count bytes from the source's position; a count of 0 copies the whole source
     // from its start. Returns the number of bytes copied.
     int64_t CopyFrom(TStream& source, int64_t count);
@@ -107,19 +111,23 @@ private:
 };
 
 // Output that never damages what was there: everything goes to a new file in the target's
-// folder, which replaces the target only on Commit. Destroying an uncommitted stream removes
-// the new file, so a failure leaves no partial output and an existing target unchanged.
+// folder, which takes the target's name only on Commit. The new file has no name until then
+// where the file system allows (else a hidden one only its owner may read), so a failure, or
+// even a killed process, leaves no partial output and an existing target unchanged.
 class TSafeFileStream : public TFileStream {
 public:
     // Who may read the output: everyone the umask lets, or its owner only (private keys). An
     // output replacing a file keeps that file's permissions, narrowed to its owner's for
     // kOwnerOnly.
     enum TAccess { kShared, kOwnerOnly };
+    // Whether the output may replace a file of its name, or must fail with EFileExists when one
+    // exists at creation or appears before Commit.
+    enum TReplace { kReplaceExisting, kKeepExisting };
 
     // Raises EFCreateError naming the target when it cannot be created, or when it is the file
     // that `source` reads (Linux has no deny-write sharing to stop that otherwise).
     explicit TSafeFileStream(const std::string& targetName, const TFileStream* source = nullptr,
-                             TAccess access = kShared);
+                             TAccess access = kShared, TReplace replace = kReplaceExisting);
     ~TSafeFileStream() override;
 
     void Commit();
@@ -127,12 +135,17 @@ public:
 private:
     struct Temporary {
         int fd;
-        std::string name;
+        std::string name; // empty for a file without a name
+        mode_t mode;      // what the output gets at Commit
     };
-    TSafeFileStream(Temporary temporary, std::string targetName);
+    TSafeFileStream(Temporary temporary, std::string targetName, TReplace replace);
     static Temporary CreateTemporary(const std::string& targetName, const TFileStream* source,
-                                     TAccess access);
+                                     TAccess access, TReplace replace);
+    void LinkUnnamed();
+    void RenameNamed();
 
     std::string temporaryName_;
+    mode_t mode_;
+    TReplace replace_;
     bool committed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/Prompts.h"
+#include "ui/SessionEnd.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,6 +42,7 @@ int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
     if (arguments.exitStatus)
         return *arguments.exitStatus;
     QApplication application(argc, argv);
+    const TSessionEnd sessionEnd;
     SetApplicationTitle(QString::fromUtf8(program.title));
     QApplication::setWindowIcon(ToolIcon(QString::fromLatin1(program.icon)));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.desktopId));

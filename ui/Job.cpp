@@ -11,6 +11,7 @@
 
 #include <array>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -92,8 +93,19 @@ void TJob::run() {
     PostToUiThread(ended_);
 }
 
+namespace {
+
+// Every window's queue, for the end of the session.
+std::vector<TJobQueue*>& AllQueues() {
+    static std::vector<TJobQueue*> queues;
+    return queues;
+}
+
+} // namespace
+
 TJobQueue::TJobQueue(QObject* host) : QObject(host) {
     setObjectName(QStringLiteral("JobQueue"));
+    AllQueues().push_back(this);
 }
 
 TJobQueue& TJobQueue::Of(QObject* host) {
@@ -103,10 +115,23 @@ TJobQueue& TJobQueue::Of(QObject* host) {
 }
 
 TJobQueue::~TJobQueue() {
+    std::erase(AllQueues(), this);
+    StopAndWait();
+}
+
+void TJobQueue::StopAndWait() {
     waiting_.clear();
     if (running_) {
         running_->Cancel();
         running_->wait();
+    }
+}
+
+void TJobQueue::EndAll() {
+    for (TJobQueue* queue : AllQueues()) {
+        queue->StopAndWait();
+        queue->running_.reset();
+        emit queue->Changed();
     }
 }
 

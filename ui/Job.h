@@ -79,7 +79,7 @@ private:
 
 // The jobs of one window: the one that works and those waiting behind it. A child of the
 // window; when the window goes, the working job is cancelled and waited for (it ends at its
-// next step) and the waiting ones are dropped.
+// next step) and the waiting ones are dropped. UI thread only.
 class TJobQueue : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +90,8 @@ public:
     void Enqueue(std::unique_ptr<TJob> job);
     // Stops the working job at its next step and drops the waiting ones.
     void Cancel();
+    // Cancels the jobs of every window and waits until the running ones have ended.
+    static void EndAll();
     bool Busy() const { return running_ != nullptr; }
     int Waiting() const { return static_cast<int>(waiting_.size()); }
     // A job runs or waits: what Cancel can stop.
@@ -101,6 +103,8 @@ signals:
 
 private:
     explicit TJobQueue(QObject* host);
+    // Drops the waiting jobs and waits for the working one, cancelled, to end.
+    void StopAndWait();
     void StartNext();
     void Ended(const TJob* job);
 

@@ -2,11 +2,13 @@
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
 #include "cipher/OpenSSLReference.h"
+#include "platform/Exceptions.h"
 #include "support/SeededRandom.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -262,6 +264,50 @@ TEST_P(CipherStreams, ProgressAtEveryMultipleOfTheIntervalAndAtTheEnd) {
     EXPECT_EQ(progressCalls, expected);
 }
 
+// Zeros of any size, without the memory: only the position moves.
+class TZeroStream : public TStream {
+public:
+    explicit TZeroStream(int64_t size) : size_(size) {}
+    int32_t Read(void* buffer, int32_t count) override {
+        const auto n = static_cast<int32_t>(std::min<int64_t>(count, size_ - position_));
+        std::memset(buffer, 0, static_cast<std::size_t>(n));
+        position_ += n;
+        return n;
+    }
+    int32_t Write(const void*, int32_t) override { throw EWriteError(); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        position_ = (origin == TSeekOrigin::soBeginning ? 0
+                     : origin == TSeekOrigin::soCurrent ? position_
+                                                        : size_) +
+                    offset;
+        return position_;
+    }
+    int64_t Size() override { return size_; }
+    void SetSize(int64_t) override { throw EWriteError(); }
+
+private:
+    int64_t size_;
+    int64_t position_ = 0;
+};
+
+struct TProgressSeen {};
+
+// The progress figures have 32 bits: those of a file beyond them are scaled down alike, so the
+// part done is still right (not wrapped around).
+TEST(CipherStreamProgress, AFileBeyond32BitsReportsTheRightPartDone) {
+    ProgressHook hook;
+    LbOnProgress = [](int32_t position, int32_t size) {
+        RecordProgress(position, size);
+        throw TProgressSeen{}; // the first call is enough
+    };
+    TZeroStream input(int64_t{5} << 30);
+    TMemoryStream output;
+    EXPECT_THROW(BFEncryptStream(input, output, TKey128{}, true), TProgressSeen);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {
+        {64 >> 2, static_cast<int32_t>((int64_t{5} << 30) >> 2)}};
+    EXPECT_EQ(progressCalls, expected);
+}
+
 TEST_P(CipherStreams, ShortAndDamagedInputsRaiseInvalidFileFormat) {
     const TMethod& m = GetParam();
     const auto b = static_cast<std::size_t>(m.Block);
@@ -351,7 +397,8 @@ TEST_P(CipherStreams, FileFailuresLeaveEverythingAsItWas) {
     EXPECT_EQ(MessageOf([&] { m.File(input, input, true); }), "Cannot create file " + input);
     EXPECT_EQ(MessageOf([&] { m.File(input, input, false); }), "Cannot create file " + input);
     const std::string nowhere = dir.File("no-such-folder/output");
-    EXPECT_EQ(MessageOf([&] { m.File(input, nowhere, true); }), "Cannot create file " + nowhere);
+    EXPECT_EQ(MessageOf([&] { m.File(input, nowhere, true); }),
+              "Cannot create file " + nowhere + ": No such file or directory");
     EXPECT_EQ(MessageOf([&] { m.File(input, output, false); }), "Invalid file format");
 
     EXPECT_EQ(ReadAllBytes(input), content);

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -105,6 +106,17 @@ TEST(HashComponents, SHA2FormsAgree) {
                                                                                              bytes);
     TLbSHA256 sha256;
     EXPECT_THROW(sha256.HashFile(dir.File("missing")), EFOpenError);
+}
+
+// A text beyond a 32-bit count is hashed whole, not as its count wrapped around.
+TEST(HashComponents, TextsBeyond32BitsAreHashedWhole) {
+    const std::string text((std::size_t{1} << 31) + 3, 'v');
+    TLbSHA256 sha256;
+    sha256.HashString(text);
+    TSHA256Digest digest, expected{};
+    sha256.GetDigest(digest);
+    EVP_Digest(text.data(), text.size(), expected.data(), nullptr, EVP_sha256(), nullptr);
+    EXPECT_EQ(digest, expected);
 }
 
 TEST(HashComponents, MissingFileNamesTheFileAndKeepsTheLastDigest) {

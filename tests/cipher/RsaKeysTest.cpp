@@ -279,7 +279,7 @@ TEST(RsaKeyFiles, SavingIsSafe) {
     const std::string uncreatable = dir.File("no/such/folder.rp5");
     SmallPublicKey(key, 1);
     EXPECT_EQ(MessageOf([&] { key.StoreToFile(uncreatable); }),
-              "Cannot create file " + uncreatable);
+              "Cannot create file " + uncreatable + ": No such file or directory");
 }
 
 } // namespace

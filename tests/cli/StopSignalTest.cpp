@@ -1,15 +1,15 @@
-// SIGINT and SIGTERM stop veltool's file work at its next chunk: the temporary output goes, the
-// files done before stay, "cancelled" is printed and the status is the shell's 128 + signal.
+// The stop signals (SIGINT, SIGQUIT, SIGTERM, SIGHUP) stop veltool's file work at its next
+// chunk: the temporary output goes, the files done before stay, "cancelled" is printed and the
+// status is the shell's 128 + signal. Even a run killed outright leaves no partial output.
 #include "Processes.h"
+#include "RunningOutput.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -22,46 +22,62 @@ void WriteBigFile(const std::string& name) {
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-// The temporary output of a safe file stream: ".<target>.<random>.part".
-bool HasPartFile(const TempDir& dir, const std::string& target = "") {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".part" && name.rfind("." + target, 0) == 0)
+bool HasPartFile(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().extension() == ".part")
             return true;
-    }
+    return false;
+}
+
+bool HasOutputOf(const TempDir& dir, const std::string& input) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().starts_with(input + "."))
+            return true;
     return false;
 }
 
 // Runs the command in the folder and sends the signal once the big file's output is being
-// written.
+// written: the small file's output is there and another is being written.
 ProcessResult SignalWhenWriting(const TempDir& dir, const std::vector<std::string>& arguments,
                                 int signal) {
     const ProcessSetting setting = {.directory = dir.Path().string(),
                                     .environment = {{"VT_PASS", "stop me"}}};
     return RunVeltoolWhile(arguments, setting, [&](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!HasPartFile(dir, "big.") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return HasOutputOf(dir, "small") && OutputBeingWritten(pid, dir.Path()); }));
         ::kill(pid, signal);
     });
 }
 
+std::string NewRecipient() {
+    const ProcessResult identity = RunVeltool({"age-keygen"});
+    const std::size_t key = identity.out.find("age1");
+    if (key == std::string::npos)
+        return "no recipient: " + identity.out;
+    return identity.out.substr(key, identity.out.find('\n', key) - key);
+}
+
 TEST(StopSignals, StopTheFileBeingWrittenAndLeaveNoPartialOutput) {
+    TempDir bigFiles;
+    WriteBigFile(bigFiles.File("big"));
+    const std::vector<std::string> aes = {"encrypt", "-m",    "aes", "--pass-env",
+                                          "VT_PASS", "small", "big"};
     const struct {
         int signal;
-        int status;
         std::vector<std::string> arguments;
     } cases[] = {
-        {SIGINT, 130, {"encrypt", "-m", "aes", "--pass-env", "VT_PASS", "small", "big"}},
-        {SIGTERM, 143, {"encrypt", "-m", "bf", "--pass-env", "VT_PASS", "small", "big"}},
+        {SIGINT, aes},
+        {SIGTERM, {"encrypt", "-m", "bf", "--pass-env", "VT_PASS", "small", "big"}},
+        {SIGHUP, aes},  // the terminal closed
+        {SIGQUIT, aes}, // the keyboard's quit key
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.front() + " " + std::to_string(c.signal));
+        SCOPED_TRACE(c.arguments[2] + " " + std::to_string(c.signal));
         TempDir dir;
-        WriteBigFile(dir.File("big"));
+        std::filesystem::create_hard_link(bigFiles.File("big"), dir.File("big"));
         std::ofstream(dir.File("small")) << "done before the signal";
         const ProcessResult result = SignalWhenWriting(dir, c.arguments, c.signal);
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.status, 128 + c.signal);
         EXPECT_NE(result.err.find("veltool: cancelled"), std::string::npos) << result.err;
         EXPECT_FALSE(HasPartFile(dir));
         std::size_t outputs = 0;
@@ -74,6 +90,23 @@ TEST(StopSignals, StopTheFileBeingWrittenAndLeaveNoPartialOutput) {
     }
 }
 
+// Killed outright, mid-job, a run has not named its output yet: nothing is left, not even a
+// hidden partial file (partial plain text, after a decryption).
+TEST(StopSignals, AKilledRunLeavesNoOutputAtAll) {
+    const std::string recipient = NewRecipient();
+    TempDir dir;
+    InputPipe input(dir.File("plain"));
+    input.Feed("the start of a long plain text");
+    const ProcessResult result = RunVeltoolWhile(
+        {"encrypt", "-m", "age", "-r", recipient, "-o", "plain.age", "plain"},
+        {.directory = dir.Path().string()}, [&](pid_t pid) {
+            EXPECT_TRUE(WaitUntil([&] { return OutputBeingWritten(pid, dir.Path()).has_value(); }));
+            ::kill(pid, SIGKILL);
+        });
+    EXPECT_EQ(result.status, 128 + SIGKILL) << result.err;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
+}
+
 // The new file is read back in full before it takes its name: a stop then still leaves nothing.
 TEST(StopSignals, StopMigrateWhileTheNewFileIsReadBack) {
     TempDir dir;
@@ -83,27 +116,17 @@ TEST(StopSignals, StopMigrateWhileTheNewFileIsReadBack) {
     const ProcessResult legacy = RunVeltool(
         {"encrypt", "-m", "aes", "--pass-env", "VT_PASS", "-o", "big.legacy", "big"}, "", setting);
     ASSERT_EQ(legacy.status, 0) << legacy.err;
-    const ProcessResult identity = RunVeltool({"age-keygen"});
-    const std::size_t key = identity.out.find("age1");
-    ASSERT_NE(key, std::string::npos) << identity.out;
-    const std::string recipient = identity.out.substr(key, identity.out.find('\n', key) - key);
+    const std::string recipient = NewRecipient();
 
     // Every chunk of the new file written (a 16-byte tag each) means the legacy file has been
     // read to its end; what follows is the reading back.
     const auto chunksWritten = static_cast<std::uintmax_t>(kBigFileBytes + kBigFileBytes / 4096);
-    const auto partSize = [&dir] {
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            if (entry.path().extension() == ".part")
-                return entry.file_size();
-        return std::uintmax_t{0};
-    };
     const ProcessResult result = RunVeltoolWhile(
         {"migrate", "-m", "aes", "--pass-env", "VT_PASS", "-r", recipient, "-o", "big.age",
          "big.legacy"},
         setting, [&](pid_t pid) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (partSize() < chunksWritten && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(WaitUntil(
+                [&] { return OutputBeingWritten(pid, dir.Path()).value_or(0) >= chunksWritten; }));
             ::kill(pid, SIGINT);
         });
     EXPECT_EQ(result.status, 130) << result.err;

@@ -139,8 +139,8 @@ TEST_F(FileHashJob, ADigestFileThatCannotBeWrittenEndsTheJobWithItsErrorLogged) 
     const std::string c = Source("c.txt", "three");
     Select({a, b, c});
     HashFiles(2);
-    EXPECT_EQ(Log(),
-              QStringList({"Hashing file or file's...", "Cannot create file " + Q(b + ".md5")}));
+    EXPECT_EQ(Log(), QStringList({"Hashing file or file's...",
+                                  "Cannot create file " + Q(b + ".md5") + ": Is a directory"}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentIndex(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("b.txt.md5")));
     EXPECT_EQ(dir.Entries(),

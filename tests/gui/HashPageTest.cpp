@@ -256,7 +256,8 @@ TEST_F(HashPage, AFileThatCannotBeReadIsShownInTheErrorBox) {
     std::filesystem::create_directory(dir.Path() / "folder");
     prompts.AnswerFiles({Q(dir.File("folder"))});
     Button("HSSMD")->click();
-    EXPECT_EQ(prompts.Shown().back().message, "Cannot create file " + Q(dir.File("folder")));
+    EXPECT_EQ(prompts.Shown().back().message,
+              "Cannot create file " + Q(dir.File("folder")) + ": Is a directory");
 }
 
 TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {

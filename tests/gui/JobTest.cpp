@@ -3,15 +3,20 @@
 // goes while its job runs.
 #include "ui/Job.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "support/TempDir.h"
+#include "ui/SessionEnd.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -154,6 +159,38 @@ TEST(Job, AJobWhoseWindowGoesEndsAtItsNextStepAndTouchesNothing) {
     QCoreApplication::processEvents(); // delivers whatever the job posted before it ended
     EXPECT_EQ(record.log.size(), linesShown);
     EXPECT_EQ(steps, stepsAtEnd);
+}
+
+// A closed terminal, a kill or the session's end: the message loop ends with the shell's status
+// once the running job has stopped, its output never named, and the waiting one is dropped.
+TEST(Job, ASessionEndSignalStopsTheJobsFirstAndLeavesNoOutput) {
+    for (const int signal : TSessionEnd::kSignals) {
+        SCOPED_TRACE(signal);
+        const TSessionEnd sessionEnd;
+        TempDir dir;
+        QObject host;
+        TJobRecord record;
+        std::atomic<bool> writing = false;
+        Start(&host, record, "a", [&](TTestJob& job) {
+            TSafeFileStream out(dir.File("out"));
+            out.WriteBuffer("the start of the output", 23);
+            writing = true;
+            for (;;) {
+                job.Step();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        Start(&host, record, "b", [](TTestJob& job) { job.Line("work"); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return writing.load(); }, 5000));
+        QTimer stuck;
+        QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        stuck.start(10000);
+        ::raise(signal);
+        EXPECT_EQ(QCoreApplication::exec(), 128 + signal);
+        EXPECT_EQ(record.ended, 2);
+        EXPECT_FALSE(TJobQueue::Of(&host).Active());
+        EXPECT_TRUE(dir.Entries().empty());
+    }
 }
 
 } // namespace

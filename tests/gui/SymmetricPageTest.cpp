@@ -242,7 +242,8 @@ TEST_F(SymmetricPage, APaneFileThatCannotBeReadOrWrittenIsShownInTheErrorBox) {
     std::filesystem::create_directory(dir.Path() / "folder");
     prompts.AnswerFiles({Q(dir.File("folder"))});
     Button("SYSCT")->click();
-    EXPECT_EQ(prompts.Shown().back().message, "Cannot create file " + Q(dir.File("folder")));
+    EXPECT_EQ(prompts.Shown().back().message,
+              "Cannot create file " + Q(dir.File("folder")) + ": Is a directory");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"folder"});
 }
 

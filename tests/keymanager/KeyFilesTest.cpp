@@ -240,7 +240,8 @@ TEST_F(KeyFiles, FilesThatCannotBeOpenedOrCreatedAreShownInTheErrorBox) {
     }
     EXPECT_EQ(prompts.Messages(),
               QStringList({QString::fromStdString("Cannot open file " + missing),
-                           QString::fromStdString("Cannot create file " + noFolder)}));
+                           QString::fromStdString("Cannot create file " + noFolder +
+                                                  ": No such file or directory")}));
     EXPECT_EQ(Numbers(), before);
     EXPECT_EQ(Status(), status);
     EXPECT_TRUE(dir.Entries().empty());

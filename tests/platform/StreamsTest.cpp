@@ -1,11 +1,15 @@
 #include "platform/Streams.h"
 #include "platform/Exceptions.h"
 #include "support/SeededRandom.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <numeric>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -88,7 +92,7 @@ TEST(PlatformStreams, FileStreamKeepsEveryByteOfWritesOfAnySize) {
     EXPECT_EQ(ReadAllBytes(dir.File("f")), written);
 }
 
-TEST(PlatformStreams, OpenAndCreateErrorsNameTheFile) {
+TEST(PlatformStreams, OpenErrorsNameTheFile) {
     TempDir dir;
     const std::string missing = dir.File("missing");
     try {
@@ -97,14 +101,60 @@ TEST(PlatformStreams, OpenAndCreateErrorsNameTheFile) {
     } catch (const EFOpenError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
     }
-    const std::string uncreatable = dir.File("no/such/folder");
-    try {
-        TFileStream stream(uncreatable, fmCreate);
-        FAIL() << "created a file in a missing folder";
-    } catch (const EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + uncreatable);
-    }
     EXPECT_THROW(TFileStream(dir.Path().string(), fmOpenRead), EFOpenError);
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EStreamError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// The given text first, then the file and the system's reason.
+TEST(PlatformStreams, CreateAndWriteErrorsNameTheFileAndTheReason) {
+    TempDir dir;
+    const std::string noFolder = dir.File("no/such/folder");
+    const std::string folder = dir.Path().string();
+    const std::vector<uint8_t> bytes(256 * 1024, 1);
+    const struct {
+        std::function<void()> action;
+        std::string message;
+    } cases[] = {
+        {[&] { TFileStream(noFolder, fmCreate); },
+         "Cannot create file " + noFolder + ": No such file or directory"},
+        {[&] { TSafeFileStream{noFolder}; },
+         "Cannot create file " + noFolder + ": No such file or directory"},
+        {[&] { TSafeFileStream{folder}; }, "Cannot create file " + folder + ": Is a directory"},
+        {[&] {
+             TFileStream full("/dev/full", fmCreate);
+             full.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+         },
+         "Stream write error: /dev/full: No space left on device"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf(c.action), c.message);
+}
+
+TEST(PlatformStreams, SafeFileStreamOnAFullDiskNamesTheTargetAndLeavesNothing) {
+    const SmallFileSystem disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system takes root";
+    const std::string target = disk.File("out");
+    const std::vector<uint8_t> bytes(256 * 1024, 1);
+    EXPECT_EQ(MessageOf([&] {
+                  TSafeFileStream out(target);
+                  out.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+                  out.Commit();
+              }),
+              "Stream write error: " + target + ": No space left on device");
+    EXPECT_TRUE(disk.Entries().empty());
+
+    const SmallFileSystem readOnly("size=64k,ro");
+    EXPECT_EQ(MessageOf([&] { TSafeFileStream{readOnly.File("out")}; }),
+              "Cannot create file " + readOnly.File("out") + ": Read-only file system");
 }
 
 TEST(PlatformStreams, SafeFileStreamReplacesTargetOnlyOnCommit) {
@@ -126,6 +176,97 @@ TEST(PlatformStreams, SafeFileStreamReplacesTargetOnlyOnCommit) {
     }
     EXPECT_EQ(ReadAllBytes(target), (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out"});
+}
+
+// The mode of the file without a name that this process has open in the folder, if any.
+std::optional<mode_t> UnnamedFileMode(const TempDir& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        const std::string link = std::filesystem::read_symlink(entry.path(), ignored).string();
+        struct stat info {};
+        if (link.starts_with(dir.Path().string() + "/") && link.ends_with(" (deleted)") &&
+            ::stat(entry.path().c_str(), &info) == 0)
+            return info.st_mode & 07777;
+    }
+    return std::nullopt;
+}
+
+// Until Commit the folder shows nothing, so a killed process leaves nothing either, and the
+// bytes are their owner's alone; at Commit the output gets the mode it is to have.
+TEST(PlatformStreams, SafeFileStreamHasNoNameAndNoReadersUntilCommit) {
+    TempDir dir;
+    const mode_t previous = ::umask(022);
+    {
+        TSafeFileStream out(dir.File("plain"));
+        out.WriteBuffer("secret", 6);
+        EXPECT_TRUE(dir.Entries().empty());
+        EXPECT_EQ(UnnamedFileMode(dir), std::optional<mode_t>(0600));
+        out.Commit();
+    }
+    ::umask(previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
+    EXPECT_FALSE(UnnamedFileMode(dir));
+}
+
+TEST(PlatformStreams, SafeFileStreamGivesTheOutputItsModeAtCommit) {
+    constexpr mode_t kNone = 0;
+    const struct {
+        mode_t umask;
+        mode_t existing; // kNone: a new file
+        TSafeFileStream::TAccess access;
+        mode_t expected;
+    } cases[] = {
+        {027, kNone, TSafeFileStream::kShared, 0640},
+        {002, kNone, TSafeFileStream::kOwnerOnly, 0600},
+        {077, 0604, TSafeFileStream::kShared, 0604},
+        {022, 0644, TSafeFileStream::kOwnerOnly, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + std::to_string(c.existing));
+        TempDir dir;
+        const std::string target = dir.File("out");
+        if (c.existing != kNone) {
+            WriteAllBytes(target, {1});
+            ::chmod(target.c_str(), c.existing);
+        }
+        const mode_t previous = ::umask(c.umask);
+        {
+            TSafeFileStream out(target, nullptr, c.access);
+            out.WriteBuffer("x", 1);
+            out.Commit();
+        }
+        ::umask(previous);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+    }
+}
+
+// Another writer's file that appears while the output is written stays, unless replacing is
+// allowed; either way nothing else is left in the folder.
+TEST(PlatformStreams, SafeFileStreamKeepsAFileThatAppearedUnlessReplacing) {
+    for (const auto replace : {TSafeFileStream::kKeepExisting, TSafeFileStream::kReplaceExisting}) {
+        SCOPED_TRACE(replace);
+        TempDir dir;
+        const std::string target = dir.File("out");
+        const auto write = [&] {
+            TSafeFileStream out(target, nullptr, TSafeFileStream::kShared, replace);
+            out.WriteBuffer("mine", 4);
+            WriteAllBytes(target, {'t', 'h', 'e', 'i', 'r', 's'});
+            out.Commit();
+        };
+        if (replace == TSafeFileStream::kKeepExisting) {
+            EXPECT_EQ(MessageOf(write), "Cannot create file " + target + ": File exists");
+            EXPECT_EQ(ReadAllBytes(target), (std::vector<uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
+            // A file there from the start is refused before any work.
+            EXPECT_THROW(TSafeFileStream(target, nullptr, TSafeFileStream::kShared, replace),
+                         EFileExists);
+        } else {
+            write();
+            EXPECT_EQ(ReadAllBytes(target), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+        }
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out"});
+    }
 }
 
 TEST(PlatformStreams, SafeFileStreamKeepsPermissionsOfReplacedFile) {
