@@ -19,6 +19,9 @@ constexpr HashAlgorithm kListAlgorithms[] = {HashAlgorithm::MD5,    HashAlgorith
                                              HashAlgorithm::SHA256, HashAlgorithm::SHA512,
                                              HashAlgorithm::LMD,    HashAlgorithm::ELF};
 
+// Lists are read this much at a time.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -153,14 +156,10 @@ bool IsOneDigestText(const std::string& text) {
     return !text.empty() && text.find_first_of(" \t\r\n") == std::string::npos;
 }
 
-std::string SystemMessage(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
-// A file opened for checking; closed with the stream.
-class CheckedFile : public TFileStream {
+// A file opened by its descriptor; closed with the stream.
+class OpenedFile : public TFileStream {
 public:
-    CheckedFile(int fd, const std::string& name) : TFileStream(fd, name) {}
+    OpenedFile(int fd, const std::string& name) : TFileStream(fd, name) {}
 };
 
 } // namespace
@@ -191,26 +190,95 @@ std::optional<HashAlgorithm> ChecksumListReader::ListAlgorithm(const std::string
 }
 
 ChecksumList ChecksumListReader::Read(const std::string& listName, const std::string& text) {
+    std::size_t taken = 0;
+    ChecksumListLines lines(*this, listName, [&](char* buffer, std::size_t size) {
+        const std::size_t count = std::min(size, text.size() - taken);
+        std::copy_n(text.data() + taken, count, buffer);
+        taken += count;
+        return static_cast<ssize_t>(count);
+    });
     ChecksumList list;
-    const std::string folder = FolderOf(listName);
-    const auto digestFileAlgorithm = HashAlgorithmOfDigestFile(listName);
-    if (listName != "-" && digestFileAlgorithm && IsOneDigestText(text)) {
-        const std::string source = SourceOfDigestFile(listName);
-        list.entries.push_back({.line = 1,
-                                .name = source,
-                                .path = source,
-                                .algorithm = *digestFileAlgorithm,
-                                .expected = text,
-                                .exactText = true});
-        return list;
+    while (auto line = lines.Next()) {
+        if (line->entry)
+            list.entries.push_back(std::move(*line->entry));
+        else
+            list.improperLines.push_back(line->number);
     }
-    const auto algorithm = ListAlgorithm(listName);
-    std::size_t number = 0;
-    for (std::size_t start = 0; start < text.size(); ++number) {
-        const auto newline = text.find('\n', start);
-        const auto end = newline == std::string::npos ? text.size() : newline;
-        std::string line = text.substr(start, end - start);
-        start = newline == std::string::npos ? text.size() : newline + 1;
+    if (lines.HowItEnded() == ChecksumListLines::Ending::TooLongLine)
+        list.improperLines.push_back(lines.LineNumber());
+    return list;
+}
+
+ChunkedLines::ChunkedLines(ReadListBytes read) : read_(std::move(read)), buffer_(kChunkSize) {}
+
+bool ChunkedLines::Refill() {
+    if (atEnd_)
+        return false;
+    const ssize_t got = read_(buffer_.data(), buffer_.size());
+    if (got <= 0) {
+        atEnd_ = true;
+        readError_ = got < 0;
+        return false;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
+}
+
+ChunkedLines::Status ChunkedLines::Next(std::string& line) {
+    line.clear();
+    for (;;) {
+        if (begin_ == end_ && !Refill()) {
+            if (readError_)
+                return Status::ReadError;
+            lineFeed_ = false;
+            return line.empty() ? Status::End : Status::Line;
+        }
+        const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(begin_);
+        const auto to = buffer_.begin() + static_cast<std::ptrdiff_t>(end_);
+        const auto feed = std::find(from, to, '\n');
+        const auto piece = static_cast<std::size_t>(feed - from);
+        if (line.size() + piece > kLongestListLine)
+            return Status::TooLong;
+        line.append(from, feed);
+        begin_ += piece;
+        position_ += piece;
+        if (feed != to) {
+            ++begin_;
+            ++position_;
+            lineFeed_ = true;
+            return Status::Line;
+        }
+    }
+}
+
+ChecksumListLines::ChecksumListLines(ChecksumListReader& reader, const std::string& listName,
+                                     ReadListBytes read)
+    : reader_(reader), lines_(std::move(read)), listName_(listName), folder_(FolderOf(listName)),
+      algorithm_(reader.ListAlgorithm(listName)) {}
+
+std::optional<ListLine> ChecksumListLines::Next() {
+    std::string line;
+    while (!ended_) {
+        switch (lines_.Next(line)) {
+        case ChunkedLines::Status::End:
+            ended_ = true;
+            return std::nullopt;
+        case ChunkedLines::Status::TooLong:
+            ++number_;
+            ended_ = true;
+            ending_ = Ending::TooLongLine;
+            return std::nullopt;
+        case ChunkedLines::Status::ReadError:
+            ended_ = true;
+            ending_ = Ending::ReadError;
+            return std::nullopt;
+        case ChunkedLines::Status::Line:
+            break;
+        }
+        ++number_;
+        if (const auto digestFile = OneDigestEntry(line))
+            return ListLine{number_, digestFile};
         if (line.starts_with('#'))
             continue;
         if (line.ends_with('\r'))
@@ -218,15 +286,27 @@ ChecksumList ChecksumListReader::Read(const std::string& listName, const std::st
         if (line.empty())
             continue;
         ChecksumEntry entry;
-        if (ReadLine(std::move(line), algorithm, listName == "-", entry)) {
-            entry.line = number + 1;
-            entry.path = PathInFolder(folder, entry.name);
-            list.entries.push_back(std::move(entry));
-        } else {
-            list.improperLines.push_back(number + 1);
-        }
+        if (!reader_.ReadLine(std::move(line), algorithm_, listName_ == "-", entry))
+            return ListLine{number_, std::nullopt};
+        entry.line = number_;
+        entry.path = PathInFolder(folder_, entry.name);
+        return ListLine{number_, std::move(entry)};
     }
-    return list;
+    return std::nullopt;
+}
+
+std::optional<ChecksumEntry> ChecksumListLines::OneDigestEntry(const std::string& line) const {
+    const auto algorithm = HashAlgorithmOfDigestFile(listName_);
+    if (number_ != 1 || lines_.EndedWithLineFeed() || listName_ == "-" || !algorithm ||
+        !IsOneDigestText(line))
+        return std::nullopt;
+    const std::string source = SourceOfDigestFile(listName_);
+    return ChecksumEntry{.line = 1,
+                         .name = source,
+                         .path = source,
+                         .algorithm = *algorithm,
+                         .expected = line,
+                         .exactText = true};
 }
 
 bool ChecksumListReader::ReadLine(std::string line, std::optional<HashAlgorithm> algorithm,
@@ -294,6 +374,21 @@ bool ChecksumListReader::ReadCoreutilsLine(std::string& line, std::size_t i, boo
     return true;
 }
 
+std::string SystemMessage(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+FileToDigest OpenToDigest(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {nullptr, errno};
+    auto file = std::make_unique<OpenedFile>(fd, path);
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+        return {nullptr, EISDIR};
+    return {std::move(file), 0};
+}
+
 std::string CheckStatusText(CheckStatus status) {
     switch (status) {
     case CheckStatus::OK:
@@ -309,17 +404,11 @@ std::string CheckStatusText(CheckStatus status) {
 }
 
 CheckResult CheckEntry(const ChecksumEntry& entry, const StreamDigest& digestOf) {
-    const int fd = ::open(entry.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        return {error == ENOENT ? CheckStatus::MISSING : CheckStatus::UNREADABLE,
-                SystemMessage(error)};
-    }
-    CheckedFile file(fd, entry.path);
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
-        return {CheckStatus::UNREADABLE, SystemMessage(EISDIR)};
-    return CheckEntryStream(entry, file, digestOf);
+    const FileToDigest file = OpenToDigest(entry.path);
+    if (!file.stream)
+        return {file.error == ENOENT ? CheckStatus::MISSING : CheckStatus::UNREADABLE,
+                SystemMessage(file.error)};
+    return CheckEntryStream(entry, *file.stream, digestOf);
 }
 
 CheckResult CheckEntryStream(const ChecksumEntry& entry, TStream& stream,

@@ -3,9 +3,12 @@
 #include "app/DigestFiles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace velapp {
@@ -22,9 +25,45 @@ struct ChecksumEntry {
     bool exactText = false;
 };
 
+// A line of a list: an entry, or a line that is no checksum line (improperly formatted).
+struct ListLine {
+    std::size_t number = 0; // 1-based
+    std::optional<ChecksumEntry> entry;
+};
+
 struct ChecksumList {
     std::vector<ChecksumEntry> entries;
     std::vector<std::size_t> improperLines; // 1-based numbers of lines that are no checksum line
+};
+
+// No checksum line of a file that can be opened comes near this length; a longer line ends the
+// reading, so that a list without line breaks (/dev/zero) is never held in memory.
+inline constexpr std::size_t kLongestListLine = 64 * 1024;
+
+// Fills `buffer` with the next bytes of a list: the count read, 0 at the end, -1 on a read error.
+using ReadListBytes = std::function<ssize_t(char* buffer, std::size_t size)>;
+
+// The lines of bytes read a chunk at a time, each without its line feed.
+class ChunkedLines {
+public:
+    explicit ChunkedLines(ReadListBytes read);
+
+    enum class Status { Line, End, TooLong, ReadError };
+    // The next line into `line`; past kLongestListLine bytes the line is TooLong.
+    Status Next(std::string& line);
+    // Whether the last line given ended with a line feed rather than the end of the bytes.
+    bool EndedWithLineFeed() const { return lineFeed_; }
+    // The bytes taken up to the end of the last line given.
+    uint64_t Position() const { return position_; }
+
+private:
+    bool Refill();
+
+    ReadListBytes read_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool atEnd_ = false, readError_ = false, lineFeed_ = false;
+    uint64_t position_ = 0;
 };
 
 // The algorithm a list's name announces: a digest-file extension, with or without a trailing
@@ -42,13 +81,15 @@ class ChecksumListReader {
 public:
     explicit ChecksumListReader(std::optional<HashAlgorithm> algorithm = std::nullopt);
 
-    // `listName` is "-" for standard input, whose names stay relative to the current folder.
+    // A whole list held in memory; a line that is too long counts as improperly formatted.
     ChecksumList Read(const std::string& listName, const std::string& text);
 
     // The algorithm that the lines of this list are read with, when one is fixed.
     std::optional<HashAlgorithm> ListAlgorithm(const std::string& listName) const;
 
 private:
+    friend class ChecksumListLines;
+
     bool ReadLine(std::string line, std::optional<HashAlgorithm> algorithm, bool fromStandardInput,
                   ChecksumEntry& entry);
     bool ReadCoreutilsLine(std::string& line, std::size_t at, bool escaped, HashAlgorithm algorithm,
@@ -57,6 +98,46 @@ private:
     std::optional<HashAlgorithm> algorithm_;
     enum class OneSpaceLayout { Undecided, Refused, Used } oneSpace_ = OneSpaceLayout::Undecided;
 };
+
+// One list read line by line, as it arrives.
+class ChecksumListLines {
+public:
+    // `listName` is "-" for standard input, whose names stay relative to the current folder.
+    ChecksumListLines(ChecksumListReader& reader, const std::string& listName, ReadListBytes read);
+
+    // The next entry or improperly formatted line; comments and blank lines are passed over.
+    // Nothing once the list has ended: see HowItEnded().
+    std::optional<ListLine> Next();
+
+    enum class Ending { End, TooLongLine, ReadError };
+    Ending HowItEnded() const { return ending_; }
+    // The number of the last line read: the one that was too long.
+    std::size_t LineNumber() const { return number_; }
+    uint64_t Position() const { return lines_.Position(); }
+
+private:
+    // The entry of a workbench digest file, when the whole list is its first line.
+    std::optional<ChecksumEntry> OneDigestEntry(const std::string& line) const;
+
+    ChecksumListReader& reader_;
+    ChunkedLines lines_;
+    std::string listName_, folder_;
+    std::optional<HashAlgorithm> algorithm_;
+    std::size_t number_ = 0;
+    bool ended_ = false;
+    Ending ending_ = Ending::End;
+};
+
+// The system's words for an error number, as coreutils prints them ("Is a directory").
+std::string SystemMessage(int error);
+
+// A file opened to read its digest, or the error number that stopped it. A folder is refused with
+// EISDIR, as reading it would be.
+struct FileToDigest {
+    std::unique_ptr<TStream> stream;
+    int error = 0;
+};
+FileToDigest OpenToDigest(const std::string& path);
 
 enum class CheckStatus { OK, FAILED, MISSING, UNREADABLE };
 

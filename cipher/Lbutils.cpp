@@ -34,7 +34,7 @@ bool HexToBuffer(const std::string& hex, void* destination, uint32_t size) {
     std::copy_if(hex.begin(), hex.end(), std::back_inserter(digits),
                  [](char c) { return HexValue(c) >= 0; });
     auto* out = static_cast<uint8_t*>(destination);
-    std::memset(out, 0, size);
+    std::fill_n(out, size, uint8_t{0}); // memset may not be given a null pointer, even for 0 bytes
     // The count of bytes to fill follows the whole text's length, not its digits.
     const std::size_t n = std::min<std::size_t>(hex.size(), size);
     for (std::size_t j = 0; j < n; ++j) {

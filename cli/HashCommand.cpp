@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <iterator>
-#include <limits>
-#include <system_error>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -69,10 +69,13 @@ std::string FileDigestText(HashAlgorithm algorithm, const std::string& fileName,
         InputStream in(standardInput);
         return velapp::StreamDigestText(algorithm, in);
     }
-    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+    // The system's reason, as sha256sum gives it: a folder "Is a directory".
+    const velapp::FileToDigest file = velapp::OpenToDigest(fileName);
+    if (!file.stream)
+        throw std::runtime_error(velapp::SystemMessage(file.error));
     if (bar == nullptr)
-        return velapp::StreamDigestText(algorithm, file);
-    ProgressStream watched(file, *bar);
+        return velapp::StreamDigestText(algorithm, *file.stream);
+    ProgressStream watched(*file.stream, *bar);
     return velapp::StreamDigestText(algorithm, watched);
 }
 
@@ -141,104 +144,161 @@ void Complain(Console& console, const std::string& message) {
     console.err << "veltool: " << message << std::endl;
 }
 
-std::string SystemMessage(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+// The bytes of a list: a file, or standard input for "-".
+class ListSource {
+public:
+    ListSource(const std::string& listName, std::istream& standardInput) : in_(standardInput) {
+        if (listName == "-")
+            return;
+        fd_ = ::open(listName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            openError_ = errno;
+            return;
+        }
+        struct stat status;
+        if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+            size_ = static_cast<int64_t>(status.st_size);
+    }
+    ~ListSource() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ListSource(const ListSource&) = delete;
+    ListSource& operator=(const ListSource&) = delete;
 
-// The whole of a list, or why it cannot be had: coreutils' wording for each.
-struct ListText {
-    std::string text;
-    std::string problem;
-};
+    // Why the list could not be opened; 0 when it was.
+    int OpenError() const { return openError_; }
+    // A file's size, for the progress through it; 0 when unknown.
+    int64_t Size() const { return size_; }
 
-ListText ReadList(const std::string& listName, std::istream& standardInput) {
-    if (listName == "-")
-        return {ReadAll(standardInput), {}};
-    const int fd = ::open(listName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {{}, QuotedName(listName) + ": " + SystemMessage(errno)};
-    ListText list;
-    char chunk[65536];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) != 0) {
-        if (got > 0) {
-            list.text.append(chunk, static_cast<std::size_t>(got));
-        } else if (errno != EINTR) {
-            list.problem = QuotedName(listName) + ": read error";
-            break;
+    ssize_t Read(char* buffer, std::size_t size) {
+        if (fd_ < 0) {
+            in_.read(buffer, static_cast<std::streamsize>(size));
+            return in_.bad() ? -1 : static_cast<ssize_t>(in_.gcount());
+        }
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0 || errno != EINTR)
+                return got;
         }
     }
-    ::close(fd);
-    return list;
-}
+
+private:
+    std::istream& in_;
+    int fd_ = -1;
+    int openError_ = 0;
+    int64_t size_ = 0;
+};
 
 std::string Plural(std::size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Verifies one list as `sha256sum -c` does; true when it passes.
+// A line of a list on its way through the checks, and how far into the list it ends.
+struct ListItem {
+    velapp::ListLine line;
+    int64_t position = 0;
+};
+
+// Verifies one list as `sha256sum -c` does, reading it as the checks go; true when it passes.
 class ListCheck {
 public:
     ListCheck(const HashOptions& options, Console& console, velapp::ChecksumListReader& reader)
         : options_(options), console_(console), reader_(reader) {}
 
     bool Run(const std::string& listName) {
-        const ListText list = ReadList(listName, console_.in);
-        if (!list.problem.empty()) {
-            Complain(console_, list.problem);
+        ListSource source(listName, console_.in);
+        if (source.OpenError() != 0) {
+            Complain(console_,
+                     QuotedName(listName) + ": " + velapp::SystemMessage(source.OpenError()));
             return false;
         }
         listName_ = listName == "-" ? "standard input" : listName;
-        const velapp::ChecksumList parsed = reader_.Read(listName, list.text);
         const auto algorithm = reader_.ListAlgorithm(listName);
         kind_ = algorithm ? velapp::HashAlgorithmTag(*algorithm) + " " : "";
-        std::size_t improper = 0;
-        const auto warnUpTo = [&](std::size_t line) {
-            for (; improper < parsed.improperLines.size() && parsed.improperLines[improper] < line;
-                 ++improper)
-                if (options_.warn)
-                    Complain(console_, QuotedName(listName_) + ": " +
-                                           std::to_string(parsed.improperLines[improper]) +
-                                           ": improperly formatted " + kind_ + "checksum line");
+        velapp::ChecksumListLines lines(
+            reader_, listName,
+            [&source](char* buffer, std::size_t size) { return source.Read(buffer, size); });
+        const auto read = [&]() -> std::optional<ListItem> {
+            auto line = lines.Next();
+            if (!line)
+                return std::nullopt;
+            return ListItem{std::move(*line), static_cast<int64_t>(lines.Position())};
         };
+        // A list of one line is checked on this thread, with the bar following its file.
+        std::deque<ListItem> ahead;
+        while (ahead.size() < 2)
+            if (auto item = read())
+                ahead.push_back(std::move(*item));
+            else
+                break;
+        const bool oneAtATime = Jobs(options_) == 1 || ahead.size() < 2;
         ProgressBar bar(console_.err, console_.showProgress, console_.columns);
-        // Entries naming "-" read standard input in their order, one after the other.
-        const bool namesInput =
-            std::any_of(parsed.entries.begin(), parsed.entries.end(),
-                        [](const velapp::ChecksumEntry& entry) { return entry.name == "-"; });
-        const unsigned jobs = namesInput ? 1 : Jobs(options_);
-        const bool oneAtATime = jobs == 1 || parsed.entries.size() == 1;
-        DoInOrder<velapp::CheckResult>(
-            parsed.entries.size(), jobs,
-            [&](std::size_t i) {
-                const auto& entry = parsed.entries[i];
-                if (entry.name == "-") {
-                    InputStream in(console_.in);
-                    return velapp::CheckEntryStream(entry, in);
-                }
+        DoInOrder<ListItem, std::optional<velapp::CheckResult>>(
+            oneAtATime ? 1 : Jobs(options_),
+            [&]() -> std::optional<ListItem> {
+                if (ahead.empty())
+                    return read();
+                ListItem item = std::move(ahead.front());
+                ahead.pop_front();
+                return item;
+            },
+            [&](ListItem& item) -> std::optional<velapp::CheckResult> {
+                const auto& entry = item.line.entry;
+                // Standard input is read when its entry's result is due, in the list's order.
+                if (!entry || entry->name == "-")
+                    return std::nullopt;
                 if (!oneAtATime)
-                    return velapp::CheckEntry(entry);
-                bar.StartFile(i, parsed.entries.size(), entry.name);
-                return velapp::CheckEntry(entry, [&](HashAlgorithm a, TStream& stream) {
+                    return velapp::CheckEntry(*entry);
+                bar.StartFile(0, 1, entry->name);
+                return velapp::CheckEntry(*entry, [&](HashAlgorithm a, TStream& stream) {
                     ProgressStream watched(stream, bar);
                     return velapp::StreamDigestText(a, watched);
                 });
             },
-            [&](std::size_t i, velapp::CheckResult& result) {
+            [&](ListItem& item, std::optional<velapp::CheckResult>& result) {
                 bar.Clear();
-                warnUpTo(parsed.entries[i].line);
-                Report(parsed.entries[i], result);
-                if (!oneAtATime && i + 1 < parsed.entries.size())
-                    bar.StartFile(i + 1, parsed.entries.size(), parsed.entries[i + 1].name);
+                const auto& entry = item.line.entry;
+                if (!entry) {
+                    Improper(item.line.number);
+                    return;
+                }
+                if (!result) {
+                    InputStream in(console_.in);
+                    result = velapp::CheckEntryStream(*entry, in);
+                }
+                Report(*entry, *result);
+                if (!oneAtATime) {
+                    bar.StartFile(0, 1, listName_);
+                    bar.Advance(item.position, source.Size());
+                }
             });
         bar.Clear();
-        warnUpTo(std::numeric_limits<std::size_t>::max());
-        return Summarize(parsed, !parsed.entries.empty());
+        switch (lines.HowItEnded()) {
+        case velapp::ChecksumListLines::Ending::TooLongLine:
+            Complain(console_, QuotedName(listName_) + ": " + std::to_string(lines.LineNumber()) +
+                                   ": line too long");
+            return false;
+        case velapp::ChecksumListLines::Ending::ReadError:
+            Complain(console_, QuotedName(listName_) + ": read error");
+            return false;
+        case velapp::ChecksumListLines::Ending::End:
+            break;
+        }
+        return Summarize();
     }
 
 private:
+    void Improper(std::size_t line) {
+        ++improper_;
+        if (options_.warn)
+            Complain(console_, QuotedName(listName_) + ": " + std::to_string(line) +
+                                   ": improperly formatted " + kind_ + "checksum line");
+    }
+
     void Report(const velapp::ChecksumEntry& entry, const velapp::CheckResult& result) {
         using velapp::CheckStatus;
+        properLines_ = true;
         if (result.status == CheckStatus::MISSING && options_.ignoreMissing)
             return;
         counts_.Add(result.status);
@@ -256,17 +316,16 @@ private:
             console_.out << CheckedName(entry.name) << ": OK" << std::endl;
     }
 
-    bool Summarize(const velapp::ChecksumList& parsed, bool properLines) {
-        const std::size_t improper = parsed.improperLines.size();
+    bool Summarize() {
         const std::size_t unread = counts_.missing + counts_.unreadable;
-        if (!properLines) {
+        if (!properLines_) {
             Complain(console_,
                      QuotedName(listName_) + ": no properly formatted checksum lines found");
             return false;
         }
         if (!options_.status) {
-            if (improper != 0)
-                Complain(console_, "WARNING: " + Plural(improper, "line is", "lines are") +
+            if (improper_ != 0)
+                Complain(console_, "WARNING: " + Plural(improper_, "line is", "lines are") +
                                        " improperly formatted");
             if (unread != 0)
                 Complain(console_,
@@ -280,7 +339,7 @@ private:
             if (options_.ignoreMissing && counts_.ok == 0)
                 Complain(console_, QuotedName(listName_) + ": no file was verified");
         }
-        return counts_.failed == 0 && unread == 0 && !(options_.strict && improper != 0) &&
+        return counts_.failed == 0 && unread == 0 && !(options_.strict && improper_ != 0) &&
                !(options_.ignoreMissing && counts_.ok == 0);
     }
 
@@ -289,6 +348,8 @@ private:
     velapp::ChecksumListReader& reader_;
     std::string listName_;
     std::string kind_;
+    std::size_t improper_ = 0;
+    bool properLines_ = false;
     velapp::CheckCounts counts_;
 };
 

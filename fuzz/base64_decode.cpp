@@ -2,6 +2,7 @@
 // trip through the encoder.
 #include "cipher/Lbconst.h"
 #include "cipher/Lbstring.h"
+#include "fuzz/SameBytes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LbEncodeBase64(decoded, reencoded);
     reencoded.SetPosition(0);
     LbDecodeBase64(reencoded, again);
-    if (again.Size() != decoded.Size() ||
-        std::memcmp(again.Memory(), decoded.Memory(), static_cast<size_t>(decoded.Size())) != 0)
+    if (!SameBytes(again, decoded))
         std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Reading a checksum list never fails on any bytes, and what it gives is consistent: every entry
-// has its algorithm's digest length, and each line is an entry, improper or skipped, in order.
+// has its algorithm's digest length, each line is an entry, improper or skipped, in order, and
+// the bytes arriving a few at a time give the same lines as the whole list at once.
 #include "app/ChecksumLists.h"
 
 #include <algorithm>
@@ -31,6 +32,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!std::is_sorted(list.improperLines.begin(), list.improperLines.end()) ||
         (!list.improperLines.empty() && list.improperLines.back() > lines))
+        std::abort();
+
+    const std::size_t chunk = data[0] / std::size(kNames) % 16 + 1;
+    std::size_t taken = 0;
+    velapp::ChecksumListReader again;
+    velapp::ChecksumListLines arriving(again, listName, [&](char* buffer, std::size_t room) {
+        const std::size_t count = std::min({room, chunk, text.size() - taken});
+        std::copy_n(text.data() + taken, count, buffer);
+        taken += count;
+        return static_cast<ssize_t>(count);
+    });
+    std::size_t entry = 0, improper = 0;
+    while (const auto line = arriving.Next()) {
+        const bool same = line->entry ? entry < list.entries.size() &&
+                                            list.entries[entry++].name == line->entry->name
+                                      : improper < list.improperLines.size() &&
+                                            list.improperLines[improper++] == line->number;
+        if (!same)
+            std::abort();
+    }
+    if (arriving.HowItEnded() == velapp::ChecksumListLines::Ending::TooLongLine)
+        ++improper;
+    if (entry != list.entries.size() || improper != list.improperLines.size())
         std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 // encrypts and decrypts back to itself.
 #include "cipher/Lbconst.h"
 #include "cipher/Lbproc.h"
+#include "fuzz/SameBytes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -61,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream back;
     Run(method, plain, again, true);
     Run(method, again, back, false);
-    if (back.Size() != plain.Size() ||
-        std::memcmp(back.Memory(), plain.Memory(), static_cast<size_t>(plain.Size())) != 0)
+    if (!SameBytes(back, plain))
         std::abort();
     return 0;
 }

@@ -185,3 +185,88 @@ TEST(ChecksumLists, CheckingGivesEachFilesStatus) {
               CheckStatus::FAILED);
     EXPECT_EQ(CheckStatusText(CheckStatus::UNREADABLE), "UNREADABLE");
 }
+
+namespace {
+
+// Every line a list gives when its bytes arrive `chunk` at a time, the last one failing when
+// `readError` is set.
+struct ReadOut {
+    std::vector<std::pair<std::size_t, std::string>> lines; // number and name ("" when improper)
+    ChecksumListLines::Ending ending;
+    std::size_t lastNumber;
+};
+
+ReadOut ReadInChunks(const std::string& listName, const std::string& text, std::size_t chunk,
+                     bool readError = false) {
+    ChecksumListReader reader;
+    std::size_t taken = 0;
+    ChecksumListLines lines(reader, listName, [&](char* buffer, std::size_t size) -> ssize_t {
+        const std::size_t count = std::min({size, chunk, text.size() - taken});
+        if (count == 0 && readError)
+            return -1;
+        std::copy_n(text.data() + taken, count, buffer);
+        taken += count;
+        return static_cast<ssize_t>(count);
+    });
+    ReadOut out;
+    while (const auto line = lines.Next())
+        out.lines.emplace_back(line->number, line->entry ? line->entry->name : "");
+    EXPECT_FALSE(lines.Next().has_value()); // the end stays the end
+    out.ending = lines.HowItEnded();
+    out.lastNumber = lines.LineNumber();
+    return out;
+}
+
+} // namespace
+
+TEST(ChecksumLists, ListsReadAsTheyArriveGiveTheSameLinesInAnyChunks) {
+    const std::string text = "# c\n\n" + kMD5 + "  a\r\njunk\n\r\n\\" + kMD5 + "  b\\nc\n" + kMD5 +
+                             "  " + std::string(3000, 'n') + "\n" + kSHA1 + "  last";
+    const std::vector<std::pair<std::size_t, std::string>> expected = {
+        {3, "a"}, {4, ""}, {6, "b\nc"}, {7, std::string(3000, 'n')}, {8, "last"}};
+    for (const std::size_t chunk : {1u, 2u, 5u, 64u, 4096u, 1u << 20}) {
+        const ReadOut out = ReadInChunks("list", text, chunk);
+        EXPECT_EQ(out.lines, expected) << chunk;
+        EXPECT_EQ(out.ending, ChecksumListLines::Ending::End);
+    }
+    // A digest file is one line without a line feed, however it arrives.
+    EXPECT_EQ(ReadInChunks("/d/a.md5", kMD5, 3).lines,
+              (std::vector<std::pair<std::size_t, std::string>>{{1, "/d/a"}}));
+    EXPECT_EQ(ReadInChunks("/d/a.md5", kMD5 + "\n", 3).lines,
+              (std::vector<std::pair<std::size_t, std::string>>{{1, ""}}));
+}
+
+TEST(ChecksumLists, ATooLongLineOrAReadErrorEndsTheList) {
+    const std::string good = kMD5 + "  a\n";
+    const std::string longest = kMD5 + "  " + std::string(kLongestListLine - 34, 'n');
+    const std::string tooLong = longest + "n";
+    struct Case {
+        std::string what, text;
+        bool readError;
+        std::size_t lines;
+        ChecksumListLines::Ending ending;
+        std::size_t lastNumber;
+    };
+    const Case cases[] = {
+        {"longest line", good + longest + "\n" + good, false, 3, ChecksumListLines::Ending::End, 3},
+        {"too long", good + tooLong + "\n" + good, false, 1, ChecksumListLines::Ending::TooLongLine,
+         2},
+        {"too long at the end", good + tooLong, false, 1, ChecksumListLines::Ending::TooLongLine,
+         2},
+        {"endless", std::string(3 * kLongestListLine, '\0'), false, 0,
+         ChecksumListLines::Ending::TooLongLine, 1},
+        {"read error", good + good, true, 2, ChecksumListLines::Ending::ReadError, 2},
+    };
+    for (const auto& c : cases)
+        for (const std::size_t chunk : {7u, 65536u}) {
+            const ReadOut out = ReadInChunks("list", c.text, chunk, c.readError);
+            EXPECT_EQ(out.lines.size(), c.lines) << c.what;
+            EXPECT_EQ(out.ending, c.ending) << c.what;
+            EXPECT_EQ(out.lastNumber, c.lastNumber) << c.what;
+        }
+    // Held whole in memory, the too-long line is one more improperly formatted line.
+    ChecksumListReader reader;
+    const ChecksumList list = reader.Read("list", good + tooLong + "\n" + good);
+    EXPECT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.improperLines, std::vector<std::size_t>{2});
+}

@@ -89,6 +89,14 @@ TEST_F(Coreutils, HashLinesAreTheirsExactlyAndTheyCheckThem) {
     }
 }
 
+TEST_F(Coreutils, FilesThatCannotBeHashedGiveTheirReasons) {
+    std::filesystem::create_directory(dir_.Path() / "folder");
+    ExpectSameRun(
+        RunVeltool({"hash", "-a", "sha256", "folder", "plain.txt", "missing", "."}, "", InDir()),
+        RunProgram("sha256sum", {"folder", "plain.txt", "missing", "."}, "", InDir()), "sha256sum",
+        "files that cannot be hashed");
+}
+
 TEST_F(Coreutils, TheirListsCheckAsTheyCheckThem) {
     for (const auto& algorithm : kAlgorithms) {
         const std::string tool = algorithm + "sum";
@@ -120,6 +128,12 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
     std::string crlf;
     for (const char c : good)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    // More lines than are ever in flight at once, every outcome in turn.
+    const std::string outcomes[] = {plain, digest + "  gone\n", "junk\n",
+                                    std::string(64, '0') + "  empty\n"};
+    std::string many;
+    for (std::size_t i = 0; i < 1500; ++i)
+        many += outcomes[i % std::size(outcomes)];
 
     const std::pair<std::string, std::string> lists[] = {
         {"SHA256SUMS", good},
@@ -138,6 +152,8 @@ TEST_F(Coreutils, ChecksumListsGiveWhatSha256sumGives) {
          std::string(64, '0') + "  plain.txt\n" + plain + std::string(64, 'f') + "  line\\nfeed\n"},
         {"SHA256SUMS-folder", digest + "  folder\n" + plain},
         {"SHA256SUMS-onespace", digest + " plain.txt\n" + digest + "  plain.txt\n"},
+        {"SHA256SUMS-many", many},
+        {"SHA256SUMS-longname", digest + "  " + std::string(5000, 'n') + "\n" + plain},
         {"SHA256SUMS-empty", ""},
         {"SHA256SUMS-junk", "junk\nmore junk\n"},
     };

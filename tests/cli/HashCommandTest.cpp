@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <fstream>
+
 namespace {
 
 std::string OpenSSLHex(const EVP_MD* md, const std::vector<uint8_t>& bytes) {
@@ -192,9 +194,40 @@ TEST_F(HashCommand, FilesThatFailAreReportedAndTheOthersHashed) {
         RunVeltool({"hash", "--write", "missing", "small.bin", "folder"}, "", InDir());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, Lower(OpenSSLHex(EVP_md5(), small_)) + "  small.bin\n");
-    EXPECT_EQ(result.err, "veltool: missing: Cannot open file missing\n"
-                          "veltool: folder: Cannot open file folder\n");
+    EXPECT_EQ(result.err, "veltool: missing: No such file or directory\n"
+                          "veltool: folder: Is a directory\n");
     EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.md5")));
+}
+
+// A list is checked as it is read, with a bounded number of entries in flight: a million lines
+// (71 MB) are checked in an address space that holding them would overflow several times over
+// (most of it is the C library's reserve for each thread), and a list without line breaks ends at
+// its first line instead of filling memory.
+TEST_F(HashCommand, CheckReadsAListAsItGoesInBoundedMemory) {
+    const std::string digest = Lower(OpenSSLHex(EVP_sha256(), small_));
+    {
+        std::ofstream list(dir_.File("SHA256SUMS"), std::ios::binary);
+        for (int i = 1; i <= 1000000; ++i)
+            list << digest << (i % 100000 == 0 ? "  small.bin\n" : "  gone\n");
+        list << "junk\n";
+    }
+    const std::vector<std::string> limited = {"--as=" + std::to_string(256 << 20), VELTOOL_PATH,
+                                              "hash", "--check"};
+    auto arguments = limited;
+    arguments.insert(arguments.end(), {"--ignore-missing", "-j", "2", "SHA256SUMS"});
+    auto result = RunProgram("prlimit", arguments, "", InDir());
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string expected;
+    for (int i = 0; i < 10; ++i)
+        expected += "small.bin: OK\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "veltool: WARNING: 1 line is improperly formatted\n");
+
+    arguments = limited;
+    arguments.push_back("/dev/zero");
+    result = RunProgram("prlimit", arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "veltool: /dev/zero: 1: line too long\n");
 }
 
 TEST_F(HashCommand, TextHashesTheMessageAsThePaneHoldsIt) {
