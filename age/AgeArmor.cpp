@@ -23,12 +23,12 @@ bool IsWhitespace(int c) {
 
 ArmorWriter::ArmorWriter(TStream& output) : output_(output) {
     const std::string begin = std::string(kBegin) + "\n";
-    WriteBytes(output_, begin.data(), begin.size());
+    output_.WriteBytes(begin.data(), begin.size());
 }
 
 void ArmorWriter::WriteLine(std::size_t bytes) {
     const std::string line = EncodeBase64Padded(pending_, bytes) + "\n";
-    WriteBytes(output_, line.data(), line.size());
+    output_.WriteBytes(line.data(), line.size());
 }
 
 int32_t ArmorWriter::Write(const void* buffer, int32_t count) {
@@ -53,7 +53,7 @@ void ArmorWriter::Finish() {
         WriteLine(pendingSize_);
     pendingSize_ = 0;
     const std::string end = std::string(kEnd) + "\n";
-    WriteBytes(output_, end.data(), end.size());
+    output_.WriteBytes(end.data(), end.size());
 }
 
 int32_t ArmorWriter::Read(void*, int32_t) {

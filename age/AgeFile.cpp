@@ -66,7 +66,7 @@ AgeWriter::AgeWriter(TStream& output, const std::vector<const Recipient*>& recip
         if (stanza.arguments[0] == "scrypt" && stanzas.size() > 1)
             throw EAgeError("a passphrase cannot be combined with other recipients");
     const std::string header = EncodeHeader(stanzas, fileKey_);
-    WriteBytes(sink_, header.data(), header.size());
+    sink_.WriteBytes(header.data(), header.size());
     uint8_t nonce[kNonceSize];
     RandomBytes(nonce, sizeof nonce);
     sink_.WriteBuffer(nonce, sizeof nonce);
@@ -79,7 +79,7 @@ AgeWriter::~AgeWriter() {
 
 void AgeWriter::SealChunk(bool last) {
     cipher_->Seal(ChunkNonce(chunk_++, last), plain_.data(), plainSize_, sealed_.data());
-    WriteBytes(sink_, sealed_.data(), plainSize_ + kTagSize);
+    sink_.WriteBytes(sealed_.data(), plainSize_ + kTagSize);
     plainSize_ = 0;
 }
 

@@ -68,14 +68,4 @@ int BufferedSource::Peek() {
     return Fill() ? buffer_[start_] : -1;
 }
 
-void WriteBytes(TStream& stream, const void* data, std::size_t size) {
-    constexpr std::size_t kLargestCount = std::numeric_limits<int32_t>::max();
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (std::size_t done = 0; done < size;) {
-        const std::size_t count = std::min(size - done, kLargestCount);
-        stream.WriteBuffer(bytes + done, static_cast<int32_t>(count));
-        done += count;
-    }
-}
-
 } // namespace age

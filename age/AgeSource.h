@@ -34,7 +34,4 @@ private:
     int64_t consumed_ = 0;
 };
 
-// Writes all of `size` bytes, however many that is: the stream takes 32-bit counts.
-void WriteBytes(TStream& stream, const void* data, std::size_t size);
-
 } // namespace age

@@ -151,7 +151,7 @@ void WriteIdentityFile(const std::string& name, const std::string& text) {
         throw UsageError(name + " exists; age-keygen never replaces an identity file");
     TSafeFileStream file(name, nullptr, TSafeFileStream::kOwnerOnly,
                          TSafeFileStream::kKeepExisting);
-    age::WriteBytes(file, text.data(), text.size());
+    file.WriteBytes(text.data(), text.size());
     file.Commit();
 }
 
