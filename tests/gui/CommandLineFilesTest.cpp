@@ -154,8 +154,10 @@ TEST_F(CommandLineFiles, ChecksumListsAndDigestFilesBesideTheirFilesWaitToBeVeri
         EXPECT_EQ(prompts.DialogsShown().back().name, "ODHSVL");
         EXPECT_EQ(prompts.DialogsShown().back().fileName, opened);
         ASSERT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 1);
-        EXPECT_EQ(Control<QTableWidget>(window, "HFCL").item(0, 0)->text(), data);
-        EXPECT_EQ(Control<QTableWidget>(window, "HFCL").item(0, 3)->text(), "OK");
+        const QTableWidget& results = Control<QTableWidget>(window, "HFCL");
+        EXPECT_EQ(results.item(0, 0)->text(), "data.bin");
+        EXPECT_EQ(results.item(0, 0)->toolTip(), data);
+        EXPECT_EQ(results.item(0, 1)->text(), "OK");
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }

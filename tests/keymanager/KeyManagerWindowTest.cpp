@@ -265,7 +265,8 @@ TEST_F(KeyManager, AllClearAsksBeforeDroppingGeneratedKeysThatWereNotSaved) {
                   {"The generated key pair has not been saved.\nClear both keys all the same?",
                    "The generated private key has not been saved.\nClear both keys all the "
                    "same?",
-                   QString::fromStdString("Cannot create file " + File("no/such/folder/pair.rpr1")),
+                   QString::fromStdString("Cannot create file " + File("no/such/folder/pair.rpr1") +
+                                          ": No such file or directory"),
                    "The generated private key has not been saved.\nClear both keys all the "
                    "same?"}));
 
