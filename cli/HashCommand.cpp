@@ -4,6 +4,7 @@
 #include "app/DigestFiles.h"
 #include "app/PaneLineBreaks.h"
 #include "cli/ChecksumText.h"
+#include "cli/FileDescriptor.h"
 #include "cli/FileLoop.h"
 #include "cli/OrderedWork.h"
 #include "cli/Progress.h"
@@ -147,24 +148,19 @@ void Complain(Console& console, const std::string& message) {
 // The bytes of a list: a file, or standard input for "-".
 class ListSource {
 public:
-    ListSource(const std::string& listName, std::istream& standardInput) : in_(standardInput) {
+    ListSource(const std::string& listName, std::istream& standardInput)
+        : in_(standardInput),
+          fd_(listName == "-" ? -1 : ::open(listName.c_str(), O_RDONLY | O_CLOEXEC)) {
         if (listName == "-")
             return;
-        fd_ = ::open(listName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
+        if (fd_.Fd() < 0) {
             openError_ = errno;
             return;
         }
         struct stat status;
-        if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+        if (::fstat(fd_.Fd(), &status) == 0 && S_ISREG(status.st_mode))
             size_ = static_cast<int64_t>(status.st_size);
     }
-    ~ListSource() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ListSource(const ListSource&) = delete;
-    ListSource& operator=(const ListSource&) = delete;
 
     // Why the list could not be opened; 0 when it was.
     int OpenError() const { return openError_; }
@@ -172,12 +168,12 @@ public:
     int64_t Size() const { return size_; }
 
     ssize_t Read(char* buffer, std::size_t size) {
-        if (fd_ < 0) {
+        if (fd_.Fd() < 0) {
             in_.read(buffer, static_cast<std::streamsize>(size));
             return in_.bad() ? -1 : static_cast<ssize_t>(in_.gcount());
         }
         for (;;) {
-            const ssize_t got = ::read(fd_, buffer, size);
+            const ssize_t got = ::read(fd_.Fd(), buffer, size);
             if (got >= 0 || errno != EINTR)
                 return got;
         }
@@ -185,7 +181,7 @@ public:
 
 private:
     std::istream& in_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     int openError_ = 0;
     int64_t size_ = 0;
 };
