@@ -318,6 +318,8 @@ TEST_F(AgeCommands, EveryFailureNamesTheFileAndLeavesNoOutput) {
 // A passphrase file's work factor costs 2^N * 1 KiB of memory: more than there is is refused
 // before any work, and --max-work-factor refuses less for files from untrusted hands.
 TEST_F(AgeCommands, ScryptWorkFactorMeetsTheMemoryAndTheGivenLimit) {
+    if (!kMemoryMeasuresHold)
+        GTEST_SKIP() << kMemoryMeasuresDoNotHold;
     WriteText(File("pw"), "right\n");
     WriteText(File("f"), random.Text(1000));
     MakePassphraseFile();
@@ -458,6 +460,8 @@ void WaitUntilReadingStandardInput(pid_t pid, int pipe) {
 // The identity file's text is wiped once its key is taken: a process still at work holds no
 // copy of it, in either letter case.
 TEST_F(AgeCommands, IdentityTextDoesNotLingerInMemory) {
+    if (!kMemoryMeasuresHold)
+        GTEST_SKIP() << kMemoryMeasuresDoNotHold;
     const std::string recipient = OurIdentity("me.key");
     const std::string keyFile = Text(File("me.key"));
     const std::string secret = keyFile.substr(keyFile.find("AGE-SECRET-KEY-1"), 74);

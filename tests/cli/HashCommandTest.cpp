@@ -204,6 +204,8 @@ TEST_F(HashCommand, FilesThatFailAreReportedAndTheOthersHashed) {
 // (most of it is the C library's reserve for each thread), and a list without line breaks ends at
 // its first line instead of filling memory.
 TEST_F(HashCommand, CheckReadsAListAsItGoesInBoundedMemory) {
+    if (!kMemoryMeasuresHold)
+        GTEST_SKIP() << kMemoryMeasuresDoNotHold;
     const std::string digest = Lower(OpenSSLHex(EVP_sha256(), small_));
     {
         std::ofstream list(dir_.File("SHA256SUMS"), std::ios::binary);

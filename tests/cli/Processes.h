@@ -8,6 +8,15 @@
 #include <vector>
 
 // Runs the built veltool as a user would and collects what it did.
+// Under AddressSanitizer a program reserves terabytes of shadow memory: address-space limits,
+// peak sizes and scans of its memory then tell nothing of the program itself.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kMemoryMeasuresHold = false;
+#else
+inline constexpr bool kMemoryMeasuresHold = true;
+#endif
+inline constexpr char kMemoryMeasuresDoNotHold[] = "memory is measured in the plain build only";
+
 struct ProcessResult {
     int status = -1; // exit status, or 128 + the signal that ended it
     std::string out;

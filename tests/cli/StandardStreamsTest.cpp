@@ -88,6 +88,8 @@ protected:
 
 // More than 2 GiB through encrypt-text and decrypt-text, each holding a few MiB at most.
 TEST_F(StandardStreams, AgeTextStreamsPastTwoGibibytesInConstantMemory) {
+    if (!kMemoryMeasuresHold)
+        GTEST_SKIP() << kMemoryMeasuresDoNotHold;
     const std::string recipient = Recipient("me.key");
     const uint64_t size = (uint64_t{1} << 31) + 16;
     Tally fed, came;
