@@ -197,7 +197,7 @@ std::vector<CLI::Option*> AddPassphraseOptions(CLI::App* command, PassphraseOpti
 enum class MethodChoice { LegacyOnly, AgeToo, AgeWithoutMethod };
 
 std::string MethodHelp(MethodChoice choice) {
-    const std::string legacy = "The cipher method of the workbench: " + MethodList();
+    std::string legacy = "The cipher method of the workbench: " + MethodList();
     switch (choice) {
     case MethodChoice::LegacyOnly:
         return legacy;

@@ -261,7 +261,8 @@ void WriteZsh(const CLI::App& app) {
                                                                      : std::string(1, c);
                         escaped.push_back(word);
                     }
-                    zshArgument += ":" + Upper(option.value) + ":(" + Joined(escaped, " ") + ")";
+                    zshArgument.append(":").append(Upper(option.value));
+                    zshArgument.append(":(").append(Joined(escaped, " ")).append(")");
                 } else if (option.takesFiles) {
                     zshArgument += ":" + option.value + ":_files";
                 } else if (!option.value.empty()) {
