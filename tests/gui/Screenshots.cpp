@@ -136,6 +136,7 @@ int main(int argc, char* argv[]) {
         dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new");
         Save(*dialog, folder, QStringLiteral("move-to-age-dialog"));
         dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new secret");
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatLegacyPassphrase"))->setText("secret");
         Save(*dialog, folder, QStringLiteral("move-to-age-dialog-ok"));
         dialog->findChild<QPushButton*>(QStringLiteral("NewPassphraseOK"))->click();
     });
