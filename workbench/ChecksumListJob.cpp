@@ -65,10 +65,10 @@ TChecksumRow Check(const velapp::ChecksumEntry& entry) {
 
 } // namespace
 
-HS_VL::HS_VL(TVkDE& window, const TVerifyListsRequest& request)
+TChecksumListJob::TChecksumListJob(TVkDE& window, const TVerifyListsRequest& request)
     : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash), lists_(request.lists) {}
 
-void HS_VL::DoWork() {
+void TChecksumListJob::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
     Post([&window = window_] {
         window.ClearChecksumRows();
@@ -98,6 +98,6 @@ void HS_VL::DoWork() {
     Log(countsText);
 }
 
-QString HS_VL::Activity() const {
+QString TChecksumListJob::Activity() const {
     return QStringLiteral("Verifying checksum lists");
 }

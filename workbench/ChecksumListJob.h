@@ -5,9 +5,9 @@
 
 // Checks every file that the request's checksum lists name and shows one row per file in the
 // checksum-list table, then the counts in the log.
-class HS_VL : public TWorkbenchJob {
+class TChecksumListJob : public TWorkbenchJob {
 public:
-    HS_VL(TVkDE& window, const TVerifyListsRequest& request);
+    TChecksumListJob(TVkDE& window, const TVerifyListsRequest& request);
 
 private:
     void DoWork() override;

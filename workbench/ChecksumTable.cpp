@@ -66,7 +66,7 @@ QTableWidgetItem* Cell(const QString& text, const QString& toolTip = {}) {
 
 QTableWidget* MakeChecksumTable(QWidget* parent) {
     auto* table = new QTableWidget(0, kColumns, parent);
-    table->setObjectName(QStringLiteral("HFCL"));
+    table->setObjectName(QStringLiteral("ChecksumResults"));
     table->setAccessibleName(QStringLiteral("Checksum list results"));
     table->setHorizontalHeaderLabels({QStringLiteral("File"), QStringLiteral("Status"),
                                       QStringLiteral("Algorithm"), QStringLiteral("Expected"),
@@ -83,7 +83,7 @@ QTableWidget* MakeChecksumTable(QWidget* parent) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     ClearChecksumRows(*table);
     auto* copy = new QAction(QStringLiteral("Copy"), table);
-    copy->setObjectName(QStringLiteral("HFCLCopy"));
+    copy->setObjectName(QStringLiteral("ChecksumResultsCopy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(copy, &QAction::triggered, table,

@@ -73,8 +73,8 @@ void TVkDE::OpenDigest(const QString& fileName) {
 void TVkDE::OpenChecksumLists(const QStringList& lists) {
     PCMain->setCurrentWidget(TSH);
     PCHash->setCurrentWidget(TSHF);
-    ODHSVL->SetFiles(lists);
-    ODHSVL->SetFileName(lists.first());
+    ChecksumListDialog->SetFiles(lists);
+    ChecksumListDialog->SetFileName(lists.first());
     Log(QStringLiteral("Checksum list to verify: ") + lists.join(QStringLiteral(", ")));
 }
 

@@ -23,7 +23,7 @@ struct TSymmetricRequest {
 
 // Moving legacy files to age: the legacy side as the Symmetric page's file jobs take it (one
 // of the eight legacy methods), the new passphrase the age files are encrypted to.
-struct TMigrateRequest {
+struct TMoveToAgeRequest {
     TSymmetricRequest legacy;
     velapp::SecretText newPassphrase;
 };

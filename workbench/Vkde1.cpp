@@ -81,8 +81,8 @@ void TVkDE::Bind(QAction* action, THandler handler) {
 void TVkDE::ConnectHandlers() {
     Bind(Exit1, &TVkDE::Exit1Click);
     Bind(RSAKM, &TVkDE::RSAKMClick);
-    Bind(VerifyLists1, &TVkDE::HSVLClick);
-    Bind(MoveToAge1, &TVkDE::SYMigClick);
+    Bind(VerifyChecksumListItem, &TVkDE::VerifyChecksumListClick);
+    Bind(MoveToAgeItem, &TVkDE::MoveToAgeClick);
     Bind(Tutorial1, &TVkDE::Tutorial1Click);
     Bind(About1, &TVkDE::About1Click);
     for (QAbstractButton* about : {SYI, ASYI, HSI})
@@ -102,7 +102,7 @@ void TVkDE::ConnectHandlers() {
     Bind(SYSel, &TVkDE::SYSelClick);
     Bind(SYE, &TVkDE::SYEClick);
     Bind(SYD, &TVkDE::SYDClick);
-    Bind(SYMig, &TVkDE::SYMigClick);
+    Bind(MoveToAge, &TVkDE::MoveToAgeClick);
 
     BindGuarded(prompts_, CBASKS, &QComboBox::activated, *this, &TVkDE::CBASKSChange);
     Bind(ASYOPT, &TVkDE::ASYOPTClick);
@@ -125,7 +125,7 @@ void TVkDE::ConnectHandlers() {
     Bind(HSV, &TVkDE::HSVClick);
     Bind(HSSel, &TVkDE::HSSelClick);
     Bind(HSHF, &TVkDE::HSHFClick);
-    Bind(HSVL, &TVkDE::HSVLClick);
+    Bind(VerifyChecksumList, &TVkDE::VerifyChecksumListClick);
     BindGuarded(prompts_, HSM, &QPlainTextEdit::textChanged, *this, &TVkDE::HSMChange);
     BindGuarded(prompts_, rgHashMethod, &TRadioGroup::Clicked, *this, &TVkDE::rgHashMethodClick);
     shownHashPage_ = PCHash->currentWidget();

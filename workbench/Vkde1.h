@@ -34,7 +34,7 @@ class TToolPanel;
 struct TAsymmetricRequest;
 struct TChecksumRow;
 struct THashFilesRequest;
-struct TMigrateRequest;
+struct TMoveToAgeRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
 
@@ -80,7 +80,7 @@ public:
     void SetAgeWorkFactor(int workFactor) { ageWorkFactor_ = workFactor; }
     // The files chosen for moving to age, with the page's method and passphrase as the legacy
     // side.
-    TMigrateRequest MigrateRequest(const QString& newPassphrase) const;
+    TMoveToAgeRequest MoveToAgeRequest(const QString& newPassphrase) const;
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
@@ -173,7 +173,7 @@ private:
     void SYSelClick();
     void SYEClick();
     void SYDClick();
-    void SYMigClick();
+    void MoveToAgeClick();
     bool ConfirmEncryptionPassphrase();
     bool ConfirmDecryptionInputs();
 
@@ -211,7 +211,7 @@ private:
     void TSHFHide();
     void HSSelClick();
     void HSHFClick();
-    void HSVLClick();
+    void VerifyChecksumListClick();
     void VerifySelectedLists();
 
     // Top level
@@ -220,8 +220,8 @@ private:
     QAction* Exit1;
     QMenu* Options;
     QAction* RSAKM;
-    QAction* VerifyLists1;
-    QAction* MoveToAge1;
+    QAction* VerifyChecksumListItem;
+    QAction* MoveToAgeItem;
     QMenu* Help1;
     QAction* Tutorial1;
     QAction* About1;
@@ -234,8 +234,8 @@ private:
 
     // Symmetric page
     TToolPanel* SYPO;
-    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *SYMig, *SYI,
-        *SYExit;
+    QToolButton *SYOPT, *SYSPT, *SYOCT, *SYSCT, *SYEPT, *SYDCT, *SYSel, *SYE, *SYD, *MoveToAge,
+        *SYI, *SYExit;
     QWidget* SOP;
     QLabel* SCML;
     QComboBox* CBSCM;
@@ -249,8 +249,8 @@ private:
     QPlainTextEdit* SCT;
     QGroupBox* GBSYCOM;
     QProgressBar* PBSY;
-    QLabel* SYProgress;
-    QPushButton* SYCancel;
+    QLabel* SymmetricProgressText;
+    QPushButton* SymmetricCancel;
 
     // Asymmetric page
     TToolPanel* PASYPO;
@@ -272,12 +272,13 @@ private:
     QPlainTextEdit* ASCT;
     QGroupBox* GBASYCOM;
     QProgressBar* PBASY;
-    QLabel* ASYProgress;
-    QPushButton* ASYCancel;
+    QLabel* AsymmetricProgressText;
+    QPushButton* AsymmetricCancel;
 
     // Hash page
     TToolPanel* HSP;
-    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *HSVL, *HSI, *HSExit;
+    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *VerifyChecksumList, *HSI,
+        *HSExit;
     QTabWidget* PCHash;
     QWidget* TSHS;
     QGroupBox* GBHSH;
@@ -295,17 +296,17 @@ private:
     QPlainTextEdit* CBHFR;
     QGroupBox* GBH;
     QPlainTextEdit* MH;
-    QTableWidget* HFCL;
-    QLabel* HFCLSummary;
+    QTableWidget* ChecksumResults;
+    QLabel* ChecksumSummary;
     QGroupBox* GBHFC;
     QProgressBar* PBHF;
-    QLabel* HFProgress;
-    QPushButton* HFCancel;
+    QLabel* HashFilesProgressText;
+    QPushButton* HashFilesCancel;
 
     // File dialogs
-    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *ODSYMig;
+    TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *MoveToAgeDialog;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
-    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ODHSVL;
+    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ChecksumListDialog;
 
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;

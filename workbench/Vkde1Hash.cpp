@@ -88,13 +88,13 @@ void TVkDE::PCHashChange(int index) {
 }
 
 void TVkDE::TSHSHide() {
-    SetEnabled({HSSel, HSHF, HSVL}, true);
+    SetEnabled({HSSel, HSHF, VerifyChecksumList}, true);
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH, HSV}, false);
 }
 
 void TVkDE::TSHFHide() {
     SetEnabled({HSOM, HSSM, HSOMD, HSSMD, HSH}, true);
-    SetEnabled({HSSel, HSHF, HSVL, HSV}, false);
+    SetEnabled({HSSel, HSHF, VerifyChecksumList, HSV}, false);
 }
 
 void TVkDE::HSSelClick() {
@@ -105,13 +105,13 @@ void TVkDE::HSHFClick() {
     TJob::Start<HS_HF>(*this, HashFilesRequest());
 }
 
-void TVkDE::HSVLClick() {
+void TVkDE::VerifyChecksumListClick() {
     PCMain->setCurrentWidget(TSH);
     PCHash->setCurrentWidget(TSHF);
-    if (ODHSVL->Execute())
+    if (ChecksumListDialog->Execute())
         VerifySelectedLists();
 }
 
 void TVkDE::VerifySelectedLists() {
-    TJob::Start<HS_VL>(*this, VerifyListsRequest());
+    TJob::Start<TChecksumListJob>(*this, VerifyListsRequest());
 }

@@ -15,13 +15,13 @@
 TVkDE::TProgressControls TVkDE::ProgressOf(TJobPage page) const {
     switch (page) {
     case TJobPage::Symmetric:
-        return {*GBSYCOM, *PBSY, *SYProgress};
+        return {*GBSYCOM, *PBSY, *SymmetricProgressText};
     case TJobPage::Asymmetric:
-        return {*GBASYCOM, *PBASY, *ASYProgress};
+        return {*GBASYCOM, *PBASY, *AsymmetricProgressText};
     case TJobPage::Hash:
         break;
     }
-    return {*GBHFC, *PBHF, *HFProgress};
+    return {*GBHFC, *PBHF, *HashFilesProgressText};
 }
 
 QPlainTextEdit& TVkDE::TextPaneOf(TJobPage page, bool cipherPane) const {
@@ -67,15 +67,15 @@ void TVkDE::ShowFileDigest(const QString& digest) {
 }
 
 void TVkDE::ClearChecksumRows() {
-    ::ClearChecksumRows(*HFCL);
+    ::ClearChecksumRows(*ChecksumResults);
 }
 
 void TVkDE::AddChecksumRow(const TChecksumRow& row) {
-    ::AddChecksumRow(*HFCL, row);
+    ::AddChecksumRow(*ChecksumResults, row);
 }
 
 // The label keeps its name; screen readers tell the counts as its description.
 void TVkDE::ShowChecksumSummary(const QString& text) {
-    HFCLSummary->setText(text);
-    HFCLSummary->setAccessibleDescription(text);
+    ChecksumSummary->setText(text);
+    ChecksumSummary->setAccessibleDescription(text);
 }

@@ -56,9 +56,10 @@ TSymmetricRequest TVkDE::SymmetricTextRequest(bool encrypt) const {
     return request;
 }
 
-TMigrateRequest TVkDE::MigrateRequest(const QString& newPassphrase) const {
-    TMigrateRequest request{SymmetricFileRequest(), velapp::SecretText(TextToBytes(newPassphrase))};
-    request.legacy.files = ODSYMig->Files();
+TMoveToAgeRequest TVkDE::MoveToAgeRequest(const QString& newPassphrase) const {
+    TMoveToAgeRequest request{SymmetricFileRequest(),
+                              velapp::SecretText(TextToBytes(newPassphrase))};
+    request.legacy.files = MoveToAgeDialog->Files();
     return request;
 }
 
@@ -89,13 +90,13 @@ THashFilesRequest TVkDE::HashFilesRequest() const {
 
 TVerifyListsRequest TVkDE::VerifyListsRequest() const {
     TVerifyListsRequest request;
-    request.lists = ODHSVL->Files();
+    request.lists = ChecksumListDialog->Files();
     return request;
 }
 
 void TVkDE::ConnectJobControls() {
     connect(&TJobQueue::Of(this), &TJobQueue::Changed, this, &TVkDE::ShowJobState);
-    for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
+    for (QPushButton* cancel : {SymmetricCancel, AsymmetricCancel, HashFilesCancel})
         connect(cancel, &QPushButton::clicked, this, &TVkDE::CancelJobs);
     AddEscapeCancelsJobs(this, prompts_);
 
@@ -107,7 +108,7 @@ void TVkDE::ConnectJobControls() {
 void TVkDE::ShowJobState() {
     const TJobQueue& queue = TJobQueue::Of(this);
     const bool active = queue.Active();
-    for (QPushButton* cancel : {SYCancel, ASYCancel, HFCancel})
+    for (QPushButton* cancel : {SymmetricCancel, AsymmetricCancel, HashFilesCancel})
         cancel->setEnabled(active);
 }
 
@@ -148,7 +149,7 @@ void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
 // Checking the lists when every file is named as a checksum list, else hashing the files.
 void TVkDE::HashFilesDropped(const QStringList& files) {
     if (AllChecksumLists(files)) {
-        ODHSVL->SetFiles(files);
+        ChecksumListDialog->SetFiles(files);
         Run(&TVkDE::VerifySelectedLists);
         return;
     }

@@ -187,9 +187,10 @@ void TVkDE::BuildMenu() {
     Exit1 = AddMenuItem(File1, "Exit1", QStringLiteral("E&xit"), Qt::Key_X);
     Options = AddMenu(MMVkDE, "Options", QStringLiteral("&Options"));
     RSAKM = AddMenuItem(Options, "RSAKM", QStringLiteral("RSA key manager"), Qt::Key_M);
-    VerifyLists1 =
-        AddMenuItem(Options, "VerifyLists1", QStringLiteral("Verify checksum list..."), Qt::Key_V);
-    MoveToAge1 = AddMenuItem(Options, "MoveToAge1", QStringLiteral("Move to age..."), Qt::Key_G);
+    VerifyChecksumListItem = AddMenuItem(Options, "VerifyChecksumListItem",
+                                         QStringLiteral("Verify checksum list..."), Qt::Key_V);
+    MoveToAgeItem =
+        AddMenuItem(Options, "MoveToAgeItem", QStringLiteral("Move to age..."), Qt::Key_G);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -210,7 +211,7 @@ void TVkDE::BuildSymmetricPage() {
          {&TVkDE::SYSel, 320, "SYSel", "Select file or file's ...", "select-files"},
          {&TVkDE::SYE, 368, "SYE", "Encrypt file or file's ...", "encrypt-files"},
          {&TVkDE::SYD, 416, "SYD", "Decrypt file or file's ...", "decrypt-files"},
-         {&TVkDE::SYMig, 464, "SYMig", "Move to age...", "move-to-age"},
+         {&TVkDE::MoveToAge, 464, "MoveToAge", "Move to age...", "move-to-age"},
          {&TVkDE::SYI, 588, "SYI", "About...", "about"},
          {&TVkDE::SYExit, 636, "SYExit", "Exit...", "exit"}});
     layout->addWidget(SYPO);
@@ -234,7 +235,8 @@ void TVkDE::BuildSymmetricPage() {
     GBSYCOM = FixedGroupBox(TSS, "GBSYCOM", QStringLiteral("Complete"), 36);
     PBSY = AddProgressBar(GBSYCOM, "PBSY");
     PBSY->setToolTip(QStringLiteral("Progress"));
-    std::tie(SYProgress, SYCancel) = AddJobControls(GBSYCOM, PBSY, "SYProgress", "SYCancel");
+    std::tie(SymmetricProgressText, SymmetricCancel) =
+        AddJobControls(GBSYCOM, PBSY, "SymmetricProgressText", "SymmetricCancel");
     layout->addWidget(GBSYCOM);
 
     PCMain->addTab(TSS, QStringLiteral("Symmetric"));
@@ -291,7 +293,8 @@ void TVkDE::BuildAsymmetricPage() {
 
     GBASYCOM = FixedGroupBox(TSA, "GBASYCOM", QStringLiteral("Complete"), 36);
     PBASY = AddProgressBar(GBASYCOM, "PBASY");
-    std::tie(ASYProgress, ASYCancel) = AddJobControls(GBASYCOM, PBASY, "ASYProgress", "ASYCancel");
+    std::tie(AsymmetricProgressText, AsymmetricCancel) =
+        AddJobControls(GBASYCOM, PBASY, "AsymmetricProgressText", "AsymmetricCancel");
     layout->addWidget(GBASYCOM);
 
     PCMain->addTab(TSA, QStringLiteral("Asymmetric"));
@@ -311,10 +314,11 @@ void TVkDE::BuildHashPage() {
          {&TVkDE::HSV, 264, "HSV", "Verify verisimilar message digest...", "verify-digest"},
          {&TVkDE::HSSel, 320, "HSSel", "Select file or file's ...", "select-files"},
          {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
-         {&TVkDE::HSVL, 416, "HSVL", "Verify checksum list...", "verify-list"},
+         {&TVkDE::VerifyChecksumList, 416, "VerifyChecksumList", "Verify checksum list...",
+          "verify-list"},
          {&TVkDE::HSI, 588, "HSI", "About...", "about"},
          {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
-    for (QToolButton* later : {HSV, HSSel, HSHF, HSVL})
+    for (QToolButton* later : {HSV, HSSel, HSHF, VerifyChecksumList})
         later->setEnabled(false);
     layout->addWidget(HSP);
 
@@ -363,16 +367,17 @@ QWidget* TVkDE::BuildHashFilesPage() {
     GBH = MakeGroupBox(TSHF, "GBH", QStringLiteral("Hash"));
     MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
-    HFCL = MakeChecksumTable(TSHF);
-    layout->addWidget(HFCL, 1);
-    HFCLSummary = MakeLabel(TSHF, "HFCLSummary", QString());
-    HFCLSummary->setAccessibleName(QStringLiteral("Checksum list summary"));
-    HFCLSummary->setContentsMargins(4, 2, 4, 2);
-    HFCLSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(HFCLSummary);
+    ChecksumResults = MakeChecksumTable(TSHF);
+    layout->addWidget(ChecksumResults, 1);
+    ChecksumSummary = MakeLabel(TSHF, "ChecksumSummary", QString());
+    ChecksumSummary->setAccessibleName(QStringLiteral("Checksum list summary"));
+    ChecksumSummary->setContentsMargins(4, 2, 4, 2);
+    ChecksumSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ChecksumSummary);
     GBHFC = FixedGroupBox(TSHF, "GBHFC", QStringLiteral("Complete"), 36);
     PBHF = AddProgressBar(GBHFC, "PBHF");
-    std::tie(HFProgress, HFCancel) = AddJobControls(GBHFC, PBHF, "HFProgress", "HFCancel");
+    std::tie(HashFilesProgressText, HashFilesCancel) =
+        AddJobControls(GBHFC, PBHF, "HashFilesProgressText", "HashFilesCancel");
     layout->addWidget(GBHFC);
     return TSHF;
 }
@@ -406,7 +411,8 @@ void TVkDE::BuildDialogs() {
     ODSYCT = make("ODSYCT", K::Open, "Open Cipher Text", cipherText, "vd64");
     SDSYCT = make("SDSYCT", K::Save, "Save Cipher Text As...", cipherText, "vd64");
     ODSYOF = make("ODSYOF", K::Open, "Select file or file's", symmetricFiles, "*", true);
-    ODSYMig = make("ODSYMig", K::Open, "Move to age", LegacyFilesFilter(), "*", true);
+    MoveToAgeDialog =
+        make("MoveToAgeDialog", K::Open, "Move to age", LegacyFilesFilter(), "*", true);
     ODASYPT = make("ODASYPT", K::Open, "Open Plain Text", text, "txt");
     SDASYPT = make("SDASYPT", K::Save, "Save Plain Text As...", text, "txt");
     ODASYCT = make("ODASYCT", K::Open, "Open Cipher Text", rsaText, "rsa");
@@ -419,5 +425,6 @@ void TVkDE::BuildDialogs() {
     ODVMD = make("ODVMD", K::Open, "Open Verisimilar Message Digest", digest, "md5");
     SDMD = make("SDMD", K::Save, "Save Message Digest As...", digest, "md5");
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
-    ODHSVL = make("ODHSVL", K::Open, "Verify checksum list", allFiles, "*", true);
+    ChecksumListDialog =
+        make("ChecksumListDialog", K::Open, "Verify checksum list", allFiles, "*", true);
 }

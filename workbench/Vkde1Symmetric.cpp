@@ -11,7 +11,7 @@
 #include "ui/Prompts.h"
 #include "workbench/FileJob.h"
 #include "workbench/JobRequests.h"
-#include "workbench/MigrateJob.h"
+#include "workbench/MoveToAgeJob.h"
 #include "workbench/Sy_decr.h"
 #include "workbench/Sy_decrct.h"
 #include "workbench/Sy_encr.h"
@@ -119,22 +119,22 @@ void TVkDE::SYDClick() {
 
 // The page's method and passphrase open the legacy files, the passphrase confirmed by a second
 // typing; the new passphrase, asked twice, is the one the age files get.
-void TVkDE::SYMigClick() {
+void TVkDE::MoveToAgeClick() {
     PCMain->setCurrentWidget(TSS);
     const int method = CBSCM->currentIndex();
     if (method == velapp::kAgeMethod) {
         prompts_.Warn(kMoveNeedsLegacyMethod);
         return;
     }
-    ODSYMig->SetFilterIndex(method + 1);
-    if (!ODSYMig->Execute() || !ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
-        !ConfirmOutputs(*ODSYMig, MigratedFileName))
+    MoveToAgeDialog->SetFilterIndex(method + 1);
+    if (!MoveToAgeDialog->Execute() || !ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
+        !ConfirmOutputs(*MoveToAgeDialog, MigratedFileName))
         return;
     std::optional<QString> newPassphrase = prompts_.AskNewPassphrase(
         QStringLiteral("Move to age"), kNewPassphraseExplanation, SOPP->text());
     if (!newPassphrase)
         return;
-    const TMigrateRequest request = MigrateRequest(*newPassphrase);
+    const TMoveToAgeRequest request = MoveToAgeRequest(*newPassphrase);
     newPassphrase->fill(QChar(0));
-    TJob::Start<SY_MIG>(*this, request);
+    TJob::Start<TMoveToAgeJob>(*this, request);
 }

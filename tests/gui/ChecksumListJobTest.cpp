@@ -46,14 +46,15 @@ protected:
     // Starts the check from the button and waits until it logged its last line.
     void Verify(const QStringList& lists, int logLines) {
         prompts.AnswerFiles(lists);
-        Control<QToolButton>(window, "HSVL").click();
+        Control<QToolButton>(window, "VerifyChecksumList").click();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return Control<QComboBox>(window, "CBLP").count() == logLines; }, 10000));
     }
     QStringList Row(int row) const {
         QStringList cells;
-        for (int column = 0; column < Control<QTableWidget>(window, "HFCL").columnCount(); ++column)
-            cells << Control<QTableWidget>(window, "HFCL").item(row, column)->text();
+        for (int column = 0;
+             column < Control<QTableWidget>(window, "ChecksumResults").columnCount(); ++column)
+            cells << Control<QTableWidget>(window, "ChecksumResults").item(row, column)->text();
         return cells;
     }
     QStringList Log() const { return LogLines(Control<QComboBox>(window, "CBLP")); }
@@ -77,23 +78,25 @@ TEST_F(ChecksumListJob, EachListedFileGetsItsStatusAndTheLogTheCounts) {
     EXPECT_EQ(Log(),
               QStringList({"Verifying checksum list...",
                            "1 OK, 1 FAILED, 1 MISSING, 1 UNREADABLE, 1 improperly formatted"}));
-    ASSERT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 4);
-    Control<QTableWidget>(window, "HFCL").sortByColumn(0, Qt::AscendingOrder);
+    ASSERT_EQ(Control<QTableWidget>(window, "ChecksumResults").rowCount(), 4);
+    Control<QTableWidget>(window, "ChecksumResults").sortByColumn(0, Qt::AscendingOrder);
     EXPECT_EQ(Row(0), QStringList({"changed.txt", "FAILED", "SHA256",
                                    Q(Sha256("as it was listed\n")), Q(Sha256("changed since\n"))}));
     EXPECT_EQ(Row(1), QStringList({"folder", "UNREADABLE", "SHA256", Q(Sha256("")), ""}));
     EXPECT_EQ(Row(2), QStringList({"missing.txt", "MISSING", "SHA256", Q(Sha256("gone")), ""}));
     EXPECT_EQ(Row(3), QStringList({"ok.txt", "OK", "SHA256", Q(Sha256("kept as it was\n")), ""}));
-    Control<QTableWidget>(window, "HFCL").sortByColumn(1, Qt::AscendingOrder);
+    Control<QTableWidget>(window, "ChecksumResults").sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(Row(0)[1], "FAILED");
     EXPECT_EQ(Row(3)[1], "UNREADABLE");
     EXPECT_EQ(Control<QProgressBar>(window, "PBHF").value(), 0);
-    EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").text(), Log().back());
-    EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").accessibleName(), "Checksum list summary");
-    EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").accessibleDescription(), Log().back());
+    EXPECT_EQ(Control<QLabel>(window, "ChecksumSummary").text(), Log().back());
+    EXPECT_EQ(Control<QLabel>(window, "ChecksumSummary").accessibleName(), "Checksum list summary");
+    EXPECT_EQ(Control<QLabel>(window, "ChecksumSummary").accessibleDescription(), Log().back());
 
-    Control<QTableWidget>(window, "HFCL").selectRow(1);
-    Control<QTableWidget>(window, "HFCL").findChild<QAction*>("HFCLCopy")->trigger();
+    Control<QTableWidget>(window, "ChecksumResults").selectRow(1);
+    Control<QTableWidget>(window, "ChecksumResults")
+        .findChild<QAction*>("ChecksumResultsCopy")
+        ->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), Row(1).join('\t'));
 }
 
@@ -104,7 +107,7 @@ TEST_F(ChecksumListJob, SeveralListsOfEveryFormCheckTogetherFromTheMenu) {
     Source("b.sums", "SHA512 (b.bin) = " +
                          ReferenceDigestHex(EVP_sha512(), "beta").toLower().toStdString() + "\r\n");
     prompts.AnswerFiles({Q(dir.File("a.bin.md5")), Q(dir.File("b.sums"))});
-    Control<QAction>(window, "VerifyLists1").trigger();
+    Control<QAction>(window, "VerifyChecksumListItem").trigger();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Control<QComboBox>(window, "CBLP").count() == 2; }, 10000));
     EXPECT_EQ(Log().back(), "2 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE");
@@ -126,7 +129,7 @@ TEST_F(ChecksumListJob, RowsKeepTheListsOrderAndFilesThatAreNotOkStandOut) {
                              Sha256("beta\n") + "  sub/beta.txt\n");
     Verify({Q(dir.File("SHA256SUMS"))}, 2);
 
-    const QTableWidget& table = Control<QTableWidget>(window, "HFCL");
+    const QTableWidget& table = Control<QTableWidget>(window, "ChecksumResults");
     ASSERT_EQ(table.rowCount(), 5);
     QStringList names, paths;
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -163,13 +166,13 @@ TEST_F(ChecksumListJob, RowsKeepTheListsOrderAndFilesThatAreNotOkStandOut) {
     EXPECT_EQ(table.item(1, 3)->toolTip(), expected);
     EXPECT_EQ(table.item(1, 4)->toolTip(), found);
     EXPECT_EQ(table.textElideMode(), Qt::ElideMiddle);
-    Control<QTableWidget>(window, "HFCL").selectRow(1);
-    table.findChild<QAction*>("HFCLCopy")->trigger();
+    Control<QTableWidget>(window, "ChecksumResults").selectRow(1);
+    table.findChild<QAction*>("ChecksumResultsCopy")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(),
               "alpha.txt\tFAILED\tSHA256\t" + expected + "\t" + found);
 
     // A column chosen sorts; the next check is in its lists' order again.
-    Control<QTableWidget>(window, "HFCL").sortByColumn(0, Qt::AscendingOrder);
+    Control<QTableWidget>(window, "ChecksumResults").sortByColumn(0, Qt::AscendingOrder);
     EXPECT_EQ(Row(0)[0], "alpha.txt");
     window.ClearLog();
     Verify({Q(dir.File("SHA256SUMS"))}, 2);
@@ -182,15 +185,15 @@ TEST_F(ChecksumListJob, AListWithoutChecksumLinesIsAnError) {
     Source("a", "a");
     Source("a.md5", ReferenceDigestHex(EVP_md5(), "a").toStdString());
     Verify({Q(dir.File("a.md5"))}, 2);
-    ASSERT_EQ(Control<QLabel>(window, "HFCLSummary").text(),
+    ASSERT_EQ(Control<QLabel>(window, "ChecksumSummary").text(),
               "1 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE");
     window.ClearLog();
 
     Source("SHA256SUMS", "# nothing listed\n\n");
     Verify({Q(dir.File("SHA256SUMS"))}, 2);
     EXPECT_EQ(Log().back(), "No properly formatted checksum lines found");
-    EXPECT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 0);
-    EXPECT_TRUE(Control<QLabel>(window, "HFCLSummary").text().isEmpty());
+    EXPECT_EQ(Control<QTableWidget>(window, "ChecksumResults").rowCount(), 0);
+    EXPECT_TRUE(Control<QLabel>(window, "ChecksumSummary").text().isEmpty());
 }
 
 } // namespace

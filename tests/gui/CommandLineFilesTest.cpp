@@ -147,14 +147,14 @@ TEST_F(CommandLineFiles, ChecksumListsAndDigestFilesBesideTheirFilesWaitToBeVeri
                   &Control<QWidget>(window, "TSHF"));
         EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(),
                   "Checksum list to verify: " + opened);
-        ASSERT_TRUE(Control<QToolButton>(window, "HSVL").isEnabled());
+        ASSERT_TRUE(Control<QToolButton>(window, "VerifyChecksumList").isEnabled());
         prompts.AnswerFiles({opened});
-        Control<QToolButton>(window, "HSVL").click();
+        Control<QToolButton>(window, "VerifyChecksumList").click();
         ASSERT_TRUE(WaitForJobsToFinish(&window));
-        EXPECT_EQ(prompts.DialogsShown().back().name, "ODHSVL");
+        EXPECT_EQ(prompts.DialogsShown().back().name, "ChecksumListDialog");
         EXPECT_EQ(prompts.DialogsShown().back().fileName, opened);
-        ASSERT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 1);
-        const QTableWidget& results = Control<QTableWidget>(window, "HFCL");
+        ASSERT_EQ(Control<QTableWidget>(window, "ChecksumResults").rowCount(), 1);
+        const QTableWidget& results = Control<QTableWidget>(window, "ChecksumResults");
         EXPECT_EQ(results.item(0, 0)->text(), "data.bin");
         EXPECT_EQ(results.item(0, 0)->toolTip(), data);
         EXPECT_EQ(results.item(0, 1)->text(), "OK");

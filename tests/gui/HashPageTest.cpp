@@ -263,12 +263,12 @@ TEST_F(HashPage, AFileThatCannotBeReadIsShownInTheErrorBox) {
 TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     const auto states = [&] {
         QString state;
-        for (const char* name :
-             {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF", "HSVL", "MV"})
+        for (const char* name : {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF",
+                                 "VerifyChecksumList", "MV"})
             state += Enabled(name) ? '1' : '0';
         return state;
     };
-    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF HSVL MV
+    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF VerifyChecksumList MV
     EXPECT_EQ(states(), "1111100000");
     Memo("HSM")->setPlainText("changed");
     EXPECT_EQ(states(), "1111110001");

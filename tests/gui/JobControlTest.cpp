@@ -41,7 +41,7 @@ protected:
     }
     bool WaitForIdle() {
         return QTest::qWaitFor(
-            [&] { return !Control<QPushButton>(window, "SYCancel").isEnabled(); }, 20000);
+            [&] { return !Control<QPushButton>(window, "SymmetricCancel").isEnabled(); }, 20000);
     }
 };
 
@@ -57,15 +57,15 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
         Select({big});
         prompts.AnswerConfirm(true); // replace the existing target: the cancel must keep it
         Click(&Control<QToolButton>(window, "SYE"));
-        EXPECT_TRUE(Control<QPushButton>(window, "SYCancel").isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(window, "SymmetricCancel").isEnabled());
         if (point >= 0) {
             ASSERT_TRUE(WaitForProgress(point));
         }
-        Click(&Control<QPushButton>(window, "SYCancel"));
+        Click(&Control<QPushButton>(window, "SymmetricCancel"));
         ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
         ASSERT_TRUE(WaitForIdle());
         EXPECT_EQ(Control<QProgressBar>(window, "PBSY").value(), 0);
-        EXPECT_EQ(Control<QLabel>(window, "SYProgress").text(), "");
+        EXPECT_EQ(Control<QLabel>(window, "SymmetricProgressText").text(), "");
         EXPECT_EQ(Content(existing), "an existing target");
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"big.bin", "big.bin.vri", "small.txt"}));
     }
@@ -89,8 +89,9 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
 TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
     Select({BigFile(dir, "big.bin")});
     QStringList texts;
-    QObject::connect(&Control<QProgressBar>(window, "PBSY"), &QProgressBar::valueChanged,
-                     [&](int) { texts << Control<QLabel>(window, "SYProgress").text(); });
+    QObject::connect(&Control<QProgressBar>(window, "PBSY"), &QProgressBar::valueChanged, [&](int) {
+        texts << Control<QLabel>(window, "SymmetricProgressText").text();
+    });
     Click(&Control<QToolButton>(window, "SYE"));
     ASSERT_TRUE(WaitForLastLine("Complete!"));
     const auto within = std::count_if(progress.begin(), progress.end(),
@@ -102,7 +103,7 @@ TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
         return shape.match(text).hasMatch();
     });
     EXPECT_GE(shaped, 1) << texts.join(" | ").toStdString();
-    EXPECT_EQ(Control<QLabel>(window, "SYProgress").text(), "");
+    EXPECT_EQ(Control<QLabel>(window, "SymmetricProgressText").text(), "");
     EXPECT_EQ(progress.back(), 0);
 }
 
@@ -132,10 +133,11 @@ TEST_F(JobControl, AJobWaitingItsTurnSaysSo) {
     Control<QToolButton>(window, "HSSel").setEnabled(true);
     Control<QToolButton>(window, "HSSel").click();
     Control<QToolButton>(window, "HSHF").click();
-    EXPECT_EQ(Control<QLabel>(window, "HFProgress").text(), "waiting");
-    EXPECT_TRUE(Control<QPushButton>(window, "HFCancel").isEnabled());
-    Click(&Control<QPushButton>(window, "HFCancel"));
-    EXPECT_EQ(Control<QLabel>(window, "HFProgress").text(), "") << "dropped: it waits no more";
+    EXPECT_EQ(Control<QLabel>(window, "HashFilesProgressText").text(), "waiting");
+    EXPECT_TRUE(Control<QPushButton>(window, "HashFilesCancel").isEnabled());
+    Click(&Control<QPushButton>(window, "HashFilesCancel"));
+    EXPECT_EQ(Control<QLabel>(window, "HashFilesProgressText").text(), "")
+        << "dropped: it waits no more";
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(Log().back(), "Cancelled: 0 of 1 files done");
     EXPECT_FALSE(std::filesystem::exists(dir.File("h.md5")));
@@ -147,7 +149,7 @@ TEST_F(JobControl, ClosingTheWindowMidJobAsksAndCancelsOnYes) {
     ASSERT_TRUE(WaitForProgress(1));
     prompts.AnswerConfirm(false);
     EXPECT_FALSE(window.close());
-    EXPECT_TRUE(Control<QPushButton>(window, "SYCancel").isEnabled());
+    EXPECT_TRUE(Control<QPushButton>(window, "SymmetricCancel").isEnabled());
     prompts.AnswerConfirm(true);
     EXPECT_TRUE(window.close());
     ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
@@ -280,8 +282,8 @@ TEST_F(FileDrops, OnTheHashFilePageChecksumListsAreCheckedNotHashed) {
     ASSERT_TRUE(Drop(Control<QPlainTextEdit>(window, "CBHFR").viewport(), {sums, digestFile}));
     const QString counts = "2 OK, 1 FAILED, 0 MISSING, 0 UNREADABLE";
     ASSERT_TRUE(WaitForLastLine(counts));
-    EXPECT_EQ(Control<QTableWidget>(window, "HFCL").rowCount(), 3);
-    EXPECT_EQ(Control<QLabel>(window, "HFCLSummary").text(), counts);
+    EXPECT_EQ(Control<QTableWidget>(window, "ChecksumResults").rowCount(), 3);
+    EXPECT_EQ(Control<QLabel>(window, "ChecksumSummary").text(), counts);
     EXPECT_FALSE(std::filesystem::exists(sums + ".md5"));
 
     ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSHF"), {sums, dir.File("a.txt")}));

@@ -46,7 +46,7 @@ protected:
         Attach(Bar(), "SYSel");
     }
     QProgressBar& Bar() { return Control<QProgressBar>(window, "PBSY"); }
-    QPushButton& Cancel() { return Control<QPushButton>(window, "SYCancel"); }
+    QPushButton& Cancel() { return Control<QPushButton>(window, "SymmetricCancel"); }
     void Start() { Control<QToolButton>(window, "SYE").click(); }
     bool WaitForProgress(int atLeast) {
         return QTest::qWaitFor([&] { return Bar().value() >= atLeast; }, 20000);
@@ -126,7 +126,7 @@ TEST_F(JobDisplay, TheProgressTextReachesScreenReadersAndTabReachesCancel) {
     ShowActive();
     Select({BigFile(dir, "big.bin")});
     Start();
-    QLabel& text = Control<QLabel>(window, "SYProgress");
+    QLabel& text = Control<QLabel>(window, "SymmetricProgressText");
     ASSERT_TRUE(QTest::qWaitFor([&] { return text.text().contains(" of "); }, 20000));
     const auto description = [](QObject* object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);

@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
     QApplication::primaryScreen()->grabWindow(0).save(
         folder.filePath(QStringLiteral("job-in-progress-log.png")));
     Control<QComboBox>(window, "CBLP").hidePopup();
-    Control<QPushButton>(window, "SYCancel").click();
+    Control<QPushButton>(window, "SymmetricCancel").click();
     if (!QTest::qWaitFor([&] {
             return Control<QComboBox>(window, "CBLP").currentText().startsWith("Cancelled");
         }))

@@ -79,7 +79,7 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
     const std::string emptyBefore = Content(empty);
     Answer({report, empty});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Run("SYMig");
+    Run("MoveToAge");
 
     const std::string reportAge = dir.File("report.doc.age");
     const std::string emptyAge = dir.File("empty.age");
@@ -99,7 +99,7 @@ TEST_F(MoveToAge, TwoLegacyFilesBecomeAgeFilesOfTheNewPassphraseAndStayAsTheyWer
     // The dialog offered the page's method's files; one question for the new passphrase, in
     // which the page's passphrase is typed again.
     ASSERT_EQ(prompts.DialogsShown().size(), 1u);
-    EXPECT_EQ(prompts.DialogsShown()[0].name, "ODSYMig");
+    EXPECT_EQ(prompts.DialogsShown()[0].name, "MoveToAgeDialog");
     EXPECT_EQ(prompts.DialogsShown()[0].filterIndex, kRijndaelCBC + 1);
     EXPECT_EQ(prompts.NewPassphraseQuestions(), 1);
     EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(kLegacyPassphrase)});
@@ -116,7 +116,7 @@ TEST_F(MoveToAge, TheAgeCommandOpensAFileMovedFromTheMenu) {
     const std::string notes = Legacy("notes.vd", kDES, content);
     Answer({notes});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Control<QAction>(window, "MoveToAge1").trigger();
+    Control<QAction>(window, "MoveToAgeItem").trigger();
     EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
               &Control<QWidget>(window, "TSS"));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -138,7 +138,7 @@ TEST_F(MoveToAge, AWrongPagePassphraseNamesTheFileAndWritesNothing) {
     Answer({legacy});
     prompts.AnswerConfirm(true);
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Run("SYMig");
+    Run("MoveToAge");
 
     EXPECT_EQ(Log(),
               QStringList({"Moving file to age:", Q(legacy), Q(legacy) + ": Invalid file format"}));
@@ -163,7 +163,7 @@ TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
     Control<TLabeledEdit>(window, "SOPP").setText(Q(wrong));
     Answer({letter});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Run("SYMig");
+    Run("MoveToAge");
     EXPECT_EQ(Log(), MovedLetter("Warning: decrypted content looks random: the passphrase or "
                                  "method may be wrong, and the new file may be garbage"));
     EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(wrong)});
@@ -172,7 +172,7 @@ TEST_F(MoveToAge, TheLogTellsTextFromNoiseAndAdvisesOpeningTheNewFiles) {
     Answer({letter});
     prompts.AnswerConfirm(true);
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Run("SYMig");
+    Run("MoveToAge");
     EXPECT_EQ(Log(), MovedLetter("Decrypted content looks like UTF-8 text"));
     EXPECT_EQ(Opened(dir.File("letter.txt.age")), text);
 }
@@ -183,10 +183,10 @@ TEST_F(MoveToAge, ACancelMidFileLeavesNoOutputAndLogsTheFilesDone) {
     const std::string legacy = Legacy("large.vd", kDES, SomeBytes(48u << 20, 6));
     Answer({legacy});
     prompts.AnswerNewPassphrase(Q(kNewPassphrase));
-    Control<QToolButton>(window, "SYMig").click();
+    Control<QToolButton>(window, "MoveToAge").click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Control<QProgressBar>(window, "PBSY").value() > 0; }, 20000));
-    Control<QPushButton>(window, "SYCancel").click();
+    Control<QPushButton>(window, "SymmetricCancel").click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }, 20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(Log(),
@@ -199,7 +199,7 @@ TEST_F(MoveToAge, StartsNothingWhenTheMethodIsAgeOrTheUserStops) {
 
     // age chosen on the page: said plainly, nothing asked.
     ChooseMethod(velapp::kAgeMethod);
-    Start("SYMig");
+    Start("MoveToAge");
     ASSERT_EQ(prompts.Shown().size(), 1u);
     EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Warning);
     EXPECT_TRUE(prompts.Shown()[0].message.contains("eight legacy methods"));
@@ -208,19 +208,19 @@ TEST_F(MoveToAge, StartsNothingWhenTheMethodIsAgeOrTheUserStops) {
 
     // The file dialog cancelled.
     prompts.CancelFileDialog();
-    Start("SYMig");
+    Start("MoveToAge");
 
     // An existing output the user keeps.
     Source("a.age", "kept");
     Answer({legacy});
     prompts.AnswerConfirm(false);
-    Start("SYMig");
+    Start("MoveToAge");
     std::filesystem::remove(dir.File("a.age"));
 
     // The new passphrase cancelled.
     Answer({legacy});
     prompts.CancelNewPassphrase();
-    Start("SYMig");
+    Start("MoveToAge");
 
     EXPECT_EQ(prompts.NewPassphraseQuestions(), 1);
     EXPECT_FALSE(TJobQueue::Of(&window).Busy());

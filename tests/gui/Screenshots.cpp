@@ -136,10 +136,11 @@ int main(int argc, char* argv[]) {
         dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new");
         Save(*dialog, folder, QStringLiteral("move-to-age-dialog"));
         dialog->findChild<QLineEdit*>(QStringLiteral("RepeatNewPassphrase"))->setText("new secret");
+        dialog->findChild<QLineEdit*>(QStringLiteral("RepeatLegacyPassphrase"))->setText("secret");
         Save(*dialog, folder, QStringLiteral("move-to-age-dialog-ok"));
         dialog->findChild<QPushButton*>(QStringLiteral("NewPassphraseOK"))->click();
     });
-    if (!RunJob(window, &Control<QToolButton>(window, "SYMig")))
+    if (!RunJob(window, &Control<QToolButton>(window, "MoveToAge")))
         return 1;
     Save(window, folder, QStringLiteral("symmetric-moved-to-age"));
     Control<QComboBox>(window, "CBLP").showPopup();
@@ -222,11 +223,12 @@ int main(int argc, char* argv[]) {
     WriteFile(sources[0], QByteArray("changed since"));
     prompts.files = {sources[0] + QStringLiteral(".md5"), sources[1] + QStringLiteral(".md5"),
                      sums};
-    Control<QToolButton>(window, "HSVL").click();
-    if (!QTest::qWaitFor([&] { return !Control<QLabel>(window, "HFCLSummary").text().isEmpty(); }))
+    Control<QToolButton>(window, "VerifyChecksumList").click();
+    if (!QTest::qWaitFor(
+            [&] { return !Control<QLabel>(window, "ChecksumSummary").text().isEmpty(); }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files-list"));
-    Control<QTableWidget>(window, "HFCL").scrollToBottom();
+    Control<QTableWidget>(window, "ChecksumResults").scrollToBottom();
     Save(window, folder, QStringLiteral("hash-files-list-end"));
 
     SaveModal(folder, QStringLiteral("confirm-box"),

@@ -122,7 +122,7 @@ const TToolButtonRow kToolButtons[] = {
     {"SYPO", 320, "SYSel", "Select file or file's ...", true},
     {"SYPO", 368, "SYE", "Encrypt file or file's ...", true},
     {"SYPO", 416, "SYD", "Decrypt file or file's ...", true},
-    {"SYPO", 464, "SYMig", "Move to age...", true},
+    {"SYPO", 464, "MoveToAge", "Move to age...", true},
     {"SYPO", 588, "SYI", "About...", true},
     {"SYPO", 636, "SYExit", "Exit...", true},
     {"PASYPO", 8, "ASYOPT", "Load plain text...", true},
@@ -146,7 +146,7 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 264, "HSV", "Verify verisimilar message digest...", false},
     {"HSP", 320, "HSSel", "Select file or file's ...", false},
     {"HSP", 368, "HSHF", "Hash file or file's ...", false},
-    {"HSP", 416, "HSVL", "Verify checksum list...", false},
+    {"HSP", 416, "VerifyChecksumList", "Verify checksum list...", false},
     {"HSP", 588, "HSI", "About...", true},
     {"HSP", 636, "HSExit", "Exit...", true},
 };
@@ -207,7 +207,7 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
         {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
-        {"ODSYMig", TFileDialog::Open, "Move to age", {}, 9, "*", true},
+        {"MoveToAgeDialog", TFileDialog::Open, "Move to age", {}, 9, "*", true},
     };
     for (const auto& expected : dialogs) {
         SCOPED_TRACE(expected.name);
@@ -231,10 +231,10 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].description,
               "age files (ASCII armor)");
     EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterEntries()[9].pattern, "*.age");
-    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].description,
+    EXPECT_EQ(Control<TFileDialog>(window, "MoveToAgeDialog").FilterEntries()[3].description,
               "DES (CBC) files");
-    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[3].pattern, "*.vdc");
-    EXPECT_EQ(Control<TFileDialog>(window, "ODSYMig").FilterEntries()[8].pattern, "*.*");
+    EXPECT_EQ(Control<TFileDialog>(window, "MoveToAgeDialog").FilterEntries()[3].pattern, "*.vdc");
+    EXPECT_EQ(Control<TFileDialog>(window, "MoveToAgeDialog").FilterEntries()[8].pattern, "*.*");
     EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPK").FilterEntries()[4].description,
               "RSA public key files(1024 bit's)");
     EXPECT_EQ(Control<TFileDialog>(window, "ODASYOPrK").FilterEntries()[0].pattern, "*.rpr1");
@@ -255,21 +255,21 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    ExpectMenuItems(window,
-                    {
-                        {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-                        {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-                        {"Options", "&Options", "VerifyLists1", "Verify checksum list...", "Alt+V"},
-                        {"Options", "&Options", "MoveToAge1", "Move to age...", "Alt+G"},
-                        {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-                        {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-                    });
+    ExpectMenuItems(window, {
+                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+                                {"Options", "&Options", "VerifyChecksumListItem",
+                                 "Verify checksum list...", "Alt+V"},
+                                {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
+                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+                            });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
     // Added entries come after the specified one.
     EXPECT_EQ(Control<QMenu>(window, "Options").actions(),
               QList<QAction*>({&Control<QAction>(window, "RSAKM"),
-                               &Control<QAction>(window, "VerifyLists1"),
-                               &Control<QAction>(window, "MoveToAge1")}));
+                               &Control<QAction>(window, "VerifyChecksumListItem"),
+                               &Control<QAction>(window, "MoveToAgeItem")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {

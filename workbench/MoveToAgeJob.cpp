@@ -1,4 +1,4 @@
-#include "workbench/MigrateJob.h"
+#include "workbench/MoveToAgeJob.h"
 
 #include "age/AgeMigrate.h"
 #include "app/ContentKinds.h"
@@ -6,7 +6,7 @@
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
 
-SY_MIG::SY_MIG(TVkDE& window, const TMigrateRequest& request)
+TMoveToAgeJob::TMoveToAgeJob(TVkDE& window, const TMoveToAgeRequest& request)
     : TWorkbenchJob(window, request.legacy.priority, TJobPage::Symmetric, request.legacy.files),
       method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
       recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
@@ -26,7 +26,7 @@ QString ContentKindLine(const age::PlainSample& sample) {
 
 } // namespace
 
-void SY_MIG::DoWork() {
+void TMoveToAgeJob::DoWork() {
     ClearLog();
     ForEachFile([this](int index, const QString& legacy, const TProgressStream::TWatcher& watch) {
         const QString output = MigratedFileName(legacy);
@@ -41,14 +41,14 @@ void SY_MIG::DoWork() {
     SetProgress(0);
 }
 
-QString SY_MIG::Activity() const {
+QString TMoveToAgeJob::Activity() const {
     return QStringLiteral("Moving files to age");
 }
 
 // A failure is told with the file's name: the legacy formats' own errors do not name it. A
 // cancel stops the reading back of the new file too, which is then discarded.
-age::PlainSample SY_MIG::MoveToAge(const QString& legacy, const QString& output,
-                                   const TProgressStream::TWatcher& watch) const {
+age::PlainSample TMoveToAgeJob::MoveToAge(const QString& legacy, const QString& output,
+                                          const TProgressStream::TWatcher& watch) const {
     try {
         return age::MigrateFileToAge(
             LibraryFileName(legacy), LibraryFileName(output),

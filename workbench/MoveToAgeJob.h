@@ -13,9 +13,9 @@
 // warning when it looks like noise), and closes with advice to open the new files and a
 // selected line; a file that fails ends the job there with its name and error, and writes
 // nothing.
-class SY_MIG : public TWorkbenchJob {
+class TMoveToAgeJob : public TWorkbenchJob {
 public:
-    SY_MIG(TVkDE& window, const TMigrateRequest& request);
+    TMoveToAgeJob(TVkDE& window, const TMoveToAgeRequest& request);
 
 private:
     void DoWork() override;
