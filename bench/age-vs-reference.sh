@@ -15,11 +15,8 @@ parent=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
 work=$(mktemp -d -p "$parent")
 trap 'rm -rf "$work"' EXIT
-
-# True when the first number is below the second (the seconds carry decimals).
-less_than() {
-    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
-}
+# shellcheck source=bench/commands.sh
+source "$(dirname "$0")/commands.sh"
 
 # Seconds, peak resident KiB and processor seconds (user + system) of the best of the runs;
 # the peak is the largest seen. On a busy machine the processor time is the steadier figure.
@@ -41,14 +38,9 @@ best_of_runs() {
 
 # compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
 compare() {
-    local name=$1 ours=() reference=() ours_s ours_kib ours_cpu ref_s ref_kib ref_cpu
+    local name=$1 ours reference ours_s ours_kib ours_cpu ref_s ref_kib ref_cpu
     shift
-    while [ "$1" != "::" ]; do
-        ours+=("$1")
-        shift
-    done
-    shift
-    reference=("$@")
+    split_commands "$@"
     read -r ours_s ours_kib ours_cpu < <(best_of_runs "${ours[@]}")
     read -r ref_s ref_kib ref_cpu < <(best_of_runs "${reference[@]}")
     awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" 'BEGIN {
