@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Pieces the whole-process benchmark scripts share; sourced, not run.
 
 # True when the first number is below the second (the seconds carry decimals).
@@ -6,6 +7,7 @@ less_than() {
 }
 
 # Splits "OUR-COMMAND... :: REFERENCE-COMMAND..." into the caller's arrays ours and reference.
+# shellcheck disable=SC2034
 split_commands() {
     ours=()
     while [ "$1" != "::" ]; do

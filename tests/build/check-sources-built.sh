@@ -15,7 +15,7 @@ compiled=$(for build in "$@"; do
     sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' "$build/compile_commands.json"
 done | sed -n "s|^$source_dir/||p" | sort -u)
 [ -n "$compiled" ] || { echo "no compiled sources found in: $*"; exit 1; }
-folders=$(dirname $compiled | sort -u)
+folders=$(while read -r source; do dirname "$source"; done <<<"$compiled" | sort -u)
 
 status=0
 while read -r source; do
