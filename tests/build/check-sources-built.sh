@@ -15,11 +15,11 @@ compiled=$(for build in "$@"; do
     sed -n 's|^ *"file": "\(.*\)",\{0,1\}$|\1|p' "$build/compile_commands.json"
 done | sed -n "s|^$source_dir/||p" | sort -u)
 [ -n "$compiled" ] || { echo "no compiled sources found in: $*"; exit 1; }
-folders=$(while read -r source; do dirname "$source"; done <<<"$compiled" | sort -u)
-
-status=0
-while read -r source; do
-    grep -qxF "$(dirname "$source")" <<<"$folders" || continue
-    grep -qxF "$source" <<<"$compiled" || { echo "not compiled by any build: $source"; status=1; }
-done < <(git -C "$source_dir" ls-files '*.cpp')
-exit $status
+unlisted=$(git -C "$source_dir" ls-files '*.cpp' | awk -v compiled="$compiled" '
+    function folder(path) { sub(/\/[^\/]*$/, "", path); return path }
+    BEGIN {
+        count = split(compiled, files, "\n")
+        for (i = 1; i <= count; i++) { built[files[i]] = 1; folders[folder(files[i])] = 1 }
+    }
+    folder($0) in folders && !($0 in built) { print "not compiled by any build: " $0 }')
+[ -z "$unlisted" ] || { echo "$unlisted"; exit 1; }
