@@ -6,6 +6,13 @@ BENCH_BUILD:= build-bench
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 4
 
+# Warnings are errors in CI and in every developer target; the user's build, run, install and
+# package targets leave them warnings, so a newer compiler cannot stop a user's build. Each
+# configure passes the choice, so the build folder shared by `make run` and `make test-main`
+# never keeps the other's. `make run VELKORA_WERROR=ON` overrides.
+VELKORA_WERROR ?= OFF
+test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench lint: VELKORA_WERROR = ON
+
 .PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench format \
 	format-check lint clean
 
@@ -13,7 +20,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKORA_WERROR=$(VELKORA_WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -35,14 +42,15 @@ test-main: build
 
 # The library tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKORA_SANITIZE=ON -DVELKORA_GUI=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELKORA_SANITIZE=ON -DVELKORA_GUI=OFF \
+		-DVELKORA_WERROR=$(VELKORA_WERROR)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 900
 
 fuzz-build: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVELKORA_FUZZ=ON -DVELKORA_GUI=OFF -DVELKORA_TESTS=OFF
+		-DVELKORA_FUZZ=ON -DVELKORA_GUI=OFF -DVELKORA_TESTS=OFF -DVELKORA_WERROR=$(VELKORA_WERROR)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # A short run of every fuzzer on its seeds; `make fuzz` runs them longer.
@@ -58,7 +66,7 @@ BENCH_REPEAT ?= --benchmark_repetitions=5 --benchmark_enable_random_interleaving
 # The library benchmarks' release build (CI builds it so that it keeps compiling).
 bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON \
-		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF
+		-DVELKORA_TESTS=OFF -DVELKORA_GUI=OFF -DVELKORA_WERROR=$(VELKORA_WERROR)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 # Library benchmarks in a release build, veltool beside the standard tools, then the

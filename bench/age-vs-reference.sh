@@ -15,6 +15,8 @@ parent=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && parent=/dev/shm
 work=$(mktemp -d -p "$parent")
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/commands.sh
+source "$(dirname "$0")/commands.sh"
 
 # Seconds, peak resident KiB and processor seconds (user + system) of the best of the runs;
 # the peak is the largest seen. On a busy machine the processor time is the steadier figure.
@@ -25,20 +27,26 @@ best_of_runs() {
         /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
             { cat "$work/stderr" >&2; exit 1; }
         read -r seconds kib user system <"$work/time"
-        if [ -z "$best" ] || python3 -c "import sys; sys.exit(not $seconds < $best)"; then
+        if [ -z "$best" ] || less_than "$seconds" "$best"; then
             best=$seconds
-            cpu=$(python3 -c "print(round($user + $system, 2))")
+            cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
         fi
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
     echo "$best $peak $cpu"
 }
 
+# compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
 compare() {
-    local name=$1 ours_s ours_kib ours_cpu ref_s ref_kib ref_cpu
-    read -r ours_s ours_kib ours_cpu < <(eval "best_of_runs $2")
-    read -r ref_s ref_kib ref_cpu < <(eval "best_of_runs $3")
-    python3 -c "print(f'$name: ours $ours_s s, reference $ref_s s, ratio {$ref_s / max($ours_s, 0.01):.2f}')"
+    local name=$1 ours reference ours_s ours_kib ours_cpu ref_s ref_kib ref_cpu
+    shift
+    split_commands "$@"
+    read -r ours_s ours_kib ours_cpu < <(best_of_runs "${ours[@]}")
+    read -r ref_s ref_kib ref_cpu < <(best_of_runs "${reference[@]}")
+    awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" 'BEGIN {
+        printf "%s: ours %s s, reference %s s, ratio %.2f\n", name, ours, ref,
+            ref / (ours > 0.01 ? ours : 0.01)
+    }'
     echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
     echo "$name: processor time ours $ours_cpu s, reference $ref_cpu s"
 }
@@ -50,8 +58,8 @@ age -r "$recipient" -o "$work/data.age" "$work/data"
 
 echo "veltool's age format against the age command on a $mib MiB file in $parent, best of $runs runs"
 compare "age-encrypt-file" \
-    "$veltool encrypt -m age -r $recipient -o $work/out $work/data" \
-    "age -r $recipient -o $work/out $work/data"
+    "$veltool" encrypt -m age -r "$recipient" -o "$work/out" "$work/data" :: \
+    age -r "$recipient" -o "$work/out" "$work/data"
 compare "age-decrypt-file" \
-    "$veltool decrypt -m age -i $work/key.txt -o $work/out $work/data.age" \
-    "age -d -i $work/key.txt -o $work/out $work/data.age"
+    "$veltool" decrypt -m age -i "$work/key.txt" -o "$work/out" "$work/data.age" :: \
+    age -d -i "$work/key.txt" -o "$work/out" "$work/data.age"

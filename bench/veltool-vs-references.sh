@@ -13,6 +13,8 @@ mib=${VELTOOL_BENCH_MIB:-512}
 runs=${VELTOOL_BENCH_RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/commands.sh
+source "$(dirname "$0")/commands.sh"
 
 # Prints the seconds and the peak resident size in KiB of one run of a command. GNU time starts
 # the command from a fresh small process, so the peak is the command's own.
@@ -23,11 +25,6 @@ measure() {
         return 1
     fi
     cat "$work/time"
-}
-
-# True when the first number is below the second (the seconds carry decimals).
-less_than() {
-    awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
 }
 
 # The best time and the largest peak of several runs of one command.
@@ -45,14 +42,9 @@ best_of_runs() {
 
 # compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
 compare() {
-    local name=$1 ours=() reference=() ours_s ours_kib ref_s ref_kib
+    local name=$1 ours reference ours_s ours_kib ref_s ref_kib
     shift
-    while [ "$1" != "::" ]; do
-        ours+=("$1")
-        shift
-    done
-    shift
-    reference=("$@")
+    split_commands "$@"
     read -r ours_s ours_kib < <(best_of_runs "${ours[@]}")
     read -r ref_s ref_kib < <(best_of_runs "${reference[@]}")
     awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" \

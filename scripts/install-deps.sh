@@ -14,23 +14,34 @@ packages=(
     lintian strace shared-mime-info zsh fish xdotool age
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+# Prints those of the named packages that are not installed, from one dpkg-query for them all.
+missing_packages() {
+    local -A installed=()
+    local name state
+    while read -r name state; do
+        if [ "$state" = installed ]; then installed[$name]=1; fi
+    done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null || true)
+    for name in "$@"; do
+        [ -n "${installed[$name]:-}" ] || echo "$name"
+    done
+}
+
+# The fuzzers and sanitizers need the runtime of the clang that is installed, whatever its
+# version; known only once clang is.
+clang_runtime() {
+    echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+}
+
+command -v clang >/dev/null && packages+=("$(clang_runtime)")
+mapfile -t missing < <(missing_packages "${packages[@]}")
+# Everything present: no apt-get, and no sudo to ask a password for.
+[ ${#missing[@]} -eq 0 ] && exit 0
+
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-updated=0
-install_packages() {
-    echo "Installing: $*"
-    [ $updated -eq 1 ] || $sudo apt-get update -qq
-    updated=1
-    $sudo apt-get install -y -qq --no-install-recommends "$@"
-}
-[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
-
-# The fuzzers and sanitizers need the runtime of the clang that is installed, whatever its version.
-clang_major=$(clang -dumpversion | cut -d. -f1)
-runtime="libclang-rt-${clang_major}-dev"
-dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null | grep -q "install ok installed" || install_packages "$runtime"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+mapfile -t missing < <(missing_packages "$(clang_runtime)")
+[ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
