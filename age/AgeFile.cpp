@@ -43,11 +43,7 @@ void ReportProgress(int64_t position, int64_t size, int64_t& lastReported) {
     if (position / LbProgressSize == lastReported / LbProgressSize && position != size)
         return;
     lastReported = position;
-    // The hook takes 32-bit figures: past 2 GiB both are scaled down alike.
-    int shift = 0;
-    while (std::max(position, size) >> shift > std::numeric_limits<int32_t>::max())
-        ++shift;
-    LbOnProgress(static_cast<int32_t>(position >> shift), static_cast<int32_t>(size >> shift));
+    ReportLbProgress(position, size);
 }
 
 } // namespace

@@ -11,6 +11,15 @@
 TProgressProc LbOnProgress = nullptr;
 int32_t LbProgressSize = 64;
 
+void ReportLbProgress(int64_t position, int64_t size) {
+    if (LbOnProgress == nullptr)
+        return;
+    int shift = 0;
+    while (std::max(position, size) >> shift > std::numeric_limits<int32_t>::max())
+        ++shift;
+    LbOnProgress(static_cast<int32_t>(position >> shift), static_cast<int32_t>(size >> shift));
+}
+
 namespace {
 
 constexpr int32_t kChunkBytes = 64 * 1024; // a whole number of blocks of every cipher
@@ -24,16 +33,8 @@ bool ProgressWanted() {
     return LbOnProgress != nullptr && LbProgressSize > 0;
 }
 
-// The callback takes 32-bit figures: those of a larger file are scaled down alike, so the part
-// done stays right.
 void ReportProgress(TStream& input) {
-    int64_t position = input.Position();
-    int64_t size = input.Size();
-    while (size > std::numeric_limits<int32_t>::max()) {
-        position >>= 1;
-        size >>= 1;
-    }
-    LbOnProgress(static_cast<int32_t>(position), static_cast<int32_t>(size));
+    ReportLbProgress(input.Position(), input.Size());
 }
 
 void FinalProgress(TStream& input) {

@@ -30,6 +30,9 @@ using TProgressProc = void (*)(int32_t position, int32_t size);
 extern TProgressProc LbOnProgress;
 // The progress interval in input bytes; 64 until changed.
 extern int32_t LbProgressSize;
+// Calls LbOnProgress, when set, with figures of any size: the hook takes 32-bit ones, so past
+// 2 GiB both are scaled down alike and the part done stays right.
+void ReportLbProgress(int64_t position, int64_t size);
 
 // The stream routines read from the input's position (callers start at 0) and write at the
 // output's position.

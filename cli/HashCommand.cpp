@@ -8,6 +8,7 @@
 #include "cli/FileLoop.h"
 #include "cli/OrderedWork.h"
 #include "cli/Progress.h"
+#include "cli/StandardStreams.h"
 #include "platform/Exceptions.h"
 
 #include <algorithm>
@@ -44,23 +45,6 @@ std::string Lower(std::string text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
-
-// Standard input as a stream that is read once, front to back.
-class InputStream : public TStream {
-public:
-    explicit InputStream(std::istream& in) : in_(in) {}
-    int32_t Read(void* buffer, int32_t count) override {
-        in_.read(static_cast<char*>(buffer), count);
-        return static_cast<int32_t>(in_.gcount());
-    }
-    int32_t Write(const void*, int32_t) override { throw EWriteError(); }
-    int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
-    int64_t Size() override { return 0; }
-    void SetSize(int64_t) override { throw EWriteError(); }
-
-private:
-    std::istream& in_;
-};
 
 // The digest of a file, or of standard input for "-"; a progress bar that is given follows
 // the reading.
