@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,15 +29,14 @@ inline std::string SomeBytes(std::size_t count, int seed) {
     return bytes;
 }
 
-// A file large enough that a job on it can be watched and cancelled mid-file, written in large
-// blocks.
-inline std::string BigFile(const TempDir& dir, const std::string& name) {
-    constexpr std::size_t kBigFileBytes = 256u << 20;
+// A file no job gets through while a test watches, cancels or closes it, even when a loaded
+// machine pauses the test for a second: encrypting it takes seconds. Sparse, so it costs no disk;
+// a job cancelled early writes little.
+inline std::string BigFile(const TempDir& dir, const std::string& name,
+                           std::uintmax_t bytes = std::uintmax_t{2} << 30) {
     std::string file = dir.File(name);
-    std::ofstream out(file, std::ios::binary);
-    const std::string block = SomeBytes(1 << 20, 9);
-    for (std::size_t written = 0; written < kBigFileBytes; written += block.size())
-        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    std::ofstream(file, std::ios::binary).close();
+    std::filesystem::resize_file(file, bytes);
     return file;
 }
 

@@ -87,7 +87,7 @@ TEST_F(JobControl, CancelAtAnyPointLeavesNoPartialOutputAndLogsTheFilesDone) {
 }
 
 TEST_F(JobControl, ProgressMovesWithinAFileWithBytesSpeedAndTimeLeft) {
-    Select({BigFile(dir, "big.bin")});
+    Select({BigFile(dir, "big.bin", 256u << 20)});
     QStringList texts;
     QObject::connect(&Control<QProgressBar>(window, "PBSY"), &QProgressBar::valueChanged, [&](int) {
         texts << Control<QLabel>(window, "SymmetricProgressText").text();

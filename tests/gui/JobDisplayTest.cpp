@@ -112,13 +112,14 @@ TEST_F(JobDisplay, EscapeAsksBeforeCancellingAndTheCancelButtonDoesNot) {
     ASSERT_TRUE(WaitForProgress(Bar().value() + 1)) << "No: the job goes on";
     prompts.AnswerConfirm(true);
     QTest::keyClick(&window, Qt::Key_Escape);
-    ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done")) << Log().join('|').toStdString();
 
     Start();
     ASSERT_TRUE(WaitForProgress(1));
     Cancel().click();
     ASSERT_TRUE(WaitForLastLine("Cancelled: 0 of 1 files done"));
-    EXPECT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown().size(), 2u) << "the button cancels unasked";
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.bin"});
 }
 
