@@ -1,6 +1,6 @@
 // The cipher-method table: each method against the library's routine called directly, the keys,
 // raw keys, lookup, and the names of the files the methods write.
-#include "gui/SymmetricReference.h"
+#include "support/SymmetricReference.h"
 #include "support/TempDir.h"
 
 #include "app/CipherMethods.h"

@@ -1,10 +1,11 @@
 // The help viewer's window: its controls, the history behind Back and Next, the address box, the
 // download line, the start page, the about box and exit.
 #include "HelpPages.h"
+#include "support/AboutBox.h"
 #include "support/Control.h"
 #include "support/ProgramStarts.h"
 
-#include "../gui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include "help/Vkdehelp1.h"
 #include "ui/StatusBar.h"
@@ -17,10 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -279,21 +278,13 @@ TEST(StartPage, TheWindowFallsBackToTheTutorialInstalledBesideTheProgram) {
 
 TEST_F(HelpWindow, AboutOpensAFreshModalAboutBoxThatIsGoneAfterClosing) {
     Show();
-    for (int opening = 0; opening < 2; ++opening) {
-        QPointer<TVkAB> box;
-        bool modal = false;
-        QTimer::singleShot(0, [&] {
-            TVkAB* const shown = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
-            box = shown;
-            if (!shown)
-                return;
-            modal = shown->isModal();
-            shown->close();
-        });
+    for (const bool withOk : {true, false}) {
+        TAboutSeen seen;
+        CloseAboutBoxWhenShown(seen, withOk);
         Control<QAction>(*window, "About1").trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(modal);
-        EXPECT_TRUE(box.isNull());
+        EXPECT_TRUE(seen.modal);
+        EXPECT_TRUE(seen.box.isNull());
     }
     EXPECT_TRUE(prompts.Shown().empty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ScriptedPrompts.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include "keymanager/Vkdeekg1.h"

@@ -2,6 +2,7 @@
 // menus, dialogs, the key-size link to the save dialogs, the passphrase confirmation, All clear,
 // About, Tutorial and Exit.
 #include "KeyManager.h"
+#include "support/AboutBox.h"
 #include "support/Control.h"
 
 #include "support/MenuExpectations.h"
@@ -16,9 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -280,28 +279,6 @@ TEST_F(KeyManager, AllClearAsksBeforeDroppingGeneratedKeysThatWereNotSaved) {
     Click("LPrK");
     Click("CL");
     EXPECT_EQ(prompts.Messages().size(), 4);
-}
-
-// Closes the about box that the command opens and reports what it saw.
-struct TAboutSeen {
-    QPointer<TVkAB> box;
-    QString title;
-    bool modal = false;
-};
-
-void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
-    QTimer::singleShot(0, [&seen, withOk] {
-        TVkAB* const box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
-        seen.box = box;
-        if (!box)
-            return;
-        seen.modal = box->isModal();
-        seen.title = box->windowTitle();
-        if (withOk)
-            QTest::mouseClick(&Control<QPushButton>(*box, "AOK"), Qt::LeftButton);
-        else
-            box->close();
-    });
 }
 
 TEST_F(KeyManager, AboutButtonAndMenuItemEachOpenAFreshAboutBox) {

@@ -2,8 +2,8 @@
 // method against the library, log lines, progress, and a failing file ending the job with its
 // message logged while the files after it stay untouched.
 #include "FileJobFixture.h"
-#include "SymmetricReference.h"
 #include "support/Control.h"
+#include "support/SymmetricReference.h"
 
 #include "age/AgeFile.h"
 #include "app/CipherMethods.h"

@@ -1,7 +1,7 @@
 // The prompts a person answers: the real file dialog (Qt's own widgets, as offscreen shows
 // them) and the real Yes/No box, driven by a timer as a user would drive them.
-#include "TestText.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "ui/FileDialog.h"
 #include "ui/Prompts.h"

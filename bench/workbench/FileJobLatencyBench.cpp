@@ -3,8 +3,8 @@
 // library routine alone on the same file (ratio = reference / ours), on the benchmark file of
 // BenchSupport.h.
 #include "BenchSupport.h"
-#include "ScriptedPrompts.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 
 #include "app/CipherMethods.h"
 #include "cipher/LbBlockStream.h"

@@ -2,10 +2,10 @@
 // log lines, and a failure that ends the job with its message in the log.
 #include "LogPanel.h"
 #include "Reference.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"

@@ -4,10 +4,10 @@
 #include "LogPanel.h"
 #include "PaneDialogs.h"
 #include "RSAKeyPairs.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "support/JobWait.h"
 #include "ui/Controls.h"

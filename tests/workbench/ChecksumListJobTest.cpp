@@ -2,10 +2,10 @@
 // sortable and copyable, and the counts in the log.
 #include "LogPanel.h"
 #include "Reference.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "workbench/Vkde1.h"
 

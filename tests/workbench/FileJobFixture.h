@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LogPanel.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "ui/Job.h"
 #include "workbench/Vkde1.h"

@@ -2,11 +2,11 @@
 // couplings and the tool buttons following the inner page.
 #include "LogPanel.h"
 #include "Reference.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "cli/Processes.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"

@@ -1,7 +1,7 @@
 // Files named on veldesk's command line, and the command line of the three windows.
-#include "gui/LogPanel.h"
-#include "gui/ScriptedPrompts.h"
+#include "LogPanel.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 
 #include "age/AgeFile.h"

@@ -1,7 +1,7 @@
 // The shared Qt pieces: dialog state, error guard, priorities, program lookup, pane text.
-#include "ScriptedPrompts.h"
-#include "TestText.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "platform/Exceptions.h"
 #include "ui/ErrorGuard.h"

@@ -1,10 +1,10 @@
 // What a screen reader learns from the workbench: labels that carry information expose their
 // current text, and each drop-down list is named by its caption and linked to it.
 #include "RSAKeyPairs.h"
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "ui/Controls.h"
 #include "workbench/Vkde1.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ScriptedPrompts.h"
-#include "TestText.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include <QObject>
 #include <QPlainTextEdit>

@@ -2,8 +2,8 @@
 // synchronous step, panes, digest file) beside FileHashMD5 and OpenSSL's MD5 on the same file,
 // with the ratio job / FileHashMD5 printed at the end, on the benchmark file of BenchSupport.h.
 #include "BenchSupport.h"
-#include "ScriptedPrompts.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 
 #include "cipher/Lbproc.h"
 #include "workbench/Vkde1.h"

@@ -1,4 +1,5 @@
-// The key manager's tests run against one application object, offscreen unless told otherwise.
+// The Qt programs' tests run against one application object, offscreen unless told otherwise,
+// titled as the program under test (its error boxes carry the title).
 #include "ui/ErrorGuard.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    SetApplicationTitle(QStringLiteral("Velkora RSA key manager"));
+    SetApplicationTitle(QStringLiteral(VELKORA_TEST_APPLICATION_TITLE));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

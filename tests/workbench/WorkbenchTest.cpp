@@ -1,7 +1,8 @@
 // The workbench window as a whole: controls and their defaults, menus, dialogs, resize rules,
 // the empty-passphrase confirmation, the about box, exit.
-#include "ScriptedPrompts.h"
+#include "support/AboutBox.h"
 #include "support/Control.h"
+#include "support/ScriptedPrompts.h"
 
 #include "app/CipherMethods.h"
 #include "support/MenuExpectations.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,7 +29,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -390,30 +389,6 @@ TEST_F(Workbench, EmptyPassphraseConfirmation) {
     EXPECT_EQ(prompts.Messages(), QStringList({"Passphrase is absent! \n Continue?",
                                                "Public Key Passphrase is absent! \n Continue?"}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").count(), 0);
-}
-
-// Closes the about box that the command opens, checks it, and reports what it saw.
-struct TAboutSeen {
-    QPointer<TVkAB> box;
-    QStringList modules;
-    QString title;
-    bool modal = false;
-};
-
-void CloseAboutBoxWhenShown(TAboutSeen& seen, bool withOk) {
-    QTimer::singleShot(0, [&seen, withOk] {
-        TVkAB* const box = qobject_cast<TVkAB*>(QApplication::activeModalWidget());
-        seen.box = box;
-        if (!box)
-            return;
-        seen.modal = box->isModal();
-        seen.title = box->windowTitle();
-        seen.modules = Control<QPlainTextEdit>(*box, "MMI").toPlainText().split('\n');
-        if (withOk)
-            QTest::mouseClick(&Control<QPushButton>(*box, "AOK"), Qt::LeftButton);
-        else
-            box->close();
-    });
 }
 
 TEST_F(Workbench, EachAboutCommandOpensAFreshAboutBoxThatIsGoneAfterClosing) {
