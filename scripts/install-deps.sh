@@ -6,12 +6,12 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev libgmp-dev libcli11-dev
+    libssl-dev libgmp-dev libcli11-dev libxxhash-dev
     clang clang-format clang-tidy
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
-    lintian strace shared-mime-info zsh fish xdotool age
+    lintian strace shared-mime-info zsh fish xdotool age xxhash
 )
 
 # Prints those of the named packages that are not installed, from one dpkg-query for them all.
