@@ -128,7 +128,7 @@ void TRSAKM::KGClick() {
         prompts_.Warn(kPrimeTestIterationsRange);
         return;
     }
-    TJob::Start<RS_KG>(*this, KeyGenerationRequest());
+    TJob::Start<RS_KG>(this, *this, KeyGenerationRequest());
 }
 
 void TRSAKM::ShowKeyPair() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/Lbrsa.h"
+#include "keymanager/KeyGenerationView.h"
 #include "platform/Streams.h"
 #include "ui/ProgramStart.h"
 
@@ -50,14 +51,6 @@ public:
     void LoadKeyFile(bool privateKey, const QString& fileName, TLbAsymKeySize keySize,
                      const QString& passphrase);
 
-    // Key generation as the window shows it: started (busy cursor, status text), its progress,
-    // waiting behind another, the new pair taken and shown, ended with a status text.
-    void ShowGenerationStarted();
-    void ShowGenerationProgress(int value, const QString& text);
-    void ShowGenerationWaiting();
-    void TakeGeneratedPair(const TLbRSA& generator);
-    void ShowGenerationEnded(const QString& status);
-
     // The key pair the window shows and saves, for reading.
     const TLbRSA& KeyPair() const { return LbRSA1; }
     // The RSA component's progress event, handed to each key generation started afterwards.
@@ -95,6 +88,13 @@ private:
     void BuildDialogs();
     void ConnectHandlers();
     void BuildJobControls();
+
+    // Key generation as the window shows it.
+    void ShowGenerationStarted() override;
+    void ShowGenerationProgress(int value, const QString& text) override;
+    void ShowGenerationWaiting() override;
+    void TakeGeneratedPair(const TLbRSA& generator) override;
+    void ShowGenerationEnded(const QString& status) override;
 
     void Run(THandler handler);
     void Bind(QAbstractButton* button, THandler handler);
@@ -152,9 +152,9 @@ private:
     QGroupBox* GBPrK;
     TLabeledEdit *PrE, *PrM, *PrP;
     TSimpleStatusBar* RSB;
-    QProgressBar* PBKG;
-    QLabel* KGProgress;
-    QPushButton* KGCancel;
+    QProgressBar* KeyGenerationProgress;
+    QLabel* KeyGenerationProgressText;
+    QPushButton* KeyGenerationCancel;
 
     TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
 

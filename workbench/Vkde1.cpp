@@ -59,6 +59,7 @@ TVkDE::TVkDE(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
     layout->addWidget(GBLP);
     setCentralWidget(central);
 
+    BuildJobViews();
     BuildDialogs();
     ConnectHandlers();
     ConnectJobControls();

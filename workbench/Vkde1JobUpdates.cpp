@@ -1,57 +1,40 @@
-// What the jobs show in the window: progress, text results, the hashing results and the
-// checksum-list rows. Jobs call these from their posted updates only.
+// The views the jobs report to: each page's progress group and text panes, the hashing results
+// and the checksum-list table. Jobs call them from their posted updates only.
 #include "workbench/Vkde1.h"
 
-#include "ui/JobProgress.h"
-#include "ui/PaneText.h"
 #include "workbench/ChecksumTable.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QTableWidget>
 
-TVkDE::TProgressControls TVkDE::ProgressOf(TJobPage page) const {
+void TVkDE::BuildJobViews() {
+    symmetricProgress_ =
+        std::make_unique<TProgressGroupView>(*GBSYCOM, *PBSY, *SymmetricProgressText);
+    asymmetricProgress_ =
+        std::make_unique<TProgressGroupView>(*GBASYCOM, *PBASY, *AsymmetricProgressText);
+    hashProgress_ = std::make_unique<TProgressGroupView>(*GBHFC, *PBHF, *HashFilesProgressText);
+    symmetricPanes_ = std::make_unique<TTextPanesView>(*SPT, *SCT);
+    asymmetricPanes_ = std::make_unique<TTextPanesView>(*ASPT, *ASCT);
+}
+
+TPageViews TVkDE::JobViewsOf(TJobPage page) {
+    return {this, *this, ProgressOf(page)};
+}
+
+TJobProgressView& TVkDE::ProgressOf(TJobPage page) const {
     switch (page) {
     case TJobPage::Symmetric:
-        return {*GBSYCOM, *PBSY, *SymmetricProgressText};
+        return *symmetricProgress_;
     case TJobPage::Asymmetric:
-        return {*GBASYCOM, *PBASY, *AsymmetricProgressText};
+        return *asymmetricProgress_;
     case TJobPage::Hash:
         break;
     }
-    return {*GBHFC, *PBHF, *HashFilesProgressText};
+    return *hashProgress_;
 }
 
-QPlainTextEdit& TVkDE::TextPaneOf(TJobPage page, bool cipherPane) const {
-    if (page == TJobPage::Asymmetric)
-        return cipherPane ? *ASCT : *ASPT;
-    return cipherPane ? *SCT : *SPT;
-}
-
-void TVkDE::ShowJobProgress(TJobPage page, int value) {
-    ProgressOf(page).bar.setValue(value);
-}
-
-void TVkDE::ShowJobProgressText(TJobPage page, const QString& text) {
-    const TProgressControls controls = ProgressOf(page);
-    ShowProgressText(controls.text, controls.bar, text);
-}
-
-void TVkDE::ShowJobStarted(TJobPage page, const QString& activity) {
-    ShowProgressCaption(ProgressOf(page).box, activity);
-    ShowJobProgressText(page, {});
-}
-
-void TVkDE::ShowJobEnded(TJobPage page) {
-    ShowProgressCaption(ProgressOf(page).box, QStringLiteral("Complete"));
-    ShowJobProgress(page, 0);
-    ShowJobProgressText(page, {});
-}
-
-void TVkDE::ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes) {
-    SetPaneBytes(TextPaneOf(page, cipherPane), bytes);
+TTextPanes& TVkDE::TextPanesOf(TJobPage page) const {
+    return page == TJobPage::Asymmetric ? *asymmetricPanes_ : *symmetricPanes_;
 }
 
 void TVkDE::ClearHashFileResults() {
