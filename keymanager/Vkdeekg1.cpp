@@ -51,8 +51,8 @@ QString UnsavedKeysQuestion(bool publicUnsaved, bool privateUnsaved) {
 
 } // namespace
 
-TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startProgram_(std::move(startProgram)) {
+TRSAKM::TRSAKM(TPrompts& prompts, TDesktop desktop, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), desktop_(std::move(desktop)) {
     setObjectName(QStringLiteral("RSAKM"));
     setWindowTitle(QStringLiteral("Velkora RSA key manager"));
     BuildMenu();
@@ -303,7 +303,7 @@ void TRSAKM::About1Click() {
 }
 
 void TRSAKM::Tutorial1Click() {
-    StartTutorial(startProgram_);
+    StartTutorial(desktop_.startProgram);
 }
 
 void TRSAKM::Exit1Click() {

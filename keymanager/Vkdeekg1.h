@@ -36,9 +36,8 @@ inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a nu
 class TRSAKM : public QMainWindow {
     Q_OBJECT
 public:
-    // `startProgram` starts the help viewer; a test passes its own.
-    explicit TRSAKM(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
-                    QWidget* parent = nullptr);
+    // `desktop` starts the help viewer; a test passes its own.
+    explicit TRSAKM(TPrompts& prompts, TDesktop desktop = {}, QWidget* parent = nullptr);
 
     // Shows both keys' exponents and moduli in the edits.
     void ShowKeyPair();
@@ -163,5 +162,5 @@ private:
     bool privateUnsaved_ = false;
 
     TPrompts& prompts_;
-    TProgramStarter startProgram_;
+    TDesktop desktop_;
 };

@@ -51,9 +51,8 @@ enum class TJobPage { Symmetric, Asymmetric, Hash };
 class TVkDE : public QMainWindow, public TJobLog, public THashFileResults, public TChecksumResults {
     Q_OBJECT
 public:
-    // `startProgram` starts the key manager and the help viewer; a test passes its own.
-    explicit TVkDE(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
-                   QWidget* parent = nullptr);
+    // `desktop` starts the key manager and the help viewer; a test passes its own.
+    explicit TVkDE(TPrompts& prompts, TDesktop desktop = {}, QWidget* parent = nullptr);
 
     TPrompts& Prompts() const { return prompts_; }
 
@@ -307,7 +306,7 @@ private:
     std::unique_ptr<TTextPanesView> symmetricPanes_, asymmetricPanes_;
 
     TPrompts& prompts_;
-    TProgramStarter startProgram_;
+    TDesktop desktop_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;
     QWidget* shownHashPage_ = nullptr;
     bool designedSizeSet_ = false;
