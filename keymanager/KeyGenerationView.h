@@ -8,6 +8,7 @@ class TLbRSA;
 // thread only: from the updates it posts, in order, and while it waits its turn.
 class TKeyGenerationView {
 public:
+    virtual ~TKeyGenerationView() = default;
     // Started: busy cursor, status text, an empty bar.
     virtual void ShowGenerationStarted() = 0;
     virtual void ShowGenerationProgress(int value, const QString& text) = 0;
@@ -16,7 +17,4 @@ public:
     virtual void TakeGeneratedPair(const TLbRSA& generator) = 0;
     // Ended, however it ended, with the status bar's text.
     virtual void ShowGenerationEnded(const QString& status) = 0;
-
-protected:
-    ~TKeyGenerationView() = default;
 };

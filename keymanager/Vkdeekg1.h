@@ -32,8 +32,8 @@ inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a nu
 // The key manager window: generates an RSA key pair, shows both keys' numbers as hex text and
 // saves and loads each key as a key file under its own passphrase. What is saved is always the
 // key object of LbRSA1, never the text of the edits. The key generation job reports through
-// the Generation functions, which its posted updates call on the window's thread.
-class TRSAKM : public QMainWindow {
+// the window's key generation view.
+class TRSAKM : public QMainWindow, public TKeyGenerationView {
     Q_OBJECT
 public:
     // `desktop` starts the help viewer; a test passes its own.

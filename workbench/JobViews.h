@@ -13,56 +13,46 @@ struct TChecksumRow;
 // The log panel.
 class TJobLog {
 public:
+    virtual ~TJobLog() = default;
     // Adds the line and shows it.
     virtual void Log(const QString& line) = 0;
     // Adds the line only.
     virtual void AddLogLine(const QString& line) = 0;
     virtual void ClearLog() = 0;
-
-protected:
-    ~TJobLog() = default;
 };
 
 // A page's progress: the bar, the text beside it and the caption of their group.
 class TJobProgressView {
 public:
+    virtual ~TJobProgressView() = default;
     virtual void ShowProgress(int value) = 0;
     virtual void ShowProgressText(const QString& text) = 0;
     virtual void ShowCaption(const QString& caption) = 0;
-
-protected:
-    ~TJobProgressView() = default;
 };
 
 // A page's plain-text and cipher-text panes, for a text job's result.
 class TTextPanes {
 public:
+    virtual ~TTextPanes() = default;
     virtual void ShowText(bool cipherPane, const std::string& bytes) = 0;
-
-protected:
-    ~TTextPanes() = default;
 };
 
 // The Results and Hash panes of the "Hashing files" page.
 class THashFileResults {
 public:
+    virtual ~THashFileResults() = default;
     virtual void ClearHashFileResults() = 0;
     virtual void AddHashFileResult(const QString& line) = 0;
     virtual void ShowFileDigest(const QString& digest) = 0;
-
-protected:
-    ~THashFileResults() = default;
 };
 
 // The checksum-list table and the counts under it.
 class TChecksumResults {
 public:
+    virtual ~TChecksumResults() = default;
     virtual void ClearChecksumRows() = 0;
     virtual void AddChecksumRow(const TChecksumRow& row) = 0;
     virtual void ShowChecksumSummary(const QString& text) = 0;
-
-protected:
-    ~TChecksumResults() = default;
 };
 
 // What every job of a page reports to. `host` owns the views: its job queue runs the job, and
