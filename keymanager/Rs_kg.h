@@ -36,7 +36,7 @@ private:
     void ReportFailure(const QString& message) override;
     void ReportCancelled() override;
     void ShowWaiting() override;
-    // Job thread: the window's state once generation has ended, successfully or not.
+    // Job thread: the view's state once generation has ended, successfully or not.
     void ShowEnded(const QString& status) const;
 
     TKeyGenerationView& view_;
