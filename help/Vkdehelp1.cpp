@@ -79,9 +79,9 @@ QString StartPage(const QString& currentDirectory, const QString& programDirecto
     return TutorialPage(programDirectory);
 }
 
-TVkH::TVkH(TPrompts& prompts, QWidget* parent) : TVkH(prompts, QStringList(), parent) {}
+TVkH::TVkH(TPrompts& prompts, QWidget* parent) : TVkH(prompts, QStringList(), {}, parent) {}
 
-TVkH::TVkH(TPrompts& prompts, const QStringList& pages, QWidget* parent)
+TVkH::TVkH(TPrompts& prompts, const QStringList& pages, TDesktop desktop, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts) {
     setObjectName(QStringLiteral("VkH"));
     setWindowTitle(QStringLiteral("Velkora Help"));
@@ -97,6 +97,7 @@ TVkH::TVkH(TPrompts& prompts, const QStringList& pages, QWidget* parent)
     CWB = new TWebBrowser(central);
     CWB->setObjectName(QStringLiteral("CWB"));
     CWB->setAccessibleName(QStringLiteral("Page"));
+    CWB->SetExternalOpener(std::move(desktop.openLink));
     layout->addWidget(CWB, 1);
     setCentralWidget(central);
     BuildStatusBar();

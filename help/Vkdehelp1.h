@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramStart.h"
+
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -28,7 +30,9 @@ public:
     explicit TVkH(TPrompts& prompts, QWidget* parent = nullptr);
     // Opens the pages in turn in place of the start page: the last one shows, Back goes through
     // the others. The workbench and the key manager start Help on the tutorial's page this way.
-    TVkH(TPrompts& prompts, const QStringList& pages, QWidget* parent = nullptr);
+    // Web and mail links go to `desktop`; a test passes its own.
+    TVkH(TPrompts& prompts, const QStringList& pages, TDesktop desktop = {},
+         QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,5 @@
 #include "help/WebBrowser.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -63,8 +62,7 @@ QString DecodeHtml(const QByteArray& content) {
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget* parent)
-    : QWidget(parent), view_(new QTextBrowser(this)),
-      openExternal_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+    : QWidget(parent), view_(new QTextBrowser(this)), openExternal_(OpenLink) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/ProgramStart.h"
+
 #include <QUrl>
 #include <QWidget>
-
-#include <functional>
 
 class QTextBrowser;
 
@@ -13,8 +13,6 @@ class QTextBrowser;
 class TWebBrowser : public QWidget {
     Q_OBJECT
 public:
-    using TExternalOpener = std::function<void(const QUrl&)>;
-
     explicit TWebBrowser(QWidget* parent = nullptr);
 
     // Opens an address: a file path (absolute, or relative to the current directory, with an
@@ -22,8 +20,8 @@ public:
     void Navigate(const QString& address);
     // The name of the page now shown: its title, else its file name, else its address.
     QString LocationName() const { return locationName_; }
-    // Who opens web and mail links: the desktop, unless a test takes its place.
-    void SetExternalOpener(TExternalOpener opener) { openExternal_ = std::move(opener); }
+    // Who opens web and mail links: the desktop, unless its window or a test says otherwise.
+    void SetExternalOpener(TLinkOpener opener) { openExternal_ = std::move(opener); }
 
 signals:
     // Sent for every address about to be opened, exactly as it will be opened.
@@ -41,5 +39,5 @@ private:
     QTextBrowser* view_;
     QUrl current_;
     QString locationName_;
-    TExternalOpener openExternal_;
+    TLinkOpener openExternal_;
 };

@@ -1,6 +1,5 @@
 #include "keymanager/Rs_kg.h"
 
-#include "keymanager/Vkdeekg1.h"
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
 
@@ -21,11 +20,11 @@ uint8_t PrimeTestIterationsFromText(const QString& text) {
     return isNumber ? static_cast<uint8_t>(iterations) : kDefaultPrimeTestIterations;
 }
 
-RS_KG::RS_KG(TRSAKM& window, TKeyGenerationRequest request)
-    : TJob(&window, request.priority), window_(window), request_(std::move(request)) {}
+RS_KG::RS_KG(QObject* host, TKeyGenerationView& view, TKeyGenerationRequest request)
+    : TJob(host, request.priority), view_(view), request_(std::move(request)) {}
 
 void RS_KG::DoWork() {
-    Post([&window = window_] { window.ShowGenerationStarted(); });
+    Post([&view = view_] { view.ShowGenerationStarted(); });
     auto generator = std::make_shared<TLbRSA>();
     generator->SetKeySize(request_.keySize);
     generator->SetPrimeTestIterations(request_.primeTestIterations);
@@ -39,18 +38,18 @@ void RS_KG::DoWork() {
         const QString text = QStringLiteral("Prime %1 found · %2")
                                  .arg(primes)
                                  .arg(DurationText(stopwatch.Seconds()));
-        Post([&window = window_, value, text] { window.ShowGenerationProgress(value, text); });
+        Post([&view = view_, value, text] { view.ShowGenerationProgress(value, text); });
         abort = abort || Cancelled();
     });
     generator->GenerateKeyPair();
     CheckCancelled();
-    Post([&window = window_, generator] { window.TakeGeneratedPair(*generator); });
+    Post([&view = view_, generator] { view.TakeGeneratedPair(*generator); });
     ShowEnded(QStringLiteral("New %1-bit key pair generated, not saved yet")
                   .arg(KeySizeBits(request_.keySize)));
 }
 
 void RS_KG::ShowEnded(const QString& status) const {
-    Post([&window = window_, status] { window.ShowGenerationEnded(status); });
+    Post([&view = view_, status] { view.ShowGenerationEnded(status); });
 }
 
 void RS_KG::ReportFailure(const QString& message) {
@@ -62,5 +61,5 @@ void RS_KG::ReportCancelled() {
 }
 
 void RS_KG::ShowWaiting() {
-    window_.ShowGenerationWaiting();
+    view_.ShowGenerationWaiting();
 }

@@ -51,8 +51,8 @@ QString UnsavedKeysQuestion(bool publicUnsaved, bool privateUnsaved) {
 
 } // namespace
 
-TRSAKM::TRSAKM(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startProgram_(std::move(startProgram)) {
+TRSAKM::TRSAKM(TPrompts& prompts, TDesktop desktop, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), desktop_(std::move(desktop)) {
     setObjectName(QStringLiteral("RSAKM"));
     setWindowTitle(QStringLiteral("Velkora RSA key manager"));
     BuildMenu();
@@ -128,7 +128,7 @@ void TRSAKM::KGClick() {
         prompts_.Warn(kPrimeTestIterationsRange);
         return;
     }
-    TJob::Start<RS_KG>(*this, KeyGenerationRequest());
+    TJob::Start<RS_KG>(this, *this, KeyGenerationRequest());
 }
 
 void TRSAKM::ShowKeyPair() {
@@ -303,7 +303,7 @@ void TRSAKM::About1Click() {
 }
 
 void TRSAKM::Tutorial1Click() {
-    StartTutorial(startProgram_);
+    StartTutorial(desktop_.startProgram);
 }
 
 void TRSAKM::Exit1Click() {

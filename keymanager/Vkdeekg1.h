@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/Lbrsa.h"
+#include "keymanager/KeyGenerationView.h"
 #include "platform/Streams.h"
 #include "ui/ProgramStart.h"
 
@@ -31,13 +32,12 @@ inline constexpr char kPrimeTestIterationsRange[] = "Prime test iterations: a nu
 // The key manager window: generates an RSA key pair, shows both keys' numbers as hex text and
 // saves and loads each key as a key file under its own passphrase. What is saved is always the
 // key object of LbRSA1, never the text of the edits. The key generation job reports through
-// the Generation functions, which its posted updates call on the window's thread.
-class TRSAKM : public QMainWindow {
+// the window's key generation view.
+class TRSAKM : public QMainWindow, public TKeyGenerationView {
     Q_OBJECT
 public:
-    // `startProgram` starts the help viewer; a test passes its own.
-    explicit TRSAKM(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
-                    QWidget* parent = nullptr);
+    // `desktop` starts the help viewer; a test passes its own.
+    explicit TRSAKM(TPrompts& prompts, TDesktop desktop = {}, QWidget* parent = nullptr);
 
     // Shows both keys' exponents and moduli in the edits.
     void ShowKeyPair();
@@ -49,14 +49,6 @@ public:
     // file named on the command line.
     void LoadKeyFile(bool privateKey, const QString& fileName, TLbAsymKeySize keySize,
                      const QString& passphrase);
-
-    // Key generation as the window shows it: started (busy cursor, status text), its progress,
-    // waiting behind another, the new pair taken and shown, ended with a status text.
-    void ShowGenerationStarted();
-    void ShowGenerationProgress(int value, const QString& text);
-    void ShowGenerationWaiting();
-    void TakeGeneratedPair(const TLbRSA& generator);
-    void ShowGenerationEnded(const QString& status);
 
     // The key pair the window shows and saves, for reading.
     const TLbRSA& KeyPair() const { return LbRSA1; }
@@ -95,6 +87,13 @@ private:
     void BuildDialogs();
     void ConnectHandlers();
     void BuildJobControls();
+
+    // Key generation as the window shows it.
+    void ShowGenerationStarted() override;
+    void ShowGenerationProgress(int value, const QString& text) override;
+    void ShowGenerationWaiting() override;
+    void TakeGeneratedPair(const TLbRSA& generator) override;
+    void ShowGenerationEnded(const QString& status) override;
 
     void Run(THandler handler);
     void Bind(QAbstractButton* button, THandler handler);
@@ -152,9 +151,9 @@ private:
     QGroupBox* GBPrK;
     TLabeledEdit *PrE, *PrM, *PrP;
     TSimpleStatusBar* RSB;
-    QProgressBar* PBKG;
-    QLabel* KGProgress;
-    QPushButton* KGCancel;
+    QProgressBar* KeyGenerationProgress;
+    QLabel* KeyGenerationProgressText;
+    QPushButton* KeyGenerationCancel;
 
     TFileDialog *ODASYOPK, *ODASYOPrK, *SDASYOPK, *SDASYOPrK;
 
@@ -163,5 +162,5 @@ private:
     bool privateUnsaved_ = false;
 
     TPrompts& prompts_;
-    TProgramStarter startProgram_;
+    TDesktop desktop_;
 };

@@ -21,29 +21,29 @@ constexpr int kProgressBarWidth = 100;
 } // namespace
 
 void TRSAKM::BuildJobControls() {
-    KGProgress = new QLabel(RSB);
-    KGProgress->setObjectName(QStringLiteral("KGProgress"));
-    KGProgress->setAccessibleName(QStringLiteral("Progress"));
-    RSB->addPermanentWidget(KGProgress);
-    PBKG = new QProgressBar(RSB);
-    PBKG->setObjectName(QStringLiteral("PBKG"));
-    PBKG->setAccessibleName(QStringLiteral("Progress"));
-    PBKG->setRange(0, 100);
-    PBKG->setValue(0);
-    PBKG->setTextVisible(false);
-    PBKG->setFixedWidth(kProgressBarWidth);
-    RSB->addPermanentWidget(PBKG);
-    KGCancel = new QPushButton(QStringLiteral("Cancel"), RSB);
-    KGCancel->setObjectName(QStringLiteral("KGCancel"));
-    KGCancel->setAccessibleName(QStringLiteral("Cancel"));
-    KGCancel->setToolTip(QStringLiteral("Stop the key generation (Esc)"));
-    KGCancel->setEnabled(false);
-    RSB->addPermanentWidget(KGCancel);
+    KeyGenerationProgressText = new QLabel(RSB);
+    KeyGenerationProgressText->setObjectName(QStringLiteral("KeyGenerationProgressText"));
+    KeyGenerationProgressText->setAccessibleName(QStringLiteral("Progress"));
+    RSB->addPermanentWidget(KeyGenerationProgressText);
+    KeyGenerationProgress = new QProgressBar(RSB);
+    KeyGenerationProgress->setObjectName(QStringLiteral("KeyGenerationProgress"));
+    KeyGenerationProgress->setAccessibleName(QStringLiteral("Progress"));
+    KeyGenerationProgress->setRange(0, 100);
+    KeyGenerationProgress->setValue(0);
+    KeyGenerationProgress->setTextVisible(false);
+    KeyGenerationProgress->setFixedWidth(kProgressBarWidth);
+    RSB->addPermanentWidget(KeyGenerationProgress);
+    KeyGenerationCancel = new QPushButton(QStringLiteral("Cancel"), RSB);
+    KeyGenerationCancel->setObjectName(QStringLiteral("KeyGenerationCancel"));
+    KeyGenerationCancel->setAccessibleName(QStringLiteral("Cancel"));
+    KeyGenerationCancel->setToolTip(QStringLiteral("Stop the key generation (Esc)"));
+    KeyGenerationCancel->setEnabled(false);
+    RSB->addPermanentWidget(KeyGenerationCancel);
 
     TJobQueue& queue = TJobQueue::Of(this);
     connect(&queue, &TJobQueue::Changed, this,
-            [this, &queue] { KGCancel->setEnabled(queue.Active()); });
-    connect(KGCancel, &QPushButton::clicked, this, &TRSAKM::CancelJobs);
+            [this, &queue] { KeyGenerationCancel->setEnabled(queue.Active()); });
+    connect(KeyGenerationCancel, &QPushButton::clicked, this, &TRSAKM::CancelJobs);
     AddEscapeCancelsJobs(this, prompts_);
 }
 
@@ -58,18 +58,18 @@ TKeyGenerationRequest TRSAKM::KeyGenerationRequest() const {
 
 void TRSAKM::ShowGenerationStarted() {
     setCursor(Qt::BusyCursor);
-    ShowProgressText(*KGProgress, *PBKG, {});
-    PBKG->setValue(0);
+    ShowProgressText(*KeyGenerationProgressText, *KeyGenerationProgress, {});
+    KeyGenerationProgress->setValue(0);
     RSB->SetSimpleText(QStringLiteral("Generating key pair, this may take a while"));
 }
 
 void TRSAKM::ShowGenerationProgress(int value, const QString& text) {
-    PBKG->setValue(value);
-    ShowProgressText(*KGProgress, *PBKG, text);
+    KeyGenerationProgress->setValue(value);
+    ShowProgressText(*KeyGenerationProgressText, *KeyGenerationProgress, text);
 }
 
 void TRSAKM::ShowGenerationWaiting() {
-    ShowProgressText(*KGProgress, *PBKG, QStringLiteral("waiting"));
+    ShowProgressText(*KeyGenerationProgressText, *KeyGenerationProgress, QStringLiteral("waiting"));
 }
 
 void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
@@ -83,8 +83,8 @@ void TRSAKM::TakeGeneratedPair(const TLbRSA& generator) {
 
 void TRSAKM::ShowGenerationEnded(const QString& status) {
     unsetCursor();
-    PBKG->setValue(0);
-    ShowProgressText(*KGProgress, *PBKG, {});
+    KeyGenerationProgress->setValue(0);
+    ShowProgressText(*KeyGenerationProgressText, *KeyGenerationProgress, {});
     RSB->SetSimpleText(status);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ProgramStart.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,6 +32,10 @@ bool StartProgram(const QString& name, const QStringList& arguments) {
     const QString program =
         FindProgram(name, QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"));
     return !program.isEmpty() && QProcess::startDetached(program, arguments);
+}
+
+void OpenLink(const QUrl& link) {
+    QDesktopServices::openUrl(link);
 }
 
 QString TutorialPage(const QString& programFolder) {

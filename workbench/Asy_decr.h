@@ -5,6 +5,6 @@
 // RSA-decrypts the selected files.
 class ASY_DECR : public TAsymmetricFileJob {
 public:
-    ASY_DECR(TVkDE& window, const TAsymmetricRequest& request)
-        : TAsymmetricFileJob(window, request, false) {}
+    ASY_DECR(const TPageViews& views, const TAsymmetricRequest& request)
+        : TAsymmetricFileJob(views, request, false) {}
 };

@@ -5,6 +5,6 @@
 // RSA-decrypts the cipher-text pane into the plain-text pane.
 class ASY_DECRCT : public TAsymmetricTextJob {
 public:
-    ASY_DECRCT(TVkDE& window, const TAsymmetricRequest& request)
-        : TAsymmetricTextJob(window, request, false) {}
+    ASY_DECRCT(const TPageViews& views, TTextPanes& panes, const TAsymmetricRequest& request)
+        : TAsymmetricTextJob(views, panes, request, false) {}
 };

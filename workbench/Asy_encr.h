@@ -5,6 +5,6 @@
 // RSA-encrypts the selected files.
 class ASY_ENCR : public TAsymmetricFileJob {
 public:
-    ASY_ENCR(TVkDE& window, const TAsymmetricRequest& request)
-        : TAsymmetricFileJob(window, request, true) {}
+    ASY_ENCR(const TPageViews& views, const TAsymmetricRequest& request)
+        : TAsymmetricFileJob(views, request, true) {}
 };

@@ -7,9 +7,8 @@
 // their name plus ".rsa", or decrypted with the private key.
 class TAsymmetricFileJob : public TFileJob {
 protected:
-    TAsymmetricFileJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
-        : TFileJob(window, request.priority, request.files, TJobPage::Asymmetric, encrypt),
-          key_(request.key) {}
+    TAsymmetricFileJob(const TPageViews& views, const TAsymmetricRequest& request, bool encrypt)
+        : TFileJob(views, request.priority, request.files, encrypt), key_(request.key) {}
 
 private:
     QString OutputName(const QString& input) const override;

@@ -7,8 +7,9 @@
 // decrypts with the private key, at the key size in force when the job was started.
 class TAsymmetricTextJob : public TTextJob {
 protected:
-    TAsymmetricTextJob(TVkDE& window, const TAsymmetricRequest& request, bool encrypt)
-        : TTextJob(window, request.priority, TJobPage::Asymmetric, encrypt), key_(request.key),
+    TAsymmetricTextJob(const TPageViews& views, TTextPanes& panes,
+                       const TAsymmetricRequest& request, bool encrypt)
+        : TTextJob(views, panes, request.priority, encrypt), key_(request.key),
           source_(request.text) {}
 
 private:

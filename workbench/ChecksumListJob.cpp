@@ -65,14 +65,15 @@ TChecksumRow Check(const velapp::ChecksumEntry& entry) {
 
 } // namespace
 
-TChecksumListJob::TChecksumListJob(TVkDE& window, const TVerifyListsRequest& request)
-    : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash), lists_(request.lists) {}
+TChecksumListJob::TChecksumListJob(const TPageViews& views, TChecksumResults& results,
+                                   const TVerifyListsRequest& request)
+    : TWorkbenchJob(views, QThread::NormalPriority), results_(results), lists_(request.lists) {}
 
 void TChecksumListJob::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
-    Post([&window = window_] {
-        window.ClearChecksumRows();
-        window.ShowChecksumSummary({});
+    Post([&results = results_] {
+        results.ClearChecksumRows();
+        results.ShowChecksumSummary({});
     });
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
@@ -89,12 +90,12 @@ void TChecksumListJob::DoWork() {
         CheckCancelled();
         const TChecksumRow row = Check(entries[i]);
         counts.Add(row.status);
-        Post([&window = window_, row] { window.AddChecksumRow(row); });
+        Post([&results = results_, row] { results.AddChecksumRow(row); });
         SetProgress(FileJobProgress(static_cast<int>(i), static_cast<int>(entries.size())));
     }
     SetProgress(0);
     const QString countsText = CountsText(counts, improper);
-    Post([&window = window_, countsText] { window.ShowChecksumSummary(countsText); });
+    Post([&results = results_, countsText] { results.ShowChecksumSummary(countsText); });
     Log(countsText);
 }
 

@@ -7,11 +7,13 @@
 // checksum-list table, then the counts in the log.
 class TChecksumListJob : public TWorkbenchJob {
 public:
-    TChecksumListJob(TVkDE& window, const TVerifyListsRequest& request);
+    TChecksumListJob(const TPageViews& views, TChecksumResults& results,
+                     const TVerifyListsRequest& request);
 
 private:
     void DoWork() override;
     QString Activity() const override;
 
+    TChecksumResults& results_;
     const QStringList lists_;
 };

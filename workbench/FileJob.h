@@ -12,9 +12,8 @@ class TStream;
 // logged in place of the closing line; a cancel discards the file being written.
 class TFileJob : public TWorkbenchJob {
 protected:
-    TFileJob(TVkDE& window, QThread::Priority priority, QStringList files, TJobPage page,
-             bool encrypt)
-        : TWorkbenchJob(window, priority, page, std::move(files)), encrypt_(encrypt) {}
+    TFileJob(const TPageViews& views, QThread::Priority priority, QStringList files, bool encrypt)
+        : TWorkbenchJob(views, priority, std::move(files)), encrypt_(encrypt) {}
 
     bool Encrypting() const { return encrypt_; }
 

@@ -24,14 +24,14 @@ std::span<const HashAlgorithm> FileHashAlgorithms() {
     return kFileHashAlgorithms;
 }
 
-HS_HF::HS_HF(TVkDE& window, const THashFilesRequest& request)
-    : TWorkbenchJob(window, QThread::NormalPriority, TJobPage::Hash, request.files),
+HS_HF::HS_HF(const TPageViews& views, THashFileResults& results, const THashFilesRequest& request)
+    : TWorkbenchJob(views, QThread::NormalPriority, request.files), results_(results),
       algorithm_(request.algorithm) {}
 
 void HS_HF::DoWork() {
     Log(QStringLiteral("Hashing file or file's..."));
     const HashAlgorithm algorithm = AlgorithmOf(algorithm_);
-    Post([&window = window_] { window.ClearHashFileResults(); });
+    Post([&results = results_] { results.ClearHashFileResults(); });
     ForEachFile([&](int index, const QString& name, const TProgressStream::TWatcher& watch) {
         TFileStream file(LibraryFileName(name), fmOpenRead | fmShareDenyNone);
         TProgressStream watched(file, watch);
@@ -39,16 +39,16 @@ void HS_HF::DoWork() {
         ShowFileDone(index);
         const QString hashFile =
             WindowFileName(velapp::DigestFileName(LibraryFileName(name), algorithm));
-        Post([&window = window_, name, digest] {
-            window.AddHashFileResult(QStringLiteral("Creating hash for file:"));
-            window.AddHashFileResult(name);
-            window.ShowFileDigest(digest);
-            window.AddHashFileResult(QStringLiteral("Hash = ") + digest);
+        Post([&results = results_, name, digest] {
+            results.AddHashFileResult(QStringLiteral("Creating hash for file:"));
+            results.AddHashFileResult(name);
+            results.ShowFileDigest(digest);
+            results.AddHashFileResult(QStringLiteral("Hash = ") + digest);
         });
         SaveBytesToFile(TextToBytes(digest), hashFile);
-        Post([&window = window_, hashFile] {
-            window.AddHashFileResult(QStringLiteral("Succes! Was created hash-file:"));
-            window.AddHashFileResult(hashFile);
+        Post([&results = results_, hashFile] {
+            results.AddHashFileResult(QStringLiteral("Succes! Was created hash-file:"));
+            results.AddHashFileResult(hashFile);
         });
     });
     SetProgress(0);

@@ -11,11 +11,12 @@ std::span<const velapp::HashAlgorithm> FileHashAlgorithms();
 // beside its source, reporting in the Results and Hash panes.
 class HS_HF : public TWorkbenchJob {
 public:
-    HS_HF(TVkDE& window, const THashFilesRequest& request);
+    HS_HF(const TPageViews& views, THashFileResults& results, const THashFilesRequest& request);
 
 private:
     void DoWork() override;
     QString Activity() const override;
 
+    THashFileResults& results_;
     int algorithm_;
 };

@@ -6,8 +6,8 @@
 #include "platform/Exceptions.h"
 #include "ui/PaneText.h"
 
-TMoveToAgeJob::TMoveToAgeJob(TVkDE& window, const TMoveToAgeRequest& request)
-    : TWorkbenchJob(window, request.legacy.priority, TJobPage::Symmetric, request.legacy.files),
+TMoveToAgeJob::TMoveToAgeJob(const TPageViews& views, const TMoveToAgeRequest& request)
+    : TWorkbenchJob(views, request.legacy.priority, request.legacy.files),
       method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
       recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
 

@@ -15,7 +15,7 @@
 // nothing.
 class TMoveToAgeJob : public TWorkbenchJob {
 public:
-    TMoveToAgeJob(TVkDE& window, const TMoveToAgeRequest& request);
+    TMoveToAgeJob(const TPageViews& views, const TMoveToAgeRequest& request);
 
 private:
     void DoWork() override;

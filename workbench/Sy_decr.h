@@ -5,6 +5,6 @@
 // Decrypts the selected files.
 class SY_DECR : public TSymmetricFileJob {
 public:
-    SY_DECR(TVkDE& window, const TSymmetricRequest& request)
-        : TSymmetricFileJob(window, request, false) {}
+    SY_DECR(const TPageViews& views, const TSymmetricRequest& request)
+        : TSymmetricFileJob(views, request, false) {}
 };

@@ -5,6 +5,6 @@
 // Decrypts the cipher-text pane into the plain-text pane.
 class SY_DECRCT : public TSymmetricTextJob {
 public:
-    SY_DECRCT(TVkDE& window, const TSymmetricRequest& request)
-        : TSymmetricTextJob(window, request, false) {}
+    SY_DECRCT(const TPageViews& views, TTextPanes& panes, const TSymmetricRequest& request)
+        : TSymmetricTextJob(views, panes, request, false) {}
 };

@@ -5,6 +5,6 @@
 // Encrypts the selected files.
 class SY_ENCR : public TSymmetricFileJob {
 public:
-    SY_ENCR(TVkDE& window, const TSymmetricRequest& request)
-        : TSymmetricFileJob(window, request, true) {}
+    SY_ENCR(const TPageViews& views, const TSymmetricRequest& request)
+        : TSymmetricFileJob(views, request, true) {}
 };

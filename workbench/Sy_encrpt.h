@@ -5,6 +5,6 @@
 // Encrypts the plain-text pane into the cipher-text pane.
 class SY_ENCRPT : public TSymmetricTextJob {
 public:
-    SY_ENCRPT(TVkDE& window, const TSymmetricRequest& request)
-        : TSymmetricTextJob(window, request, true) {}
+    SY_ENCRPT(const TPageViews& views, TTextPanes& panes, const TSymmetricRequest& request)
+        : TSymmetricTextJob(views, panes, request, true) {}
 };

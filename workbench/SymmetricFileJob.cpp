@@ -4,8 +4,9 @@
 #include "app/FileNames.h"
 #include "ui/PaneText.h"
 
-TSymmetricFileJob::TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
-    : TFileJob(window, request.priority, request.files, TJobPage::Symmetric, encrypt),
+TSymmetricFileJob::TSymmetricFileJob(const TPageViews& views, const TSymmetricRequest& request,
+                                     bool encrypt)
+    : TFileJob(views, request.priority, request.files, encrypt),
       method_(velapp::CipherMethodAt(request.method)),
       keys_(request.passphrase, request.ageWorkFactor) {}
 

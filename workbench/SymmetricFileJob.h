@@ -8,7 +8,7 @@
 // its passphrase, named by the method.
 class TSymmetricFileJob : public TFileJob {
 protected:
-    TSymmetricFileJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt);
+    TSymmetricFileJob(const TPageViews& views, const TSymmetricRequest& request, bool encrypt);
 
 private:
     void CheckInput(const QString& input) const override;

@@ -1,7 +1,8 @@
 #include "workbench/SymmetricTextJob.h"
 
-TSymmetricTextJob::TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt)
-    : TTextJob(window, request.priority, TJobPage::Symmetric, encrypt),
+TSymmetricTextJob::TSymmetricTextJob(const TPageViews& views, TTextPanes& panes,
+                                     const TSymmetricRequest& request, bool encrypt)
+    : TTextJob(views, panes, request.priority, encrypt),
       method_(velapp::CipherMethodAt(request.method)),
       keys_(request.passphrase, request.ageWorkFactor), source_(request.text) {}
 

@@ -8,7 +8,8 @@
 // text.
 class TSymmetricTextJob : public TTextJob {
 protected:
-    TSymmetricTextJob(TVkDE& window, const TSymmetricRequest& request, bool encrypt);
+    TSymmetricTextJob(const TPageViews& views, TTextPanes& panes, const TSymmetricRequest& request,
+                      bool encrypt);
 
 private:
     std::string Transform() const override;

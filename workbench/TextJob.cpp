@@ -5,9 +5,7 @@
 void TTextJob::DoWork() {
     Log(encrypt_ ? QStringLiteral("Encrypting text") : QStringLiteral("Decrypting text"));
     const std::string result = Transform();
-    Post([&window = window_, page = Page(), encrypt = encrypt_, result] {
-        window.ShowTextResult(page, encrypt, result);
-    });
+    Post([&panes = panes_, encrypt = encrypt_, result] { panes.ShowText(encrypt, result); });
     if (!IsUtf8(result))
         Log(kNotUtf8Text);
     Log(QStringLiteral("Complete!"));

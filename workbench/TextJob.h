@@ -14,8 +14,8 @@ inline constexpr char kNotUtf8Text[] =
 // pane as it was and its error is logged in place of "Complete!".
 class TTextJob : public TWorkbenchJob {
 protected:
-    TTextJob(TVkDE& window, QThread::Priority priority, TJobPage page, bool encrypt)
-        : TWorkbenchJob(window, priority, page), encrypt_(encrypt) {}
+    TTextJob(const TPageViews& views, TTextPanes& panes, QThread::Priority priority, bool encrypt)
+        : TWorkbenchJob(views, priority), panes_(panes), encrypt_(encrypt) {}
 
     // Job thread: the source text string made into the target's, in the job's direction.
     virtual std::string Transform() const = 0;
@@ -26,5 +26,6 @@ private:
     void DoWork() final;
     QString Activity() const final;
 
+    TTextPanes& panes_;
     bool encrypt_;
 };

@@ -37,8 +37,8 @@ void SplitTextGroups(QSplitter& splitter, int pageHeight, int fixedHeights) {
 
 } // namespace
 
-TVkDE::TVkDE(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startProgram_(std::move(startProgram)) {
+TVkDE::TVkDE(TPrompts& prompts, TDesktop desktop, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), desktop_(std::move(desktop)) {
     setObjectName(QStringLiteral("VkDE"));
     setWindowTitle(QStringLiteral("Velkora Deluxe Edition"));
     BuildMenu();
@@ -59,6 +59,7 @@ TVkDE::TVkDE(TPrompts& prompts, TProgramStarter startProgram, QWidget* parent)
     layout->addWidget(GBLP);
     setCentralWidget(central);
 
+    BuildJobViews();
     BuildDialogs();
     ConnectHandlers();
     ConnectJobControls();
@@ -216,11 +217,11 @@ void TVkDE::Exit1Click() {
 }
 
 void TVkDE::RSAKMClick() {
-    startProgram_(QStringLiteral("velkeys"), {});
+    desktop_.startProgram(QStringLiteral("velkeys"), {});
 }
 
 void TVkDE::Tutorial1Click() {
-    StartTutorial(startProgram_);
+    StartTutorial(desktop_.startProgram);
 }
 
 void TVkDE::About1Click() {

@@ -5,10 +5,13 @@
 #include "cipher/Lbrsa.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
+#include "workbench/JobViews.h"
+#include "workbench/PageViews.h"
 
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAbstractButton;
@@ -42,21 +45,21 @@ struct TVerifyListsRequest;
 enum class TJobPage { Symmetric, Asymmetric, Hash };
 
 // The workbench window: Symmetric, Asymmetric and Hash pages over the log panel. Jobs take
-// their inputs from the request builders and hand results back through the Show functions,
-// which their posted updates call on the window's thread.
-class TVkDE : public QMainWindow {
+// their inputs from the request builders and hand results back through the views the window
+// gives them: the log panel, the hashing results and the checksum-list table are the window's
+// own, each page's progress group and text panes are small views it owns.
+class TVkDE : public QMainWindow, public TJobLog, public THashFileResults, public TChecksumResults {
     Q_OBJECT
 public:
-    // `startProgram` starts the key manager and the help viewer; a test passes its own.
-    explicit TVkDE(TPrompts& prompts, TProgramStarter startProgram = StartProgram,
-                   QWidget* parent = nullptr);
+    // `desktop` starts the key manager and the help viewer; a test passes its own.
+    explicit TVkDE(TPrompts& prompts, TDesktop desktop = {}, QWidget* parent = nullptr);
 
     TPrompts& Prompts() const { return prompts_; }
 
     // Log panel: Log adds a line and shows it; AddLogLine only adds it.
-    void Log(const QString& line);
-    void AddLogLine(const QString& line);
-    void ClearLog();
+    void Log(const QString& line) override;
+    void AddLogLine(const QString& line) override;
+    void ClearLog() override;
 
     // The empty-passphrase confirmation: true when the edit holds any text (blanks count) or
     // the user answers Yes to `message`.
@@ -89,24 +92,6 @@ public:
     // Stops the running job at its next step and drops the waiting ones (the Cancel buttons).
     void CancelJobs();
 
-    // What jobs show: the page's progress bar and text, a text job's result in the page's
-    // cipher-text pane (`cipherPane`) or plain-text pane, the "Hashing files" page's Results
-    // and Hash panes and the checksum-list table.
-    void ShowJobProgress(TJobPage page, int value);
-    void ShowJobProgressText(TJobPage page, const QString& text);
-    // A job of the page started: its progress group names what it does (`activity`). Once it
-    // ended, however it ended, the group reads "Complete" again over an empty bar.
-    void ShowJobStarted(TJobPage page, const QString& activity);
-    void ShowJobEnded(TJobPage page);
-    void ShowTextResult(TJobPage page, bool cipherPane, const std::string& bytes);
-    void ClearHashFileResults();
-    void AddHashFileResult(const QString& line);
-    void ShowFileDigest(const QString& digest);
-    void ClearChecksumRows();
-    void AddChecksumRow(const TChecksumRow& row);
-    // The counts of the checksum lists checked, under the table.
-    void ShowChecksumSummary(const QString& text);
-
     // Readable files named on the command line, opened on the page that fits the first.
     void OpenOnFittingPage(const QStringList& readable);
 
@@ -132,13 +117,19 @@ private:
     void ConnectHandlers();
     void ConnectJobControls();
     void ShowJobState();
-    struct TProgressControls {
-        QGroupBox& box;
-        QProgressBar& bar;
-        QLabel& text;
-    };
-    TProgressControls ProgressOf(TJobPage page) const;
-    QPlainTextEdit& TextPaneOf(TJobPage page, bool cipherPane) const;
+    // The views the jobs of a page report to, made once the pages are built.
+    void BuildJobViews();
+    TPageViews JobViewsOf(TJobPage page);
+    TJobProgressView& ProgressOf(TJobPage page) const;
+    TTextPanes& TextPanesOf(TJobPage page) const;
+    // What the hashing and checksum-list jobs show: the "Hashing files" page's Results and Hash
+    // panes, the checksum-list table and the counts under it.
+    void ClearHashFileResults() override;
+    void AddHashFileResult(const QString& line) override;
+    void ShowFileDigest(const QString& digest) override;
+    void ClearChecksumRows() override;
+    void AddChecksumRow(const TChecksumRow& row) override;
+    void ShowChecksumSummary(const QString& text) override;
     void SelectCipherMethodOf(const QString& fileName);
     void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);
     void OpenDigest(const QString& fileName);
@@ -311,8 +302,11 @@ private:
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;
 
+    std::unique_ptr<TProgressGroupView> symmetricProgress_, asymmetricProgress_, hashProgress_;
+    std::unique_ptr<TTextPanesView> symmetricPanes_, asymmetricPanes_;
+
     TPrompts& prompts_;
-    TProgramStarter startProgram_;
+    TDesktop desktop_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;
     QWidget* shownHashPage_ = nullptr;
     bool designedSizeSet_ = false;

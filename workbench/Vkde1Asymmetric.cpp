@@ -116,12 +116,14 @@ void TVkDE::ASYSCTClick() {
 
 void TVkDE::ASYEPTClick() {
     if (KeyFitsKeySize(true))
-        TJob::Start<ASY_ENCRPT>(*this, AsymmetricTextRequest(true));
+        TJob::Start<ASY_ENCRPT>(JobViewsOf(TJobPage::Asymmetric), TextPanesOf(TJobPage::Asymmetric),
+                                AsymmetricTextRequest(true));
 }
 
 void TVkDE::ASYDCTClick() {
     if (KeyFitsKeySize(false))
-        TJob::Start<ASY_DECRCT>(*this, AsymmetricTextRequest(false));
+        TJob::Start<ASY_DECRCT>(JobViewsOf(TJobPage::Asymmetric), TextPanesOf(TJobPage::Asymmetric),
+                                AsymmetricTextRequest(false));
 }
 
 void TVkDE::ASYSelClick() {
@@ -130,10 +132,10 @@ void TVkDE::ASYSelClick() {
 
 void TVkDE::ASYEClick() {
     if (KeyFitsKeySize(true) && ConfirmOutputs(*ODASYOF, RSAEncryptedFileName))
-        TJob::Start<ASY_ENCR>(*this, AsymmetricFileRequest(true));
+        TJob::Start<ASY_ENCR>(JobViewsOf(TJobPage::Asymmetric), AsymmetricFileRequest(true));
 }
 
 void TVkDE::ASYDClick() {
     if (KeyFitsKeySize(false) && ConfirmOutputs(*ODASYOF, DecryptedFileName))
-        TJob::Start<ASY_DECR>(*this, AsymmetricFileRequest(false));
+        TJob::Start<ASY_DECR>(JobViewsOf(TJobPage::Asymmetric), AsymmetricFileRequest(false));
 }

@@ -102,7 +102,7 @@ void TVkDE::HSSelClick() {
 }
 
 void TVkDE::HSHFClick() {
-    TJob::Start<HS_HF>(*this, HashFilesRequest());
+    TJob::Start<HS_HF>(JobViewsOf(TJobPage::Hash), *this, HashFilesRequest());
 }
 
 void TVkDE::VerifyChecksumListClick() {
@@ -113,5 +113,5 @@ void TVkDE::VerifyChecksumListClick() {
 }
 
 void TVkDE::VerifySelectedLists() {
-    TJob::Start<TChecksumListJob>(*this, VerifyListsRequest());
+    TJob::Start<TChecksumListJob>(JobViewsOf(TJobPage::Hash), *this, VerifyListsRequest());
 }

@@ -70,12 +70,14 @@ bool TVkDE::ConfirmEncryptionPassphrase() {
 
 void TVkDE::SYEPTClick() {
     if (ConfirmEncryptionPassphrase())
-        TJob::Start<SY_ENCRPT>(*this, SymmetricTextRequest(true));
+        TJob::Start<SY_ENCRPT>(JobViewsOf(TJobPage::Symmetric), TextPanesOf(TJobPage::Symmetric),
+                               SymmetricTextRequest(true));
 }
 
 void TVkDE::SYDCTClick() {
     if (ConfirmPassphrase(*SOPP, kPassphraseAbsent))
-        TJob::Start<SY_DECRCT>(*this, SymmetricTextRequest(false));
+        TJob::Start<SY_DECRCT>(JobViewsOf(TJobPage::Symmetric), TextPanesOf(TJobPage::Symmetric),
+                               SymmetricTextRequest(false));
 }
 
 void TVkDE::SYSelClick() {
@@ -87,7 +89,7 @@ void TVkDE::SYEClick() {
     if (ConfirmEncryptionPassphrase() && ConfirmOutputs(*ODSYOF, [&](const QString& input) {
             return EncryptedFileName(input, method);
         }))
-        TJob::Start<SY_ENCR>(*this, SymmetricFileRequest());
+        TJob::Start<SY_ENCR>(JobViewsOf(TJobPage::Symmetric), SymmetricFileRequest());
 }
 
 // Files of another method would fail one by one, an age file as "Invalid file format": they are
@@ -114,7 +116,7 @@ bool TVkDE::ConfirmDecryptionInputs() {
 void TVkDE::SYDClick() {
     if (ConfirmDecryptionInputs() && ConfirmPassphrase(*SOPP, kPassphraseAbsent) &&
         ConfirmOutputs(*ODSYOF, DecryptedFileName))
-        TJob::Start<SY_DECR>(*this, SymmetricFileRequest());
+        TJob::Start<SY_DECR>(JobViewsOf(TJobPage::Symmetric), SymmetricFileRequest());
 }
 
 // The page's method and passphrase open the legacy files, the passphrase confirmed by a second
@@ -136,5 +138,5 @@ void TVkDE::MoveToAgeClick() {
         return;
     const TMoveToAgeRequest request = MoveToAgeRequest(*newPassphrase);
     newPassphrase->fill(QChar(0));
-    TJob::Start<TMoveToAgeJob>(*this, request);
+    TJob::Start<TMoveToAgeJob>(JobViewsOf(TJobPage::Symmetric), request);
 }

@@ -3,23 +3,23 @@
 #include <QFileInfo>
 
 void TWorkbenchJob::Log(const QString& line) const {
-    Post([&window = window_, line] { window.Log(line); });
+    Post([&log = log_, line] { log.Log(line); });
 }
 
 void TWorkbenchJob::AddLogLine(const QString& line) const {
-    Post([&window = window_, line] { window.AddLogLine(line); });
+    Post([&log = log_, line] { log.AddLogLine(line); });
 }
 
 void TWorkbenchJob::ClearLog() const {
-    Post([&window = window_] { window.ClearLog(); });
+    Post([&log = log_] { log.ClearLog(); });
 }
 
 void TWorkbenchJob::SetProgress(int value) const {
-    Post([&window = window_, page = page_, value] { window.ShowJobProgress(page, value); });
+    Post([&progress = progress_, value] { progress.ShowProgress(value); });
 }
 
 void TWorkbenchJob::SetProgressText(const QString& text) const {
-    Post([&window = window_, page = page_, text] { window.ShowJobProgressText(page, text); });
+    Post([&progress = progress_, text] { progress.ShowProgressText(text); });
 }
 
 void TWorkbenchJob::ShowFileDone(int index) const {
@@ -76,13 +76,17 @@ void TWorkbenchJob::ReportCancelled() {
 }
 
 void TWorkbenchJob::ShowWaiting() {
-    window_.ShowJobProgressText(page_, QStringLiteral("waiting"));
+    progress_.ShowProgressText(QStringLiteral("waiting"));
 }
 
 void TWorkbenchJob::ShowStarted() {
-    window_.ShowJobStarted(page_, Activity());
+    progress_.ShowCaption(Activity());
+    progress_.ShowProgressText({});
 }
 
+// However the job ended, its group reads "Complete" again over an empty bar.
 void TWorkbenchJob::ShowFinished() {
-    window_.ShowJobEnded(page_);
+    progress_.ShowCaption(QStringLiteral("Complete"));
+    progress_.ShowProgress(0);
+    progress_.ShowProgressText({});
 }

@@ -2,9 +2,8 @@
 
 #include "platform/ProgressStream.h"
 #include "ui/Job.h"
-#include "workbench/Vkde1.h"
-
 #include "ui/JobProgress.h"
+#include "workbench/JobViews.h"
 
 #include <QStringList>
 
@@ -12,20 +11,19 @@
 #include <functional>
 #include <memory>
 
-// A job of the workbench. Its work runs on the job's thread; every change to the window (log
-// panel, panes, progress) is posted to the window in order. A failure is logged as a selected
+// A job of the workbench. Its work runs on the job's thread; every change to its views (log
+// panel, panes, progress) is posted to the UI thread in order. A failure is logged as a selected
 // line in place of the closing line, a cancel as "Cancelled" with the files done. While it runs
 // its page's progress group says what it does; once it ended the bar is empty again.
 class TWorkbenchJob : public TJob {
 protected:
-    // `files`: the selection of a file job, none for a text job.
-    // `page`: the page whose progress the job shows.
-    TWorkbenchJob(TVkDE& window, QThread::Priority priority, TJobPage page, QStringList files = {})
-        : TJob(&window, priority), window_(window), page_(page), files_(std::move(files)) {}
+    // `views`: the log and the progress of the job's page. `files`: the selection of a file job,
+    // none for a text job.
+    TWorkbenchJob(const TPageViews& views, QThread::Priority priority, QStringList files = {})
+        : TJob(views.host, priority), log_(views.log), progress_(views.progress),
+          files_(std::move(files)) {}
 
-    TJobPage Page() const { return page_; }
-
-    // Job thread: the window's log panel and the page's progress, as posted updates.
+    // Job thread: the log panel and the page's progress, as posted updates.
     void Log(const QString& line) const;
     void AddLogLine(const QString& line) const;
     void ClearLog() const;
@@ -57,9 +55,6 @@ protected:
     // What the job does, as its page's progress group says while it runs: "Encrypting files".
     virtual QString Activity() const = 0;
 
-    // Posted updates only: the window exists whenever they run.
-    TVkDE& window_;
-
 private:
     struct TSelectionBytes {
         int64_t before; // in the files done
@@ -68,7 +63,9 @@ private:
     TProgressStream::TWatcher Watcher(int index, TSelectionBytes bytes,
                                       std::shared_ptr<const TStopwatch> stopwatch);
 
-    const TJobPage page_;
+    // Posted updates only: the host, which owns the views, exists whenever they run.
+    TJobLog& log_;
+    TJobProgressView& progress_;
     const QStringList files_;
     int filesDone_ = 0;
 };

@@ -29,12 +29,6 @@ namespace {
 
 class HelpWindow : public testing::Test {
 protected:
-    HelpWindow() {
-        Control<TWebBrowser>(*window, "CWB").SetExternalOpener([this](const QUrl& url) {
-            handedOver << url;
-        });
-    }
-
     void Show() {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -55,8 +49,9 @@ protected:
     THelpPages pages;
     TCurrentDirectory inPages{pages.Folder()};
     TScriptedPrompts prompts;
-    std::unique_ptr<TVkH> window = std::make_unique<TVkH>(prompts);
-    QList<QUrl> handedOver;
+    TStartedPrograms desktop;
+    std::unique_ptr<TVkH> window =
+        std::make_unique<TVkH>(prompts, QStringList(), desktop.Desktop());
 };
 
 constexpr std::pair<bool, bool> kNeither{false, false};
@@ -151,6 +146,18 @@ TEST_F(HelpWindow, ALinkFollowedFromAnOlderPageGoesOnTopAndBackLeadsToThePreviou
     EXPECT_EQ(Buttons(), kBackOnly);
     Control<QToolButton>(*window, "TBBack").click();
     EXPECT_EQ(Shown(), "c.htm");
+}
+
+// The window's desktop, not the real one, gets them; the page and the history stay.
+TEST_F(HelpWindow, WebAndMailLinksGoToTheDesktopTheWindowWasGiven) {
+    Show();
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "https://example.org/velkora");
+    ClickLink(Control<TWebBrowser>(*window, "CWB"), "mailto:someone@example.org");
+    EXPECT_EQ(desktop.Opened(), std::vector<QUrl>({QUrl("https://example.org/velkora"),
+                                                   QUrl("mailto:someone@example.org")}));
+    EXPECT_TRUE(desktop.Started().empty());
+    EXPECT_EQ(Shown(), "Index");
+    EXPECT_EQ(History(), QStringList{pages.Path("index.htm")});
 }
 
 TEST_F(HelpWindow, AnAddressAlreadyInTheHistorySelectsItsItemWhateverItsLetterCase) {

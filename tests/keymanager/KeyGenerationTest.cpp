@@ -143,7 +143,7 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
             qApp,
             [&] {
                 seen << Status() + (window.cursor().shape() == Qt::BusyCursor ? " (busy)" : "") +
-                            " " + Control<QLabel>(window, "KGProgress").text();
+                            " " + Control<QLabel>(window, "KeyGenerationProgressText").text();
             },
             Qt::BlockingQueuedConnection);
     });
@@ -154,8 +154,8 @@ TEST_F(KeyManager, StatusBarBusyCursorAndProgressShowTheRunningGeneration) {
                                    "found · "))
         << seen[1].toStdString();
     EXPECT_EQ(Status(), "New 128-bit key pair generated, not saved yet");
-    EXPECT_EQ(Control<QLabel>(window, "KGProgress").text(), "");
-    EXPECT_EQ(Control<QProgressBar>(window, "PBKG").value(), 0);
+    EXPECT_EQ(Control<QLabel>(window, "KeyGenerationProgressText").text(), "");
+    EXPECT_EQ(Control<QProgressBar>(window, "KeyGenerationProgress").value(), 0);
     EXPECT_NE(window.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -175,15 +175,15 @@ TEST_F(KeyManager, TheProgressTextReachesScreenReadersAndTabReachesCancel) {
     });
     Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
     Click("KG");
-    QLabel& text = Control<QLabel>(window, "KGProgress");
+    QLabel& text = Control<QLabel>(window, "KeyGenerationProgressText");
     ASSERT_TRUE(QTest::qWaitFor([&] { return text.text().startsWith("Prime 1 found"); }, 20000));
     const auto description = [](QObject* object) {
         return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
     };
     EXPECT_EQ(description(&text), text.text());
-    EXPECT_EQ(description(&Control<QProgressBar>(window, "PBKG")), text.text());
+    EXPECT_EQ(description(&Control<QProgressBar>(window, "KeyGenerationProgress")), text.text());
 
-    QPushButton& cancel = Control<QPushButton>(window, "KGCancel");
+    QPushButton& cancel = Control<QPushButton>(window, "KeyGenerationCancel");
     Find<QLineEdit>("PTI")->setFocus();
     for (int tab = 0; tab < 50 && QApplication::focusWidget() != &cancel; ++tab)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -214,16 +214,16 @@ TEST_F(KeyManager, ACancelledGenerationLeavesTheKeysAsTheyWere) {
         Find<QComboBox>("cbxKeySize")->setCurrentIndex(4);
         Click("KG");
         ASSERT_TRUE(QTest::qWaitFor([&] { return cancel.load(); }, 20000));
-        EXPECT_TRUE(Control<QPushButton>(window, "KGCancel").isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(window, "KeyGenerationCancel").isEnabled());
         if (escape) {
             prompts.AnswerConfirm(true);
             QTest::keyClick(&window, Qt::Key_Escape);
         } else {
-            Control<QPushButton>(window, "KGCancel").click();
+            Control<QPushButton>(window, "KeyGenerationCancel").click();
         }
         clicked = true;
         ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == "Cancelled"; }, 20000));
-        EXPECT_FALSE(Control<QPushButton>(window, "KGCancel").isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(window, "KeyGenerationCancel").isEnabled());
         EXPECT_EQ(primes, 1);
         EXPECT_EQ(Numbers(), before);
         EXPECT_EQ(window.KeyPair().PublicKey().GetModulusAsString(), modulus);

@@ -319,7 +319,7 @@ TEST(KeyManagerTutorial, StartsHelpOnTheTutorialsOwnPage) {
     TCurrentDirectory inElsewhere(QString::fromStdString(elsewhere.Path().string()));
     TStartedPrograms programs;
     TScriptedPrompts prompts;
-    TRSAKM window(prompts, programs.Starter());
+    TRSAKM window(prompts, programs.Desktop());
     Control<QAction>(window, "Tutorial1").trigger();
     const QString page = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
     EXPECT_EQ(programs.Started(),

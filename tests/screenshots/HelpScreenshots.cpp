@@ -28,8 +28,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ToolIcon(QStringLiteral("velkora")));
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     TQtPrompts prompts;
-    TVkH window(prompts);
-    Control<TWebBrowser>(window, "CWB").SetExternalOpener([](const QUrl&) {});
+    // Links stay here: a picture needs no browser.
+    TVkH window(prompts, QStringList(), TDesktop{.openLink = [](const QUrl&) {}});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,23 @@ private:
     QString before_;
 };
 
-// What a window would start, program and arguments, through a starter that starts nothing.
+// What a window would start, program and arguments, and the links it would open, through a
+// desktop that starts and opens nothing.
 class TStartedPrograms {
 public:
     using TStart = std::pair<QString, QStringList>;
 
-    TProgramStarter Starter() {
-        return [this](const QString& name, const QStringList& arguments) {
-            started_.emplace_back(name, arguments);
-            return true;
-        };
+    TDesktop Desktop() {
+        return {[this](const QString& name, const QStringList& arguments) {
+                    started_.emplace_back(name, arguments);
+                    return true;
+                },
+                [this](const QUrl& link) { opened_.push_back(link); }};
     }
     const std::vector<TStart>& Started() const { return started_; }
+    const std::vector<QUrl>& Opened() const { return opened_; }
 
 private:
     std::vector<TStart> started_;
+    std::vector<QUrl> opened_;
 };

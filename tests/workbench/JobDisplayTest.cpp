@@ -28,7 +28,7 @@ TEST(WorkbenchTutorial, StartsHelpOnTheTutorialsOwnPage) {
     TCurrentDirectory inElsewhere(Q(elsewhere.Path().string()));
     TStartedPrograms programs;
     TScriptedPrompts prompts;
-    TVkDE window(prompts, programs.Starter());
+    TVkDE window(prompts, programs.Desktop());
     Control<QAction>(window, "Tutorial1").trigger();
     Control<QAction>(window, "RSAKM").trigger();
     const QString page = QCoreApplication::applicationDirPath() + "/tutorial/index.htm";
