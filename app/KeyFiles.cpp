@@ -39,11 +39,10 @@ std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key) {
 }
 
 std::optional<KeyFileKind> KeyFileKindOf(const std::string& fileName) {
-    const std::string extension = LowerCaseLastExtension(fileName);
     for (const KeySize& row : kKeySizes) {
-        if (extension == row.privateExtension)
+        if (HasExtension(fileName, row.privateExtension))
             return KeyFileKind{true, row.size};
-        if (extension == row.publicExtension)
+        if (HasExtension(fileName, row.publicExtension))
             return KeyFileKind{false, row.size};
     }
     return std::nullopt;
