@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cipher/Lbrsa.h"
-#include "platform/Streams.h"
 #include "ui/ProgramStart.h"
 
 #include <QMainWindow>
@@ -80,7 +79,7 @@ private:
         TLabeledEdit* exponent;
         TLabeledEdit* modulus;
         const char* passphraseAbsent;
-        TSafeFileStream::TAccess access;
+        bool privateKey;
         // Set while the key is a generated one that no file holds yet.
         bool TRSAKM::*unsaved;
     };
