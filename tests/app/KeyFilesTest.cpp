@@ -4,10 +4,13 @@
 
 #include "app/KeyFiles.h"
 #include "cipher/Lbrsa.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace velapp;
@@ -43,7 +46,8 @@ TEST(KeyFiles, TheKeySizeFollowsAKeyOfAnotherListedSizeOnly) {
         auto key = std::make_unique<TLbRSAKey>(aks1024);
         // Least significant byte first: the last byte makes the length.
         if (modulusBytes > 0)
-            key->SetModulusAsString(std::string(2 * (modulusBytes - 1), '0') + "FF");
+            key->SetModulusAsString(
+                std::string(static_cast<std::size_t>(2 * (modulusBytes - 1)), '0') + "FF");
         return key;
     };
     const struct {
