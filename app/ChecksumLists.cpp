@@ -72,6 +72,14 @@ std::optional<std::string> Unescaped(const std::string& text, std::size_t from, 
     return name;
 }
 
+// The line behind a backslash, the mark of an escaped line. Built by appending: GCC 12 at -O3
+// takes a literal + a string for an overlapping copy and refuses to build.
+std::string Backslashed(const std::string& line) {
+    std::string marked = "\\";
+    marked += line;
+    return marked;
+}
+
 // Exactly the digest's number of hex digits, then the end of the text (or a NUL).
 bool HexDigitsOnly(const std::string& text, std::size_t from, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
@@ -164,8 +172,32 @@ public:
 
 } // namespace
 
+std::string EscapedName(const std::string& name) {
+    std::string escaped;
+    for (const char c : name) {
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::string ChecksumLine(HashAlgorithm algorithm, const std::string& digestText,
+                         const std::string& name, bool tag) {
+    const bool escape = name.find_first_of("\\\n\r") != std::string::npos;
+    const std::string shown = escape ? EscapedName(name) : name;
+    const std::string line = tag ? HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
+                                 : digestText + "  " + shown;
+    return escape ? Backslashed(line) : line;
+}
+
 std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName) {
-    std::string extension = Lower(LastExtension(listName));
+    std::string extension = LowerCaseLastExtension(listName);
     for (const std::string suffix : {"sums", "sum"})
         if (extension.ends_with(suffix)) {
             extension.resize(extension.size() - suffix.size());

@@ -66,6 +66,15 @@ private:
     uint64_t position_ = 0;
 };
 
+// A name as coreutils escapes it: a backslash, a line feed and a carriage return as "\\", "\n"
+// and "\r". The reader undoes it.
+std::string EscapedName(const std::string& name);
+
+// A checksum line as coreutils prints it: "HEX  NAME", or with `tag` "SHA256 (NAME) = HEX". A
+// name holding one of those three is escaped, and the line then starts with a backslash.
+std::string ChecksumLine(HashAlgorithm algorithm, const std::string& digestText,
+                         const std::string& name, bool tag);
+
 // The algorithm a list's name announces: a digest-file extension, with or without a trailing
 // "sum" or "sums" (".sha256", ".sha256sum"), or a name such as SHA256SUMS or md5sums.txt.
 std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName);

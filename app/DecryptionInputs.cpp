@@ -17,8 +17,7 @@ bool IsAge(const CipherMethod& method) {
 DecryptionFit FitForDecryption(const std::string& path, const CipherMethod& method) {
     if (IsAgeFile(path))
         return IsAge(method) ? DecryptionFit::Fits : DecryptionFit::AgeFile;
-    return LowerCaseLastExtension(path) == method.extension ? DecryptionFit::Fits
-                                                            : DecryptionFit::NotOfMethod;
+    return HasExtension(path, method.extension) ? DecryptionFit::Fits : DecryptionFit::NotOfMethod;
 }
 
 std::string AgeFileForLegacyMethodMessage(const std::string& fileName) {

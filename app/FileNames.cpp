@@ -8,9 +8,8 @@ namespace {
 
 template <typename Extension>
 const CipherMethod* LegacyMethodWith(const std::string& fileName, Extension extensionOf) {
-    const std::string extension = LowerCaseLastExtension(fileName);
     for (const CipherMethod& method : LegacyCipherMethods())
-        if (extension == extensionOf(method))
+        if (HasExtension(fileName, extensionOf(method)))
             return &method;
     return nullptr;
 }

@@ -1,7 +1,6 @@
 #include "app/KeyFiles.h"
 
 #include "app/PathNames.h"
-#include "platform/Streams.h"
 
 #include <array>
 
@@ -38,12 +37,20 @@ std::optional<TLbAsymKeySize> KeySizeOf(const TLbRSAKey& key) {
     return KeySizeOfBits(8 * key.Modulus().GetSize());
 }
 
+bool KeyFitsKeySize(const TLbRSAKey& key, TLbAsymKeySize size) {
+    return KeySizeOf(key) == size;
+}
+
+std::optional<TLbAsymKeySize> KeySizeFollowingKey(const TLbRSAKey& key, TLbAsymKeySize chosen) {
+    const std::optional<TLbAsymKeySize> own = KeySizeOf(key);
+    return own == chosen ? std::nullopt : own;
+}
+
 std::optional<KeyFileKind> KeyFileKindOf(const std::string& fileName) {
-    const std::string extension = LowerCaseLastExtension(fileName);
     for (const KeySize& row : kKeySizes) {
-        if (extension == row.privateExtension)
+        if (HasExtension(fileName, row.privateExtension))
             return KeyFileKind{true, row.size};
-        if (extension == row.publicExtension)
+        if (HasExtension(fileName, row.publicExtension))
             return KeyFileKind{false, row.size};
     }
     return std::nullopt;
@@ -63,6 +70,17 @@ std::unique_ptr<TLbRSAKey> LoadKeyFile(const std::string& fileName, TLbAsymKeySi
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     LoadKeyFile(*key, file, passphrase);
     return key;
+}
+
+KeyFileOutput::KeyFileOutput(const std::string& fileName, bool privateKey,
+                             TSafeFileStream::TReplace replace)
+    : file_(fileName, nullptr, privateKey ? TSafeFileStream::kOwnerOnly : TSafeFileStream::kShared,
+            replace) {}
+
+void KeyFileOutput::Store(TLbRSAKey& key, const std::string& passphrase) {
+    key.SetPassphrase(passphrase);
+    key.StoreToStream(file_);
+    file_.Commit();
 }
 
 } // namespace velapp

@@ -33,4 +33,11 @@ std::string LowerCaseLastExtension(const std::string& name) {
     return extension;
 }
 
+bool HasExtension(const std::string& name, const std::string& extension) {
+    const std::string own = LastExtension(name);
+    return std::equal(
+        own.begin(), own.end(), extension.begin(), extension.end(),
+        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+}
+
 } // namespace velapp

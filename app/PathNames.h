@@ -13,5 +13,8 @@ std::string NameLessLastExtension(const std::string& name);
 std::string LastExtension(const std::string& name);
 // The same in small letters, as extensions are compared.
 std::string LowerCaseLastExtension(const std::string& name);
+// Whether the name's last extension is `extension` (".vri") in any letter case: the one test of
+// a file's kind by its name.
+bool HasExtension(const std::string& name, const std::string& extension);
 
 } // namespace velapp

@@ -1,5 +1,7 @@
 #include "cli/ChecksumText.h"
 
+#include "app/ChecksumLists.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,29 +10,6 @@
 namespace velcli {
 
 namespace {
-
-std::string Escaped(const std::string& name) {
-    std::string escaped;
-    for (const char c : name) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\r')
-            escaped += "\\r";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
-// The text behind a backslash, the mark of an escaped line. Built by appending, here and below:
-// GCC 12 at -O3 takes a literal + a string for an overlapping copy and refuses to build.
-std::string Backslashed(const std::string& text) {
-    std::string marked = "\\";
-    marked += text;
-    return marked;
-}
 
 bool IsControl(char c) {
     return std::iscntrl(static_cast<unsigned char>(c)) != 0;
@@ -64,18 +43,14 @@ std::string DollarQuoted(char c) {
 
 } // namespace
 
-std::string ChecksumLine(velapp::HashAlgorithm algorithm, const std::string& digestText,
-                         const std::string& name, bool tag) {
-    const bool escape = name.find_first_of("\\\n\r") != std::string::npos;
-    const std::string shown = escape ? Escaped(name) : name;
-    const std::string line =
-        tag ? velapp::HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
-            : digestText + "  " + shown;
-    return escape ? Backslashed(line) : line;
-}
-
+// Built by appending: GCC 12 at -O3 takes a literal + a string for an overlapping copy and
+// refuses to build.
 std::string CheckedName(const std::string& name) {
-    return name.find('\n') == std::string::npos ? name : Backslashed(Escaped(name));
+    if (name.find('\n') == std::string::npos)
+        return name;
+    std::string checked = "\\";
+    checked += velapp::EscapedName(name);
+    return checked;
 }
 
 std::string QuotedName(const std::string& name) {

@@ -111,7 +111,8 @@ ExitStatus HashFiles(const HashOptions& options, Console& console) {
                 if (options.write && files[i] != "-")
                     velapp::WriteDigestFile(files[i], algorithm, digest.text);
                 const std::string shown = options.upper ? digest.text : Lower(digest.text);
-                console.out << ChecksumLine(algorithm, shown, files[i], options.tag) << std::endl;
+                console.out << velapp::ChecksumLine(algorithm, shown, files[i], options.tag)
+                            << std::endl;
             } catch (const std::exception& error) {
                 ReportFailure(console, files[i], error.what());
                 status = kFileFailed;

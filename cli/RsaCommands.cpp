@@ -40,9 +40,9 @@ std::unique_ptr<TLbRSAKey> LoadKey(const RsaOptions& options, Console& console, 
     auto key = LoadReported(console, options.keyFile, size, passphrase);
     if (!key)
         return nullptr;
-    // The workbench uses a key with whatever size is chosen; a size that is not the key's own
-    // gives cipher text that does not decrypt, which deserves a word.
-    if (key->Modulus().GetSize() != cLbAsymKeyBytes[size])
+    // A size that is not the key's own gives cipher text that does not decrypt, which deserves a
+    // word.
+    if (!velapp::KeyFitsKeySize(*key, size))
         console.err << "veltool: warning: " << options.keyFile << " holds a "
                     << 8 * key->Modulus().GetSize() << "-bit modulus, used as " << options.bits
                     << " bits as --size says" << std::endl;
@@ -115,14 +115,9 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
     return ForEachFile(
         console, noBar, {options.publicFile, options.privateFile}, [&](const std::string& name) {
             const bool isPublic = name == options.publicFile;
-            TLbRSAKey& key = isPublic ? rsa.PublicKey() : rsa.PrivateKey();
-            key.SetPassphrase((isPublic ? publicPassphrase : privatePassphrase).Text());
-            // A private key is its owner's alone.
-            TSafeFileStream file(name, nullptr,
-                                 isPublic ? TSafeFileStream::kShared : TSafeFileStream::kOwnerOnly,
-                                 OutputReplace(options.force));
-            key.StoreToStream(file);
-            file.Commit();
+            velapp::KeyFileOutput file(name, !isPublic, OutputReplace(options.force));
+            file.Store(isPublic ? rsa.PublicKey() : rsa.PrivateKey(),
+                       (isPublic ? publicPassphrase : privatePassphrase).Text());
             console.out << name << std::endl;
             return true;
         });

@@ -139,14 +139,7 @@ void TRSAKM::ShowKeyPair() {
 }
 
 TRSAKM::TKeySide TRSAKM::PublicSide() const {
-    return {&TLbRSA::PublicKey,
-            ODASYOPK,
-            SDASYOPK,
-            PP,
-            PE,
-            PM,
-            kPublicPassphraseAbsent,
-            TSafeFileStream::kShared,
+    return {&TLbRSA::PublicKey,     ODASYOPK, SDASYOPK, PP, PE, PM, kPublicPassphraseAbsent, false,
             &TRSAKM::publicUnsaved_};
 }
 
@@ -158,7 +151,7 @@ TRSAKM::TKeySide TRSAKM::PrivateSide() const {
             PrE,
             PrM,
             kPrivatePassphraseAbsent,
-            TSafeFileStream::kOwnerOnly,
+            true,
             &TRSAKM::privateUnsaved_};
 }
 
@@ -243,10 +236,10 @@ void TRSAKM::LoadKeyFrom(const TKeySide& side, const QString& fileName, TLbAsymK
     if (!loaded)
         return;
     this->*side.unsaved = false;
-    const TLbAsymKeySize own = velapp::KeySizeOf(key).value_or(keySize);
-    SetKeySize(own);
-    if (own != keySize)
-        RSB->SetSimpleText(KeySizeFollowsKey(own, LKS->text()));
+    const auto own = velapp::KeySizeFollowingKey(key, keySize);
+    SetKeySize(own.value_or(keySize));
+    if (own)
+        RSB->SetSimpleText(KeySizeFollowsKey(*own, LKS->text()));
 }
 
 TLbAsymKeySize TRSAKM::SelectedKeySize() const {
@@ -269,14 +262,10 @@ void TRSAKM::SaveKey(const TKeySide& side) {
     if (!ExecuteOnShownKeySize(*side.saveDialog))
         return;
     {
-        TSafeFileStream file(LibraryFileName(side.saveDialog->FileName()), nullptr, side.access);
+        velapp::KeyFileOutput file(LibraryFileName(side.saveDialog->FileName()), side.privateKey);
         const TBusyCursor busy;
-        const bool saved = ReportInStatusBar([&] {
-            TLbRSAKey& key = (LbRSA1.*side.key)();
-            key.SetPassphrase(PassphraseBytes(*side.passphrase).Text());
-            key.StoreToStream(file);
-            file.Commit();
-        });
+        const bool saved = ReportInStatusBar(
+            [&] { file.Store((LbRSA1.*side.key)(), PassphraseBytes(*side.passphrase).Text()); });
         if (saved)
             this->*side.unsaved = false;
     }

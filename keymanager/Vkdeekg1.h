@@ -2,7 +2,6 @@
 
 #include "cipher/Lbrsa.h"
 #include "keymanager/KeyGenerationView.h"
-#include "platform/Streams.h"
 #include "ui/ProgramStart.h"
 
 #include <QMainWindow>
@@ -72,7 +71,7 @@ private:
         TLabeledEdit* exponent;
         TLabeledEdit* modulus;
         const char* passphraseAbsent;
-        TSafeFileStream::TAccess access;
+        bool privateKey;
         // Set while the key is a generated one that no file holds yet.
         bool TRSAKM::*unsaved;
     };

@@ -23,7 +23,7 @@ QString KeySizeFollowsKey(TLbAsymKeySize size, const QString& listCaption) {
 }
 
 QString KeySizeMismatch(const QString& which, const TLbRSAKey& key, TLbAsymKeySize inForce) {
-    if (velapp::KeySizeOf(key) == inForce)
+    if (velapp::KeyFitsKeySize(key, inForce))
         return {};
     return QStringLiteral("The %1 key is %2 bits, but Key Size is %3: nothing was done")
         .arg(which, ModulusBits(key), KeySizeBits(inForce));

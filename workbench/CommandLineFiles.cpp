@@ -107,7 +107,7 @@ TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
     if (velapp::IsAgeFile(name) || velapp::LegacyMethodOfCipherFile(name) != nullptr)
         return TCommandLineFileKind::SymmetricFile;
-    if (velapp::LowerCaseLastExtension(name) == velapp::kRsaExtension)
+    if (velapp::HasExtension(name, velapp::kRsaExtension))
         return TCommandLineFileKind::RsaFile;
     if (velapp::LegacyMethodOfPaneFile(name) != nullptr)
         return TCommandLineFileKind::SymmetricText;

@@ -63,8 +63,7 @@ bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey&
         Log(ExceptionMessage(std::current_exception()));
         return false;
     }
-    const std::optional<TLbAsymKeySize> own = velapp::KeySizeOf(key);
-    if (own && *own != SelectedKeySize()) {
+    if (const auto own = velapp::KeySizeFollowingKey(key, SelectedKeySize())) {
         SetKeySize(*own);
         Log(KeySizeFollowsKey(*own, ASYKSLab->text()));
     }

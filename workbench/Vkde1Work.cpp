@@ -4,6 +4,7 @@
 
 #include "app/ChecksumLists.h"
 #include "app/FileNames.h"
+#include "app/PathNames.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDrop.h"
@@ -22,9 +23,10 @@
 
 namespace {
 
-bool AllEndWith(const QStringList& files, const QString& extension) {
-    return std::all_of(files.begin(), files.end(),
-                       [&](const QString& file) { return file.endsWith(extension); });
+bool AllHaveExtension(const QStringList& files, const char* extension) {
+    return std::all_of(files.begin(), files.end(), [&](const QString& file) {
+        return velapp::HasExtension(LibraryFileName(file), extension);
+    });
 }
 
 // Named as checksum lists are: SHA256SUMS, MD5SUMS, *.sha256, *.md5 and the like, the
@@ -125,18 +127,19 @@ void TVkDE::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-// Decrypting when every file has the method's extension, else encrypting.
+// Decrypting when every file has the method's extension, in any letter case as decryption takes
+// it, else encrypting.
 void TVkDE::SymmetricFilesDropped(const QStringList& files) {
     const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
-    const bool decrypt = AllEndWith(files, QLatin1String(method.extension));
+    const bool decrypt = AllHaveExtension(files, method.extension);
     ODSYOF->SetFiles(files);
     Run(decrypt ? &TVkDE::SYDClick : &TVkDE::SYEClick);
 }
 
-// Decrypting with the private key when every file ends in ".rsa", else encrypting with the
-// public key; the key must have been loaded, as for the buttons.
+// Decrypting with the private key when every file has the extension ".rsa", else encrypting
+// with the public key; the key must have been loaded, as for the buttons.
 void TVkDE::AsymmetricFilesDropped(const QStringList& files) {
-    const bool decrypt = AllEndWith(files, QLatin1String(velapp::kRsaExtension));
+    const bool decrypt = AllHaveExtension(files, velapp::kRsaExtension);
     if (!(decrypt ? ASYD : ASYE)->isEnabled()) {
         prompts_.Warn(decrypt ? QStringLiteral("Private key is absent!")
                               : QStringLiteral("Public key is absent!"));

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 using namespace velapp;
 
@@ -22,7 +25,54 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// What `sha256sum [--tag] -- *` prints in `folder`, split into lines and sorted.
+std::vector<std::string> Sha256sumLines(const TempDir& folder, bool tag) {
+    const std::string command =
+        "cd '" + folder.Path().string() + "' && sha256sum " + (tag ? "--tag " : "") + "-- *";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        out.append(buffer, n);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 } // namespace
+
+// Names with a backslash, a line feed or a carriage return are escaped as coreutils escapes them,
+// and what it prints reads back to the names.
+TEST(ChecksumLists, LinesAreSha256sumsOwnAndReadBackToTheirNames) {
+    const std::vector<std::string> names = {"plain.txt",  "with blank",       "back\\slash",
+                                            "line\nfeed", "carriage\rreturn", "\\\n\r\\n"};
+    TempDir folder;
+    for (const std::string& name : names)
+        WriteAllBytes(folder.File(name), {'a', 'b', 'c'});
+    for (const bool tag : {false, true}) {
+        SCOPED_TRACE(tag ? "--tag" : "coreutils layout");
+        std::vector<std::string> ours;
+        for (const std::string& name : names)
+            ours.push_back(ChecksumLine(HashAlgorithm::SHA256, kSHA256, name, tag));
+        std::sort(ours.begin(), ours.end());
+        const std::vector<std::string> theirs = Sha256sumLines(folder, tag);
+        EXPECT_EQ(ours, theirs);
+
+        std::string list;
+        for (const std::string& line : theirs)
+            list += line + "\n";
+        ChecksumListReader reader;
+        std::vector<std::string> read;
+        for (const ChecksumEntry& entry : reader.Read("SHA256SUMS", list).entries)
+            read.push_back(entry.name);
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, sorted);
+    }
+}
 
 TEST(ChecksumLists, EachLineFormAndItsAlgorithm) {
     struct Case {

@@ -40,3 +40,10 @@ TEST(PathNames, DigestFilesNameTheirSourceAndAlgorithm) {
     EXPECT_EQ(HashAlgorithmByName("sha512"), HashAlgorithm::SHA512);
     EXPECT_EQ(HashAlgorithmByName("sha-1"), std::nullopt);
 }
+
+TEST(PathNames, AnExtensionMatchesInAnyLetterCaseAndOnlyAsTheLast) {
+    for (const char* name : {"a.vri", "a.VRI", "dir/x.txt.Vri", ".vri"})
+        EXPECT_TRUE(HasExtension(name, ".vri")) << name;
+    for (const char* name : {"a.vri.txt", "a.vric", "a_vri", "dir.vri/a", "a", "a.vr"})
+        EXPECT_FALSE(HasExtension(name, ".vri")) << name;
+}

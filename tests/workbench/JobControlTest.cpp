@@ -213,6 +213,21 @@ TEST_F(FileDrops, OnTheSymmetricPageFilesAreEncryptedOrDecryptedWithThePagesMeth
     EXPECT_EQ(prompts.Messages(), QStringList{"Passphrase is absent! \n Continue?"});
 }
 
+// Decryption takes an extension in any letter case, so a drop does too: "A.TXT.VRI" is
+// decrypted as "a.txt.vri" is, not encrypted once more.
+TEST_F(FileDrops, AnExtensionInCapitalsIsTheMethodsExtension) {
+    const std::string a = Source("A.TXT", "capitals");
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSS"), {a}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    std::filesystem::rename(a + ".vri", a + ".VRI");
+    std::filesystem::remove(a);
+    window.ClearLog();
+    ASSERT_TRUE(Drop(&Control<QWidget>(window, "TSS"), {a + ".VRI"}));
+    ASSERT_TRUE(WaitForLastLine("Complete!"));
+    EXPECT_EQ(Content(a), "capitals");
+    EXPECT_FALSE(std::filesystem::exists(a + ".VRI.vri"));
+}
+
 TEST_F(FileDrops, OnTheAsymmetricPageTheLoadedKeyIsUsedAndAMissingKeyIsSaid) {
     Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSA"));
     const std::string a = Source("a.txt", "rsa");
