@@ -49,8 +49,9 @@ public:
             for (auto& recipient : age::ParseRecipients(ReadKeyFile(file).Text(), file))
                 x25519_.push_back(recipient);
         if (x25519_.empty()) {
-            const Passphrase text = ObtainNonEmptyPassphrase(passphrase, console.terminal, label,
-                                                             true, kEmptyPassphraseRefused);
+            const Passphrase text =
+                ObtainNonEmptyPassphrase(passphrase, console.terminal, label,
+                                         PassphraseAsking::NewOrGenerated, kEmptyPassphraseRefused);
             scrypt_ = std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor);
         }
     }
@@ -77,8 +78,8 @@ public:
             for (auto& identity : age::ParseIdentities(ReadKeyFile(file).Text(), file))
                 x25519_.push_back(identity);
         if (x25519_.empty()) {
-            const Passphrase text =
-                ObtainPassphrase(passphrase, console.terminal, "passphrase", false);
+            const Passphrase text = ObtainPassphrase(passphrase, console.terminal, "passphrase",
+                                                     PassphraseAsking::Once);
             scrypt_ = std::make_unique<age::ScryptIdentity>(text.Text(), age.maxWorkFactor);
         }
     }
@@ -322,7 +323,7 @@ ExitStatus RunMigrate(const MigrateOptions& options, Console& console) {
     CheckFilesAndOutput(legacy.files, legacy.output);
     velapp::SymmetricKeys keys;
     // Asked twice: the legacy formats cannot tell a mistyped passphrase from the right one.
-    ObtainKeys(legacy, *method, console, "legacy passphrase", true, keys);
+    ObtainKeys(legacy, *method, console, "legacy passphrase", PassphraseAsking::Twice, keys);
     const auto recipients =
         LoadKeys<RecipientSet>(options.age, options.passphrase, console, "new passphrase");
     bool moved = false;

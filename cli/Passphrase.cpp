@@ -1,5 +1,7 @@
 #include "cli/Passphrase.h"
 
+#include "app/PassphraseStrength.h"
+#include "app/WordPassphrase.h"
 #include "cli/ExitStatus.h"
 #include "cli/FileDescriptor.h"
 #include "platform/Exceptions.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace velcli {
@@ -62,28 +65,53 @@ std::string Option(const PassphraseOptions& options, const std::string& name) {
     return "--" + options.optionPrefix + name;
 }
 
+// After the first entry of a new passphrase, so that a weak one can still be changed; the
+// user decides, nothing is refused.
+void TellStrength(PassphrasePrompt& prompt, const Passphrase& passphrase) {
+    const velapp::PassphraseStrength strength =
+        velapp::EstimatePassphraseStrength(passphrase.Text());
+    for (const std::string& line : StrengthLines(strength))
+        prompt.Tell(line);
+    if (strength.band < velapp::StrengthBand::Good)
+        prompt.Tell("warning: this passphrase is easy to guess; `veltool passphrase` makes a "
+                    "strong one");
+}
+
+Passphrase Generated(PassphrasePrompt& prompt) {
+    Passphrase generated = velapp::GenerateWordPassphrase(velapp::kDefaultPassphraseWords);
+    prompt.Tell("Using the generated passphrase \"" + generated.Text() + "\".");
+    return generated;
+}
+
 Passphrase AskOnTerminal(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                         const std::string& label, bool askTwice) {
+                         const std::string& label, PassphraseAsking asking) {
     if (!prompt.Available())
         throw UsageError("no terminal to ask the " + label + " on; give it with " +
                          Option(options, "pass-file") + " or " + Option(options, "pass-env"));
     std::string capitalized = label;
     capitalized[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-    Passphrase first = prompt.Ask(capitalized + ": ");
-    if (askTwice && prompt.Ask("Repeat the " + label + ": ").Text() != first.Text())
+    const bool offerGenerated = asking == PassphraseAsking::NewOrGenerated;
+    Passphrase first =
+        prompt.Ask(capitalized + (offerGenerated ? " (empty for a generated one): " : ": "));
+    if (offerGenerated && first.Text().empty())
+        return Generated(prompt);
+    if (asking == PassphraseAsking::New || offerGenerated)
+        TellStrength(prompt, first);
+    if (asking != PassphraseAsking::Once &&
+        prompt.Ask("Repeat the " + label + ": ").Text() != first.Text())
         throw UsageError("the two " + label + "s differ");
     return first;
 }
 
 Passphrase ChosenPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                            const std::string& label, bool askTwice) {
+                            const std::string& label, PassphraseAsking asking) {
     if (!options.file.empty())
         return FirstLineOf(options.file);
     if (!options.variable.empty())
         return ValueOf(options.variable);
     if (options.allowEmpty)
         return Passphrase();
-    return AskOnTerminal(options, prompt, label, askTwice);
+    return AskOnTerminal(options, prompt, label, asking);
 }
 
 } // namespace
@@ -110,23 +138,32 @@ Passphrase ReadSecretFile(const std::string& name, std::size_t limit, bool first
 }
 
 Passphrase ObtainNonEmptyPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                                    const std::string& label, bool askTwice,
+                                    const std::string& label, PassphraseAsking asking,
                                     const std::string& whyNotEmpty) {
     if (options.allowEmpty)
         throw UsageError(whyNotEmpty);
-    Passphrase passphrase = ChosenPassphrase(options, prompt, label, askTwice);
+    Passphrase passphrase = ChosenPassphrase(options, prompt, label, asking);
     if (passphrase.Text().empty())
         throw UsageError(whyNotEmpty);
     return passphrase;
 }
 
 Passphrase ObtainPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                            const std::string& label, bool askTwice) {
-    Passphrase passphrase = ChosenPassphrase(options, prompt, label, askTwice);
+                            const std::string& label, PassphraseAsking asking) {
+    Passphrase passphrase = ChosenPassphrase(options, prompt, label, asking);
     if (passphrase.Text().empty() && !options.allowEmpty)
         throw UsageError("the " + label + " is empty; give " + Option(options, "empty-passphrase") +
                          " to use it");
     return passphrase;
+}
+
+std::vector<std::string> StrengthLines(const velapp::PassphraseStrength& strength) {
+    std::vector<std::string> lines{
+        "strength: " + std::to_string(static_cast<int>(std::floor(strength.bits))) + " bits (" +
+        velapp::BandName(strength.band) + ")"};
+    if (!strength.hint.empty())
+        lines.push_back("hint: " + strength.hint);
+    return lines;
 }
 
 } // namespace velcli

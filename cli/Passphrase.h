@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/PassphraseStrength.h"
 #include "app/SecretText.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace velcli {
 
@@ -17,7 +19,15 @@ public:
     virtual bool Available() = 0;
     // Shows the prompt and reads one line without echoing it.
     virtual Passphrase Ask(const std::string& prompt) = 0;
+    // Shows a line of its own where the prompts show.
+    virtual void Tell(const std::string& line) = 0;
 };
+
+// How a passphrase is asked on the terminal: once to open something; twice where nothing can
+// confirm it afterwards; a new one twice, with its strength told after the first entry; or a
+// new one for an age file, where an empty first entry takes a generated passphrase as age -p
+// does.
+enum class PassphraseAsking { Once, Twice, New, NewOrGenerated };
 
 // The command line's say on one passphrase.
 struct PassphraseOptions {
@@ -28,17 +38,21 @@ struct PassphraseOptions {
 };
 
 // The passphrase from the file or the variable when one is named, the empty passphrase when
-// allowed and nothing is named, else asked on the terminal (twice when askTwice, and both
+// allowed and nothing is named, else asked on the terminal as `asking` says (when twice, both
 // answers must agree). Raises UsageError when none can be had, or when it is empty without
 // allowEmpty.
 Passphrase ObtainPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                            const std::string& label, bool askTwice);
+                            const std::string& label, PassphraseAsking asking);
 
 // The same for a passphrase that must not be empty: raises UsageError saying `whyNotEmpty` for
 // an empty one, and for --empty-passphrase.
 Passphrase ObtainNonEmptyPassphrase(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                                    const std::string& label, bool askTwice,
+                                    const std::string& label, PassphraseAsking asking,
                                     const std::string& whyNotEmpty);
+
+// What a strength estimate says, a line each: "strength: N bits (BAND)", and below good what
+// gives the passphrase away, when something does.
+std::vector<std::string> StrengthLines(const velapp::PassphraseStrength& strength);
 
 // The longest first line a passphrase file may have.
 inline constexpr std::size_t kPassphraseFileLimit = 64 * 1024;

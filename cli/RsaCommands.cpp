@@ -34,9 +34,9 @@ std::unique_ptr<TLbRSAKey> LoadReported(Console& console, const std::string& key
 
 std::unique_ptr<TLbRSAKey> LoadKey(const RsaOptions& options, Console& console, bool encrypt) {
     const TLbAsymKeySize size = ChosenSize(options.bits);
-    const Passphrase passphrase =
-        ObtainPassphrase(options.passphrase, console.terminal,
-                         encrypt ? "public key passphrase" : "private key passphrase", false);
+    const Passphrase passphrase = ObtainPassphrase(
+        options.passphrase, console.terminal,
+        encrypt ? "public key passphrase" : "private key passphrase", PassphraseAsking::Once);
     auto key = LoadReported(console, options.keyFile, size, passphrase);
     if (!key)
         return nullptr;
@@ -96,10 +96,11 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
             return kFileFailed;
         }
     }
-    const Passphrase publicPassphrase =
-        ObtainPassphrase(options.publicPassphrase, console.terminal, "public key passphrase", true);
-    const Passphrase privatePassphrase = ObtainPassphrase(
-        options.privatePassphrase, console.terminal, "private key passphrase", true);
+    const Passphrase publicPassphrase = ObtainPassphrase(
+        options.publicPassphrase, console.terminal, "public key passphrase", PassphraseAsking::New);
+    const Passphrase privatePassphrase =
+        ObtainPassphrase(options.privatePassphrase, console.terminal, "private key passphrase",
+                         PassphraseAsking::New);
 
     // The key manager's component, as it generates a pair.
     TLbRSA rsa;
@@ -124,8 +125,8 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
 }
 
 ExitStatus RunKeyinfo(const KeyinfoOptions& options, Console& console) {
-    const Passphrase passphrase =
-        ObtainPassphrase(options.passphrase, console.terminal, "key file passphrase", false);
+    const Passphrase passphrase = ObtainPassphrase(options.passphrase, console.terminal,
+                                                   "key file passphrase", PassphraseAsking::Once);
     // The size does not matter for reading a key file, only for using the key.
     const auto key = LoadReported(console, options.keyFile, aks1024, passphrase);
     if (!key)

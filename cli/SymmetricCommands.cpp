@@ -22,18 +22,21 @@ const CipherMethod& ChosenLegacyMethod(const std::string& nameOrAlias) {
 }
 
 void ObtainKeys(const SymmetricOptions& options, const CipherMethod& method, Console& console,
-                const std::string& label, bool askTwice, SymmetricKeys& keys) {
+                const std::string& label, PassphraseAsking asking, SymmetricKeys& keys) {
     if (!options.rawKey.empty()) {
         if (!velapp::SetRawKey(keys, method, options.rawKey))
             throw UsageError("--key takes " + std::to_string(2 * method.keyLength) +
                              " hex digits for " + method.name);
         return;
     }
-    velapp::DeriveKeys(keys,
-                       ObtainPassphrase(options.passphrase, console.terminal, label, askTwice));
+    velapp::DeriveKeys(keys, ObtainPassphrase(options.passphrase, console.terminal, label, asking));
 }
 
 namespace {
+
+PassphraseAsking NewIf(bool encrypt) {
+    return encrypt ? PassphraseAsking::New : PassphraseAsking::Once;
+}
 
 std::string OutputName(const SymmetricOptions& options, const CipherMethod& method,
                        const std::string& input, bool encrypt) {
@@ -55,7 +58,7 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
     const CipherMethod& method = ChosenLegacyMethod(options.method);
     CheckFilesAndOutput(options.files, options.output);
     SymmetricKeys keys;
-    ObtainKeys(options, method, console, "passphrase", encrypt, keys);
+    ObtainKeys(options, method, console, "passphrase", NewIf(encrypt), keys);
 
     ProgressBar bar(console.err, console.showProgress, console.columns);
     return ForEachFile(console, bar, options.files, [&](const std::string& input) {
@@ -74,7 +77,7 @@ ExitStatus RunSymmetricFiles(const SymmetricOptions& options, Console& console, 
 ExitStatus RunSymmetricText(const SymmetricOptions& options, Console& console, bool encrypt) {
     const CipherMethod& method = ChosenLegacyMethod(options.method);
     SymmetricKeys keys;
-    ObtainKeys(options, method, console, "passphrase", encrypt, keys);
+    ObtainKeys(options, method, console, "passphrase", NewIf(encrypt), keys);
     try {
         const auto use = LegacyStandardInput(encrypt);
         const std::string input = ReadAtMost(console.in, use.limit, use.limitText);

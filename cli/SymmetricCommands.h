@@ -22,10 +22,11 @@ struct SymmetricOptions {
 // The legacy method of -m; raises UsageError for any other name.
 const velapp::CipherMethod& ChosenLegacyMethod(const std::string& nameOrAlias);
 
-// The method's keys from --key, else from the passphrase (asked twice when askTwice, as a typing
-// error would lock the data away); raises UsageError for a raw key of another length.
+// The method's keys from --key, else from the passphrase, asked as `asking` says (a new one
+// twice, as a typing error would lock the data away); raises UsageError for a raw key of another
+// length.
 void ObtainKeys(const SymmetricOptions& options, const velapp::CipherMethod& method,
-                Console& console, const std::string& label, bool askTwice,
+                Console& console, const std::string& label, PassphraseAsking asking,
                 velapp::SymmetricKeys& keys);
 
 // encrypt and decrypt: each file to the name the workbench's file jobs give it.

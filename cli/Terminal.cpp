@@ -89,6 +89,12 @@ Passphrase TerminalPrompt::Ask(const std::string& prompt) {
     return Passphrase(std::move(line));
 }
 
+void TerminalPrompt::Tell(const std::string& line) {
+    const TerminalHandle terminal;
+    if (terminal.Fd() >= 0)
+        WriteText(terminal.Fd(), line + "\n");
+}
+
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

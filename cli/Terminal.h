@@ -10,6 +10,7 @@ class TerminalPrompt : public PassphrasePrompt {
 public:
     bool Available() override;
     Passphrase Ask(const std::string& prompt) override;
+    void Tell(const std::string& line) override;
 };
 
 // True when the standard error stream is a terminal; its width in columns.

@@ -7,6 +7,7 @@
 #include "cli/AgeCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
+#include "cli/PassphraseCommand.h"
 #include "cli/RsaCommands.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
@@ -431,6 +432,27 @@ void AddAgeCommands(Commands& commands) {
     AddPassphraseOptions(command, migrate->passphrase, "new-", "new passphrase");
 }
 
+void AddPassphraseCommand(Commands& commands) {
+    auto options = std::make_shared<PassphraseCommandOptions>();
+    auto* command = commands.Add(
+        "passphrase",
+        "Print a new passphrase of words drawn at random from the EFF long word list (12.9 bits "
+        "a word; the default 7 words give 90 bits), or with --check tell how strong the "
+        "passphrase on the line of standard input is, as the zxcvbn estimator finds it: bits "
+        "and a band (below 40 poor, below 65 weak, below 100 good, else excellent).",
+        "veltool passphrase --words 8                # e.g. wad-unworn-...\n"
+        "  veltool passphrase --check < my-pass.txt   # strength: 28 bits (poor)",
+        [options](Console& console) { return RunPassphrase(*options, console); });
+    command->add_option("--words", options->words, "How many words")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    command->add_option("--separator", options->separator, "What goes between the words")
+        ->capture_default_str();
+    command->add_flag("--check", options->check,
+                      "Tell the strength of the passphrase read from standard input instead; "
+                      "exit status 1 when it is poor or weak");
+}
+
 // Left to itself the parser only says that a command is missing when the first word is none.
 void RejectUnknownCommand(CLI::App& app, int argc, const char* const* argv) {
     if (argc < 2 || argv[1][0] == '-')
@@ -466,6 +488,7 @@ public:
         AddGenkeyCommand(commands);
         AddKeyinfoCommand(commands);
         AddAgeCommands(commands);
+        AddPassphraseCommand(commands);
     }
 
     CLI::App app;

@@ -1,9 +1,11 @@
 #include "cli/Terminal.h"
 #include "cli/Veltool.h"
+#include "platform/CoreDumps.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    KeepSecretsOutOfCoreDumps();
     std::ios::sync_with_stdio(false);
     velcli::TerminalPrompt terminal;
     velcli::Console console{std::cin,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoreDumps.h"
 #include "ui/CommandLine.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -37,6 +38,7 @@ std::unique_ptr<Window> MakeWindow(TPrompts& prompts, const QStringList& files) 
 template <class Window>
 int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
                    TOpenFiles<Window> openFiles = nullptr) {
+    KeepSecretsOutOfCoreDumps();
     const TProgramArguments arguments = ParseProgramArguments(
         program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     if (arguments.exitStatus)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -26,7 +27,9 @@ public:
         answers_.pop_front();
         return Passphrase(answer);
     }
+    void Tell(const std::string& line) override { told.push_back(line); }
     std::vector<std::string> prompts;
+    std::vector<std::string> told;
 
 private:
     std::deque<std::string> answers_;
@@ -34,14 +37,14 @@ private:
 };
 
 std::string Obtain(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                   bool askTwice = false) {
-    return ObtainPassphrase(options, prompt, "passphrase", askTwice).Text();
+                   PassphraseAsking asking = PassphraseAsking::Once) {
+    return ObtainPassphrase(options, prompt, "passphrase", asking).Text();
 }
 
 std::string UsageMessage(const PassphraseOptions& options, PassphrasePrompt& prompt,
-                         bool askTwice = false) {
+                         PassphraseAsking asking = PassphraseAsking::Once) {
     try {
-        Obtain(options, prompt, askTwice);
+        Obtain(options, prompt, asking);
     } catch (const UsageError& error) {
         return error.what();
     }
@@ -85,11 +88,45 @@ TEST(Passphrase, TerminalAsksOnceOrTwiceAndBothMustAgree) {
     EXPECT_EQ(once.prompts, (std::vector<std::string>{"Passphrase: "}));
 
     ScriptedPrompt twice({"secret", "secret"});
-    EXPECT_EQ(Obtain({}, twice, true), "secret");
+    EXPECT_EQ(Obtain({}, twice, PassphraseAsking::Twice), "secret");
     EXPECT_EQ(twice.prompts, (std::vector<std::string>{"Passphrase: ", "Repeat the passphrase: "}));
+    EXPECT_TRUE(twice.told.empty()) << "a passphrase that exists is not judged";
 
     ScriptedPrompt differ({"secret", "Secret"});
-    EXPECT_EQ(UsageMessage({}, differ, true), "the two passphrases differ");
+    EXPECT_EQ(UsageMessage({}, differ, PassphraseAsking::New), "the two passphrases differ");
+}
+
+// A new passphrase's strength shows after its first entry, with a warning below good; nothing
+// is refused.
+TEST(Passphrase, ANewOneIsJudgedAfterItsFirstEntryAndNeverRefused) {
+    ScriptedPrompt weak({"password1", "password1"});
+    EXPECT_EQ(Obtain({}, weak, PassphraseAsking::New), "password1");
+    ASSERT_EQ(weak.told.size(), 3u);
+    EXPECT_TRUE(weak.told[0].starts_with("strength: ")) << weak.told[0];
+    EXPECT_TRUE(weak.told[0].ends_with(" bits (poor)")) << weak.told[0];
+    EXPECT_TRUE(weak.told[1].starts_with("hint: ")) << weak.told[1];
+    EXPECT_TRUE(weak.told[2].starts_with("warning: ")) << weak.told[2];
+
+    const std::string strong = "correct-horse-battery-staple-quilt-ember-sonnet";
+    ScriptedPrompt good({strong, strong});
+    EXPECT_EQ(Obtain({}, good, PassphraseAsking::New), strong);
+    ASSERT_EQ(good.told.size(), 1u);
+    EXPECT_TRUE(good.told[0].ends_with("(excellent)")) << good.told[0];
+}
+
+// As age -p: an empty first entry takes a generated passphrase, told once and not asked again.
+TEST(Passphrase, AnEmptyFirstEntryForAnAgeFileTakesAGeneratedOne) {
+    ScriptedPrompt empty({""});
+    const std::string generated = Obtain({}, empty, PassphraseAsking::NewOrGenerated);
+    EXPECT_EQ(empty.prompts,
+              (std::vector<std::string>{"Passphrase (empty for a generated one): "}));
+    EXPECT_EQ(std::count(generated.begin(), generated.end(), '-'), 6) << generated;
+    EXPECT_EQ(empty.told,
+              (std::vector<std::string>{"Using the generated passphrase \"" + generated + "\"."}));
+
+    ScriptedPrompt typed({"my own words here", "my own words here"});
+    EXPECT_EQ(Obtain({}, typed, PassphraseAsking::NewOrGenerated), "my own words here");
+    EXPECT_EQ(typed.prompts.size(), 2u);
 }
 
 TEST(Passphrase, SourcesThatCannotGiveOneAreUsageErrors) {

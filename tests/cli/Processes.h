@@ -69,6 +69,18 @@ struct TerminalSession {
     std::string screen; // everything written to the terminal, answers echoed or not
 };
 
+// Whether each piece shows on the screen after the one before it.
+inline bool ShowsInOrder(const std::string& screen, const std::vector<std::string>& pieces) {
+    std::size_t from = 0;
+    for (const std::string& piece : pieces) {
+        from = screen.find(piece, from);
+        if (from == std::string::npos)
+            return false;
+        from += piece.size();
+    }
+    return true;
+}
+
 // Runs veltool on a new pseudo-terminal (its controlling terminal and all three standard
 // streams). Each time the screen ends in a prompt (": "), the next answer is typed, then Enter.
 TerminalSession RunVeltoolOnTerminal(const std::vector<std::string>& arguments,

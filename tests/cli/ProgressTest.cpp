@@ -14,6 +14,7 @@ class NoTerminal : public PassphrasePrompt {
 public:
     bool Available() override { return false; }
     Passphrase Ask(const std::string&) override { return Passphrase(); }
+    void Tell(const std::string&) override {}
 };
 
 // The lines a terminal would show last: each "\r" starts the line again.

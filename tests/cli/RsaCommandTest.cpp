@@ -323,10 +323,11 @@ TEST_F(RsaCommand, GenkeyAsksEachPassphraseTwiceOnTheTerminal) {
         {"genkey", "--size", "128", "--public", "t.rp1", "--private", "t.rpr1"},
         {"pub one", "pub one", "priv two", "priv two"}, setting);
     EXPECT_EQ(session.status, 0) << session.screen;
-    EXPECT_NE(session.screen.find("Public key passphrase: \r\nRepeat the public key passphrase: "
-                                  "\r\nPrivate key passphrase: \r\nRepeat the private key "
-                                  "passphrase: \r\n"),
-              std::string::npos)
+    EXPECT_TRUE(ShowsInOrder(session.screen,
+                             {"Public key passphrase: \r\nstrength: ",
+                              "\r\nRepeat the public key passphrase: \r\nPrivate key passphrase: "
+                              "\r\nstrength: ",
+                              "\r\nRepeat the private key passphrase: \r\n"}))
         << session.screen;
     EXPECT_EQ(session.screen.find("pub one"), std::string::npos);
     EXPECT_EQ(LibraryLoadError(dir_.File("t.rp1"), "pub one"), "");

@@ -348,7 +348,8 @@ TEST_F(SymmetricCommand, TerminalAsksTwiceToEncryptAndOnceToDecrypt) {
     auto session =
         RunVeltoolOnTerminal({"encrypt", "-m", "bf", "m"}, {"tty pass", "tty pass"}, setting);
     EXPECT_EQ(session.status, 0) << session.screen;
-    EXPECT_NE(session.screen.find("Passphrase: \r\nRepeat the passphrase: \r\n"), std::string::npos)
+    EXPECT_TRUE(ShowsInOrder(session.screen, {"Passphrase: \r\nstrength: ", " bits (",
+                                              "\r\nRepeat the passphrase: \r\n"}))
         << session.screen;
     EXPECT_EQ(session.screen.find("tty pass"), std::string::npos) << session.screen;
     Methods()[0].routine("tty pass")(dir.File("m"), dir.File("library"), true);
