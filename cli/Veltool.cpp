@@ -458,8 +458,8 @@ public:
         app.set_version_flag("--version", std::string("veltool ") + VELKORA_VERSION,
                              "Print the version and exit");
         app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
-                   "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
-                   "example.");
+                   "2 usage error, 3 the start-up self-test failed.\nRun veltool COMMAND --help "
+                   "for a command's options and an example.");
         AddHashCommand(commands);
         AddSymmetricCommands(commands);
         AddRsaCommands(commands);
