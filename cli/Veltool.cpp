@@ -4,6 +4,7 @@
 #include "app/DigestFiles.h"
 #include "app/FileKinds.h"
 #include "app/KeyFiles.h"
+#include "app/StartupSelfTest.h"
 #include "cli/AgeCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
@@ -17,6 +18,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace velcli {
 
@@ -491,6 +494,11 @@ int RunVeltool(int argc, const char* const* argv, Console& console) {
         return app.exit(error, console.out, console.err) == 0 ? kSuccess : kUsageError;
     } catch (const UsageError& error) {
         return Failure(console, error, kUsageError);
+    }
+    // Checked once the command is known, so that --help and --version stay instant.
+    if (const std::optional<std::string> refusal = velapp::StartupSelfTestRefusal()) {
+        console.err << "veltool: " << *refusal << std::endl;
+        return kSelfTestFailed;
     }
 
     try {

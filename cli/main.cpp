@@ -1,14 +1,9 @@
-#include "app/StartupSelfTest.h"
 #include "cli/Terminal.h"
 #include "cli/Veltool.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (const auto refusal = velapp::StartupSelfTestRefusal()) {
-        std::cerr << "veltool: " << *refusal << std::endl;
-        return velcli::kSelfTestFailed;
-    }
     std::ios::sync_with_stdio(false);
     velcli::TerminalPrompt terminal;
     velcli::Console console{std::cin,
