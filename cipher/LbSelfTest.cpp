@@ -29,40 +29,51 @@ template <typename Key> Key KeyFromHex(const char* hex) {
 
 // ---- block ciphers, through the block runs the stream routines use ----
 
-TBytes Blowfish(const TBytes& input, bool encrypt) {
+// The key 00 01 02 ... 0F of FIPS 197, appendix C.1.
+TKey128 SequentialKey() {
     TKey128 key;
     std::iota(key.begin(), key.end(), uint8_t{0});
+    return key;
+}
+
+// The input's whole blocks, run in place by the given routine.
+template <typename Run> TBytes RunInPlace(const TBytes& input, std::size_t blockSize, Run run) {
+    TBytes blocks = input;
+    run(blocks.data(), blocks.size() / blockSize);
+    return blocks;
+}
+
+TBytes Blowfish(const TBytes& input, bool encrypt) {
     TBFContext context;
-    InitEncryptBF(key, context);
-    TBytes block = input;
-    EncryptBFBlocks(context, block.data(), block.size() / 8, encrypt);
-    return block;
+    InitEncryptBF(SequentialKey(), context);
+    return RunInPlace(input, 8, [&](uint8_t* data, std::size_t blocks) {
+        EncryptBFBlocks(context, data, blocks, encrypt);
+    });
 }
 
 TBytes DES(const TBytes& input, bool encrypt) {
     TDESContext context;
     InitEncryptDES(KeyFromHex<TKey64>("0123456789ABCDEF"), context, encrypt);
-    TBytes block = input;
-    EncryptDESBlocks(context, block.data(), block.size() / 8);
-    return block;
+    return RunInPlace(input, 8, [&](uint8_t* data, std::size_t blocks) {
+        EncryptDESBlocks(context, data, blocks);
+    });
 }
 
 TBytes TripleDES(const TBytes& input, bool encrypt) {
     TTripleDESContext context;
     InitEncryptTripleDES(KeyFromHex<TKey128>("0123456789ABCDEFFEDCBA9876543210"), context, encrypt);
-    TBytes block = input;
-    EncryptTripleDESBlocks(context, block.data(), block.size() / 8);
-    return block;
+    return RunInPlace(input, 8, [&](uint8_t* data, std::size_t blocks) {
+        EncryptTripleDESBlocks(context, data, blocks);
+    });
 }
 
 TBytes AES128(const TBytes& input, bool encrypt) {
-    TKey128 key;
-    std::iota(key.begin(), key.end(), uint8_t{0});
+    const TKey128 key = SequentialKey();
     TRDLContext context;
     InitEncryptRDL(key.data(), static_cast<int32_t>(key.size()), context, encrypt);
-    TBytes block = input;
-    EncryptRDLBlocks(context, block.data(), block.size() / 16);
-    return block;
+    return RunInPlace(input, 16, [&](uint8_t* data, std::size_t blocks) {
+        EncryptRDLBlocks(context, data, blocks);
+    });
 }
 
 // ---- digests ----
