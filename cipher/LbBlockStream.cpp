@@ -26,7 +26,7 @@ constexpr int32_t kChunkBytes = 64 * 1024; // a whole number of blocks of every 
 constexpr int32_t kLargestBlock = 16;
 
 [[noreturn]] void RaiseInvalidFormat() {
-    throw ECipherException(sLbInvalidFileFormat);
+    RaiseLibraryError(TLibraryErrorKind::sLbInvalidFileFormat);
 }
 
 bool ProgressWanted() {

@@ -22,7 +22,7 @@ constexpr uint32_t kIntegerNumber = 2;
 using TScratch = TWipedBytes<kScratchBytes>;
 
 [[noreturn]] void RaiseBadKey() {
-    throw Exception(sASNKeyBadKey);
+    RaiseLibraryError(TLibraryErrorKind::sASNKeyBadKey);
 }
 
 int32_t LengthFieldBytes(int32_t length) {

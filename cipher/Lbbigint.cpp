@@ -13,10 +13,10 @@ namespace {
 constexpr int32_t kDefaultCapacity = 64;
 
 [[noreturn]] void RaiseNoNumber() {
-    throw Exception(sBINoNumber);
+    RaiseLibraryError(TLibraryErrorKind::sBINoNumber);
 }
 [[noreturn]] void RaiseZeroDivide() {
-    throw Exception(sBIZeroDivide);
+    RaiseLibraryError(TLibraryErrorKind::sBIZeroDivide);
 }
 
 Magnitude ByteMagnitude(uint8_t value) {

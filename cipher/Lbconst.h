@@ -2,38 +2,110 @@
 
 #include "platform/Exceptions.h"
 
-// The library's message table: every text the library raises or reports, by its identifier.
+#include <cstdint>
 
 inline constexpr const char sLbVersion[] = "2.07";
 
-inline constexpr const char sLbInvalidBase64[] = "Invalid Base64 Character";
-inline constexpr const char sLbInvalidFileFormat[] = "Invalid file format";
-
-inline constexpr const char sBINoNumber[] = "No Number";
-inline constexpr const char sBIZeroDivide[] = "Division by zero";
-inline constexpr const char sBIBufferNotAssigned[] = "Buffer not assigned";
-inline constexpr const char sBISubtractErr[] = "Subtraction error";
-inline constexpr const char sBIQuotientErr[] = "Quotient process error";
-inline constexpr const char sBIZeroFactor[] = "Factor is zero";
-
-inline constexpr const char sRSAKeyBadKey[] = "Invalid RSA Key";
-inline constexpr const char sASNKeyBadKey[] = "Invalid Asymmetric Key";
-
-inline constexpr const char sRSAEncodingErr[] = "RSA encoding error: too much data for block";
-inline constexpr const char sRSADecodingErrBTS[] = "RSA decoding error: Block too small";
-inline constexpr const char sRSADecodingErrBTL[] = "RSA decoding error: Block too large";
-inline constexpr const char sRSADecodingErrIBT[] = "RSA decoding error: Invalid block type";
-inline constexpr const char sRSADecodingErrIBF[] = "RSA decoding error: Invalid block format";
-inline constexpr const char sRSAOutBlockSizeErr[] = "OutBlock size too small";
-inline constexpr const char sRSABlockSize128Err[] = "Invalid block size for key128";
-inline constexpr const char sRSABlockSize256Err[] = "Invalid block size for key256";
-inline constexpr const char sRSABlockSize512Err[] = "Invalid block size for key512";
-inline constexpr const char sRSABlockSize768Err[] = "Invalid block size for key768";
-inline constexpr const char sRSABlockSize1024Err[] = "Invalid block size for key1024";
-inline constexpr const char sRSAKeyPairErr[] = "RSA key pair failure";
-
-// Cipher text the library cannot process.
-class ECipherException : public Exception {
-public:
-    using Exception::Exception;
+// The library's message table: every error the library raises, by its identifier. Callers
+// tell errors apart by this kind, never by their text.
+enum class TLibraryErrorKind : uint8_t {
+    sLbInvalidBase64,
+    sLbInvalidFileFormat,
+    sBINoNumber,
+    sBIZeroDivide,
+    sBIBufferNotAssigned,
+    sBISubtractErr,
+    sBIQuotientErr,
+    sBIZeroFactor,
+    sRSAKeyBadKey,
+    sASNKeyBadKey,
+    sRSAEncodingErr,
+    sRSADecodingErrBTS,
+    sRSADecodingErrBTL,
+    sRSADecodingErrIBT,
+    sRSADecodingErrIBF,
+    sRSAOutBlockSizeErr,
+    sRSABlockSize128Err,
+    sRSABlockSize256Err,
+    sRSABlockSize512Err,
+    sRSABlockSize768Err,
+    sRSABlockSize1024Err,
+    sRSAKeyPairErr,
 };
+
+// The message of each kind, word for word as users see it.
+constexpr const char* LibraryErrorMessage(TLibraryErrorKind kind) {
+    using enum TLibraryErrorKind;
+    switch (kind) {
+    case sLbInvalidBase64:
+        return "Invalid Base64 Character";
+    case sLbInvalidFileFormat:
+        return "Invalid file format";
+    case sBINoNumber:
+        return "No Number";
+    case sBIZeroDivide:
+        return "Division by zero";
+    case sBIBufferNotAssigned:
+        return "Buffer not assigned";
+    case sBISubtractErr:
+        return "Subtraction error";
+    case sBIQuotientErr:
+        return "Quotient process error";
+    case sBIZeroFactor:
+        return "Factor is zero";
+    case sRSAKeyBadKey:
+        return "Invalid RSA Key";
+    case sASNKeyBadKey:
+        return "Invalid Asymmetric Key";
+    case sRSAEncodingErr:
+        return "RSA encoding error: too much data for block";
+    case sRSADecodingErrBTS:
+        return "RSA decoding error: Block too small";
+    case sRSADecodingErrBTL:
+        return "RSA decoding error: Block too large";
+    case sRSADecodingErrIBT:
+        return "RSA decoding error: Invalid block type";
+    case sRSADecodingErrIBF:
+        return "RSA decoding error: Invalid block format";
+    case sRSAOutBlockSizeErr:
+        return "OutBlock size too small";
+    case sRSABlockSize128Err:
+        return "Invalid block size for key128";
+    case sRSABlockSize256Err:
+        return "Invalid block size for key256";
+    case sRSABlockSize512Err:
+        return "Invalid block size for key512";
+    case sRSABlockSize768Err:
+        return "Invalid block size for key768";
+    case sRSABlockSize1024Err:
+        return "Invalid block size for key1024";
+    case sRSAKeyPairErr:
+        return "RSA key pair failure";
+    }
+    __builtin_unreachable();
+}
+
+// An error of the message table: what() is its message.
+class ELibraryError : public Exception {
+public:
+    explicit ELibraryError(TLibraryErrorKind kind)
+        : Exception(LibraryErrorMessage(kind)), kind_(kind) {}
+    TLibraryErrorKind Kind() const noexcept { return kind_; }
+
+private:
+    TLibraryErrorKind kind_;
+};
+
+// Cipher text the library cannot process: "Invalid file format".
+class ECipherException : public ELibraryError {
+public:
+    ECipherException() : ELibraryError(TLibraryErrorKind::sLbInvalidFileFormat) {}
+};
+
+// Every library error is raised here: cipher text that cannot be processed as
+// ECipherException, the rest as the table's general error.
+[[noreturn]] inline void RaiseLibraryError(TLibraryErrorKind kind) {
+    if (kind == TLibraryErrorKind::sLbInvalidFileFormat)
+        throw ECipherException();
+    throw ELibraryError(kind);
+}

@@ -16,9 +16,7 @@ constexpr int32_t kMaxCipherBlock = 128;
 constexpr int32_t kMinPadding = 11;
 constexpr uint8_t kBlockType = 0x02;
 
-[[noreturn]] void Raise(const char* message) {
-    throw Exception(message);
-}
+using enum TLibraryErrorKind;
 
 int32_t KeyBytes(TLbAsymKeySize size) {
     return cLbAsymKeyBytes[size];
@@ -67,17 +65,17 @@ void Transform(TLbBigInt& x, const TLbRSAKey& key) {
     }
 }
 
-int32_t EncryptForSize(TLbAsymKeySize size, const char* error, const TLbRSAKey& key,
+int32_t EncryptForSize(TLbAsymKeySize size, TLibraryErrorKind error, const TLbRSAKey& key,
                        const void* input, void* output) {
     if (key.KeySize() != size)
-        Raise(error);
+        RaiseLibraryError(error);
     return EncryptRSAEx(key, input, output, PlainBlock(size));
 }
 
-int32_t DecryptForSize(TLbAsymKeySize size, const char* error, const TLbRSAKey& key,
+int32_t DecryptForSize(TLbAsymKeySize size, TLibraryErrorKind error, const TLbRSAKey& key,
                        const void* input, void* output) {
     if (key.KeySize() != size)
-        Raise(error);
+        RaiseLibraryError(error);
     return DecryptRSAEx(key, input, output);
 }
 
@@ -123,7 +121,7 @@ bool TLbRSAKey::ParseASNKey(const uint8_t* buffer, int32_t length) {
     const uint8_t* cursor = buffer;
     int32_t remaining = length;
     if (GetASN1StructNum(cursor, remaining) != kSequenceNumber)
-        Raise(sRSAKeyBadKey);
+        RaiseLibraryError(sRSAKeyBadKey);
     GetASN1StructLen(cursor, remaining);
     ParseASN1(cursor, remaining, modulus_);
     ParseASN1(cursor, remaining, exponent_);
@@ -178,7 +176,7 @@ void GenerateRSAKeys(std::unique_ptr<TLbRSAKey>& privateKey,
 int32_t EncryptRSAEx(const TLbRSAKey& key, const void* input, void* output, int32_t length) {
     const int32_t blockSize = CipherBlock(key.KeySize());
     if (blockSize - length < kMinPadding)
-        Raise(sRSAEncodingErr);
+        RaiseLibraryError(sRSAEncodingErr);
     TLbBigInt x(blockSize);
     x.CopyBuffer(input, length);
     x.AppendByte(0x00);
@@ -191,7 +189,7 @@ int32_t EncryptRSAEx(const TLbRSAKey& key, const void* input, void* output, int3
     while (x.GetSize() < blockSize)
         x.AppendByte(0x00);
     if (x.GetSize() > blockSize)
-        Raise(sRSAOutBlockSizeErr);
+        RaiseLibraryError(sRSAOutBlockSizeErr);
     return x.ToBuffer(output, blockSize);
 }
 
@@ -203,19 +201,19 @@ int32_t DecryptRSAEx(const TLbRSAKey& key, const void* input, void* output) {
     x.Trim();
     const int32_t size = x.GetSize();
     if (size < kMinPadding)
-        Raise(sRSADecodingErrBTS);
+        RaiseLibraryError(sRSADecodingErrBTS);
     if (size > kMaxCipherBlock)
-        Raise(sRSADecodingErrBTL);
+        RaiseLibraryError(sRSADecodingErrBTL);
     const uint8_t* digits = x.GetIntBuf();
     if (digits[size - 1] != 0x01 && digits[size - 1] != 0x02)
-        Raise(sRSADecodingErrIBT);
+        RaiseLibraryError(sRSADecodingErrIBT);
     int32_t separator = size - 2;
     while (separator >= 0 && digits[separator] != 0x00)
         --separator;
     if (separator < 0)
-        Raise(sRSADecodingErrIBF);
+        RaiseLibraryError(sRSADecodingErrIBF);
     if (separator > PlainBlock(key.KeySize()))
-        Raise(sRSAOutBlockSizeErr);
+        RaiseLibraryError(sRSAOutBlockSizeErr);
     return x.ToBuffer(output, separator);
 }
 
@@ -342,7 +340,7 @@ void TLbRSA::GenerateKeyPair() {
     } catch (...) {
         privateKey_ = std::make_unique<TLbRSAKey>(KeySize());
         publicKey_ = std::make_unique<TLbRSAKey>(KeySize());
-        Raise(sRSAKeyPairErr);
+        RaiseLibraryError(sRSAKeyPairErr);
     }
 }
 

@@ -21,7 +21,7 @@ constexpr std::array<uint8_t, 256> MakeDecodeTable() {
 constexpr auto kDecodeTable = MakeDecodeTable();
 
 [[noreturn]] void RaiseInvalidCharacter() {
-    throw Exception(sLbInvalidBase64);
+    RaiseLibraryError(TLibraryErrorKind::sLbInvalidBase64);
 }
 
 int ValueOf(uint8_t c) {

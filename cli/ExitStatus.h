@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StartupSelfTest.h"
+
 #include <stdexcept>
 
 namespace velcli {
@@ -8,6 +10,7 @@ enum ExitStatus : int {
     kSuccess = 0,
     kFileFailed = 1, // at least one file (or the text) failed; the others were processed
     kUsageError = 2,
+    kSelfTestFailed = velapp::kSelfTestFailedStatus, // a primitive failed: nothing was run
 };
 
 // A command line that cannot be carried out as given: wrong options, no usable passphrase.

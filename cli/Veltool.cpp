@@ -4,6 +4,7 @@
 #include "app/DigestFiles.h"
 #include "app/FileKinds.h"
 #include "app/KeyFiles.h"
+#include "app/StartupSelfTest.h"
 #include "cli/AgeCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/HashCommand.h"
@@ -18,6 +19,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace velcli {
 
@@ -480,8 +483,8 @@ public:
         app.set_version_flag("--version", std::string("veltool ") + VELKORA_VERSION,
                              "Print the version and exit");
         app.footer("Exit status: 0 success, 1 a file failed (the others are still processed), "
-                   "2 usage error.\nRun veltool COMMAND --help for a command's options and an "
-                   "example.");
+                   "2 usage error, 3 the start-up self-test failed.\nRun veltool COMMAND --help "
+                   "for a command's options and an example.");
         AddHashCommand(commands);
         AddSymmetricCommands(commands);
         AddRsaCommands(commands);
@@ -514,6 +517,11 @@ int RunVeltool(int argc, const char* const* argv, Console& console) {
         return app.exit(error, console.out, console.err) == 0 ? kSuccess : kUsageError;
     } catch (const UsageError& error) {
         return Failure(console, error, kUsageError);
+    }
+    // Checked once the command is known, so that --help and --version stay instant.
+    if (const std::optional<std::string> refusal = velapp::StartupSelfTestRefusal()) {
+        console.err << "veltool: " << *refusal << std::endl;
+        return kSelfTestFailed;
     }
 
     try {

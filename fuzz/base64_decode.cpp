@@ -5,7 +5,6 @@
 #include "fuzz/SameBytes.h"
 
 #include <cstdlib>
-#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream text, decoded;
@@ -13,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.SetPosition(0);
     try {
         LbDecodeBase64(text, decoded);
-    } catch (const Exception& e) {
-        if (std::strcmp(e.what(), sLbInvalidBase64) != 0)
+    } catch (const ELibraryError& e) {
+        if (e.Kind() != TLibraryErrorKind::sLbInvalidBase64)
             std::abort();
         return 0;
     }

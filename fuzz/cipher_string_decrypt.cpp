@@ -5,7 +5,6 @@
 #include "cipher/Lbstring.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -36,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string plain;
     try {
         plain = method(text, false);
-    } catch (const Exception& e) {
-        if (std::strcmp(e.what(), sLbInvalidBase64) != 0 &&
-            std::strcmp(e.what(), sLbInvalidFileFormat) != 0)
+    } catch (const ELibraryError& e) {
+        if (e.Kind() != TLibraryErrorKind::sLbInvalidBase64 &&
+            e.Kind() != TLibraryErrorKind::sLbInvalidFileFormat)
             std::abort();
         return 0;
     }

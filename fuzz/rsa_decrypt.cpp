@@ -54,10 +54,10 @@ const TLbRSAKey& PrivateKey(int size) {
     return *keys[size];
 }
 
-bool IsDecodingError(const std::string& message) {
-    return message == sRSADecodingErrBTS || message == sRSADecodingErrBTL ||
-           message == sRSADecodingErrIBT || message == sRSADecodingErrIBF ||
-           message == sRSAOutBlockSizeErr;
+bool IsDecodingError(TLibraryErrorKind kind) {
+    using enum TLibraryErrorKind;
+    return kind == sRSADecodingErrBTS || kind == sRSADecodingErrBTL || kind == sRSADecodingErrIBT ||
+           kind == sRSADecodingErrIBF || kind == sRSAOutBlockSizeErr;
 }
 
 } // namespace
@@ -87,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             1, (cipher.Size() + cRSACipherBlockSize[usedAt] - 1) / cRSACipherBlockSize[usedAt]);
         if (plain.Size() > blocks * cRSAPlainBlockSize[usedAt])
             std::abort();
-    } catch (const Exception& e) {
-        const std::string message = e.what();
-        if (!IsDecodingError(message) && !(asText && message == sLbInvalidBase64))
+    } catch (const ELibraryError& e) {
+        if (!IsDecodingError(e.Kind()) &&
+            !(asText && e.Kind() == TLibraryErrorKind::sLbInvalidBase64))
             std::abort();
     }
     return 0;

@@ -4,18 +4,15 @@
 #include "cipher/Lbrsa.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool IsKeyFileError(const Exception& e, bool protectedFile) {
-    const std::string message = e.what();
-    if (message == sRSAKeyBadKey || message == sASNKeyBadKey)
-        return true;
-    return protectedFile && dynamic_cast<const ECipherException*>(&e) != nullptr &&
-           message == sLbInvalidFileFormat;
+bool IsKeyFileError(TLibraryErrorKind kind, bool protectedFile) {
+    using enum TLibraryErrorKind;
+    return kind == sRSAKeyBadKey || kind == sASNKeyBadKey ||
+           (protectedFile && kind == sLbInvalidFileFormat);
 }
 
 std::vector<uint8_t> Digits(const TLbBigInt& number) {
@@ -39,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.WriteBuffer(data + 1, static_cast<int32_t>(size - 1));
     try {
         key.LoadFromStream(file);
-    } catch (const Exception& e) {
-        if (!IsKeyFileError(e, protectedFile))
+    } catch (const ELibraryError& e) {
+        if (!IsKeyFileError(e.Kind(), protectedFile))
             std::abort();
         return 0;
     }
     TMemoryStream stored;
     try {
         key.StoreToStream(stored);
-    } catch (const Exception& e) {
-        if (std::strcmp(e.what(), sASNKeyBadKey) != 0) // a prefix can push it past 4096 bytes
+    } catch (const ELibraryError& e) {
+        if (e.Kind() != TLibraryErrorKind::sASNKeyBadKey) // a prefix can push it past 4096 bytes
             std::abort();
         return 0;
     }

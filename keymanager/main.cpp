@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
                                "velkeys",
                                "KEYFILE",
                                "Generate, load and save RSA key pairs; KEYFILE is loaded as the "
-                               "Load commands load a key."};
+                               "Load commands load a key.",
+                               TSelfTest::Run};
     return RunApplication<TRSAKM>(argc, argv, program, OpenCommandLineKey);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartupSelfTest.h"
 #include "platform/CoreDumps.h"
 #include "ui/CommandLine.h"
 #include "ui/Controls.h"
@@ -32,9 +33,23 @@ std::unique_ptr<Window> MakeWindow(TPrompts& prompts, const QStringList& files) 
         return std::make_unique<Window>(prompts);
 }
 
+// A primitive that fails its known answer is told on standard error and in the error box, and the
+// program does not start.
+inline bool RefusesToStart(const TProgramInfo& program, TPrompts& prompts) {
+    if (program.selfTest == TSelfTest::Skipped)
+        return false;
+    const std::optional<std::string> refusal = velapp::StartupSelfTestRefusal();
+    if (!refusal)
+        return false;
+    std::cerr << program.command << ": " << *refusal << std::endl;
+    prompts.ShowError(ApplicationTitle(), QString::fromStdString(*refusal));
+    return true;
+}
+
 // A program of one window: the command line (read before Qt starts, so --help needs no
-// display), the application title and icon, the window, the command line's files, the message
-// loop until it closes. An error that escapes start-up is shown in the error box.
+// display), the application title and icon, the self-test, the window, the command line's
+// files, the message loop until it closes. An error that escapes start-up is shown in the error
+// box.
 template <class Window>
 int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
                    TOpenFiles<Window> openFiles = nullptr) {
@@ -48,10 +63,12 @@ int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
     SetApplicationTitle(QString::fromUtf8(program.title));
     QApplication::setWindowIcon(ToolIcon(QString::fromLatin1(program.icon)));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(program.desktopId));
+    TQtPrompts prompts;
+    if (RefusesToStart(program, prompts))
+        return velapp::kSelfTestFailedStatus;
     QStringList files;
     for (const std::string& file : arguments.files)
         files << QFile::decodeName(QByteArray::fromStdString(file));
-    TQtPrompts prompts;
     int result = 0;
     RunGuarded(prompts, [&] {
         const std::unique_ptr<Window> window = MakeWindow<Window>(prompts, files);

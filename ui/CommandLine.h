@@ -6,6 +6,9 @@
 #include <vector>
 
 // How a window program presents itself on the command line and to the desktop.
+// Whether a program checks the cryptographic primitives before its window shows.
+enum class TSelfTest { Skipped, Run };
+
 struct TProgramInfo {
     const char* command;      // the name it is started by: "veldesk"
     const char* title;        // the application title
@@ -13,6 +16,7 @@ struct TProgramInfo {
     const char* icon;         // its window icon, a glyph of the shared icon set
     const char* fileArgument; // the files it opens, as usage shows them; nullptr: none
     const char* summary;      // one line for --help
+    TSelfTest selfTest = TSelfTest::Skipped;
 };
 
 // What the command line asked of a window program: the files to open once the window shows, or

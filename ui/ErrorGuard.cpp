@@ -13,12 +13,14 @@ QString ApplicationTitle() {
 }
 
 QString ExceptionMessage(const std::exception_ptr& error) {
+    const QString unknown = QStringLiteral("Unknown error");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& known) {
-        return QString::fromUtf8(known.what());
+        const QString message = QString::fromUtf8(known.what());
+        return message.isEmpty() ? unknown : message;
     } catch (...) {
-        return {};
+        return unknown;
     }
 }
 

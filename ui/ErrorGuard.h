@@ -13,7 +13,7 @@ void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
 // The user's message of an error: what() for the library's errors and every std::exception,
-// the empty text for anything else.
+// "Unknown error" for anything else and for an empty what(), so no error shows as a blank.
 QString ExceptionMessage(const std::exception_ptr& error);
 
 // Runs a handler body; an error escaping it is shown in the application's error box. What the

@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
                                "veldesk",
                                "FILE...",
                                "Encrypt, decrypt and hash files and text; FILE opens on the page "
-                               "that fits it."};
+                               "that fits it.",
+                               TSelfTest::Run};
     return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles);
 }

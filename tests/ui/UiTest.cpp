@@ -144,15 +144,17 @@ TEST(ErrorGuard, ShowsTheMessageOfWhateverEscapesTitledWithTheApplicationTitle) 
     RunGuarded(prompts, [] { throw EFOpenError("/missing"); });
     RunGuarded(prompts, [] { throw std::runtime_error("plain"); });
     RunGuarded(prompts, [] { throw 42; });
+    RunGuarded(prompts, [] { throw std::runtime_error(""); });
     bool ran = false;
     RunGuarded(prompts, [&] { ran = true; });
     EXPECT_TRUE(ran);
-    ASSERT_EQ(prompts.Shown().size(), 3u);
+    ASSERT_EQ(prompts.Shown().size(), 4u);
     for (const auto& shown : prompts.Shown()) {
         EXPECT_EQ(shown.kind, TScriptedPrompts::Error);
         EXPECT_EQ(shown.title, "Velkora Deluxe Edition");
     }
-    EXPECT_EQ(prompts.Messages(), QStringList({"Cannot open file /missing", "plain", ""}));
+    EXPECT_EQ(prompts.Messages(), QStringList({"Cannot open file /missing", "plain",
+                                               "Unknown error", "Unknown error"}));
 }
 
 TEST(Priority, SevenEntriesMapOneToOne) {
