@@ -6,12 +6,12 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev libgmp-dev libcli11-dev libxxhash-dev
+    libssl-dev libgmp-dev libcli11-dev libxxhash-dev libzxcvbn-dev libsodium-dev libssh-dev
     clang clang-format clang-tidy
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
-    lintian strace shared-mime-info zsh fish xdotool age xxhash
+    lintian strace shared-mime-info zsh fish xdotool age xxhash diceware python3-zxcvbn
 )
 
 # Prints those of the named packages that are not installed, from one dpkg-query for them all.
