@@ -2,6 +2,7 @@
 
 #include "app/PathNames.h"
 #include "cipher/LbDigests.h"
+#include "cipher/LbModernDigests.h"
 #include "cipher/LbStreamHash.h"
 #include "cipher/Lbutils.h"
 
@@ -32,7 +33,12 @@ constexpr AlgorithmName kAlgorithms[] = {
     {HashAlgorithm::ELF, "elf", ".elf", "ELF", "ELF", 8},
     {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", "SHA-256", 64},
     {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", "SHA-512", 128},
+    {HashAlgorithm::SHA3_256, "sha3-256", ".sha3-256", "SHA3-256", "SHA3-256", 64},
+    {HashAlgorithm::SHA3_512, "sha3-512", ".sha3-512", "SHA3-512", "SHA3-512", 128},
+    {HashAlgorithm::BLAKE2b, "blake2b", ".b2", "BLAKE2b", "BLAKE2b", 128},
+    {HashAlgorithm::XXH128, "xxh128", ".xxh128", "XXH128", "XXH128", 32},
 };
+constexpr std::size_t kWorkbenchAlgorithms = 6;
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -116,9 +122,21 @@ std::string MessageHex(const std::string& message) {
     return Hex(digest);
 }
 
+template <TModernDigest Algorithm> std::string ModernMessageHex(const std::string& message) {
+    return MessageHex<TModernDigestBytes<Algorithm>, StringHashModern<Algorithm>>(message);
+}
+
+template <TModernDigest Algorithm> std::string ModernStreamHex(TStream& stream) {
+    return StreamHex<TModernDigestBytes<Algorithm>, HashStreamModern<Algorithm>>(stream);
+}
+
 } // namespace
 
 std::span<const HashAlgorithm> HashAlgorithms() {
+    return AllHashAlgorithms().first(kWorkbenchAlgorithms);
+}
+
+std::span<const HashAlgorithm> AllHashAlgorithms() {
     static constexpr auto kAll = [] {
         std::array<HashAlgorithm, std::size(kAlgorithms)> all{};
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -194,6 +212,14 @@ std::string MessageDigestText(HashAlgorithm algorithm, const std::string& messag
         return MessageHex<TSHA256Digest, StringHashSHA256>(message);
     case HashAlgorithm::SHA512:
         return MessageHex<TSHA512Digest, StringHashSHA512>(message);
+    case HashAlgorithm::SHA3_256:
+        return ModernMessageHex<TModernDigest::SHA3_256>(message);
+    case HashAlgorithm::SHA3_512:
+        return ModernMessageHex<TModernDigest::SHA3_512>(message);
+    case HashAlgorithm::BLAKE2b:
+        return ModernMessageHex<TModernDigest::BLAKE2b512>(message);
+    case HashAlgorithm::XXH128:
+        return ModernMessageHex<TModernDigest::XXH128>(message);
     }
     return {};
 }
@@ -212,6 +238,14 @@ std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
         return StreamHex<TSHA256Digest, HashStreamSHA256>(stream);
     case HashAlgorithm::SHA512:
         return StreamHex<TSHA512Digest, HashStreamSHA512>(stream);
+    case HashAlgorithm::SHA3_256:
+        return ModernStreamHex<TModernDigest::SHA3_256>(stream);
+    case HashAlgorithm::SHA3_512:
+        return ModernStreamHex<TModernDigest::SHA3_512>(stream);
+    case HashAlgorithm::BLAKE2b:
+        return ModernStreamHex<TModernDigest::BLAKE2b512>(stream);
+    case HashAlgorithm::XXH128:
+        return ModernStreamHex<TModernDigest::XXH128>(stream);
     }
     return {};
 }
