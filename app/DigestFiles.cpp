@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace velapp {
@@ -122,12 +123,22 @@ std::string MessageHex(const std::string& message) {
     return Hex(digest);
 }
 
-template <TModernDigest Algorithm> std::string ModernMessageHex(const std::string& message) {
-    return MessageHex<TModernDigestBytes<Algorithm>, StringHashModern<Algorithm>>(message);
-}
-
-template <TModernDigest Algorithm> std::string ModernStreamHex(TStream& stream) {
-    return StreamHex<TModernDigestBytes<Algorithm>, HashStreamModern<Algorithm>>(stream);
+// Calls `use` with the library's digest as a compile-time constant, for the forms that take it
+// as a template argument.
+template <typename Use> std::string WithModernDigest(HashAlgorithm algorithm, const Use& use) {
+    using enum TModernDigest;
+    switch (algorithm) {
+    case HashAlgorithm::SHA3_256:
+        return use(std::integral_constant<TModernDigest, SHA3_256>());
+    case HashAlgorithm::SHA3_512:
+        return use(std::integral_constant<TModernDigest, SHA3_512>());
+    case HashAlgorithm::BLAKE2b:
+        return use(std::integral_constant<TModernDigest, BLAKE2b512>());
+    case HashAlgorithm::XXH128:
+        return use(std::integral_constant<TModernDigest, XXH128>());
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -213,13 +224,12 @@ std::string MessageDigestText(HashAlgorithm algorithm, const std::string& messag
     case HashAlgorithm::SHA512:
         return MessageHex<TSHA512Digest, StringHashSHA512>(message);
     case HashAlgorithm::SHA3_256:
-        return ModernMessageHex<TModernDigest::SHA3_256>(message);
     case HashAlgorithm::SHA3_512:
-        return ModernMessageHex<TModernDigest::SHA3_512>(message);
     case HashAlgorithm::BLAKE2b:
-        return ModernMessageHex<TModernDigest::BLAKE2b512>(message);
     case HashAlgorithm::XXH128:
-        return ModernMessageHex<TModernDigest::XXH128>(message);
+        return WithModernDigest(algorithm, [&message](auto digest) {
+            return MessageHex<TModernDigestBytes<digest()>, StringHashModern<digest()>>(message);
+        });
     }
     return {};
 }
@@ -239,13 +249,12 @@ std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
     case HashAlgorithm::SHA512:
         return StreamHex<TSHA512Digest, HashStreamSHA512>(stream);
     case HashAlgorithm::SHA3_256:
-        return ModernStreamHex<TModernDigest::SHA3_256>(stream);
     case HashAlgorithm::SHA3_512:
-        return ModernStreamHex<TModernDigest::SHA3_512>(stream);
     case HashAlgorithm::BLAKE2b:
-        return ModernStreamHex<TModernDigest::BLAKE2b512>(stream);
     case HashAlgorithm::XXH128:
-        return ModernStreamHex<TModernDigest::XXH128>(stream);
+        return WithModernDigest(algorithm, [&stream](auto digest) {
+            return StreamHex<TModernDigestBytes<digest()>, HashStreamModern<digest()>>(stream);
+        });
     }
     return {};
 }

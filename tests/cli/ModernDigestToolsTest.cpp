@@ -1,7 +1,7 @@
 // veltool's BLAKE2b, XXH128 and SHA-3 lines next to b2sum, xxhsum -H2 and openssl, and its
 // folder walk next to find, sort and sha256sum, all run side by side on the same files.
 #include "Processes.h"
-#include "support/SeededRandom.h"
+#include "RandomFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +25,11 @@ std::vector<std::string> Joined(std::vector<std::string> front,
 class ModernDigestTools : public testing::Test {
 protected:
     void SetUp() override {
-        TSeededRandom random;
-        for (const auto& [name, size] :
-             std::vector<std::pair<std::string, std::size_t>>{{"plain.txt", 1000},
-                                                              {"with blank", 1},
-                                                              {"two  blanks ", 300},
-                                                              {"empty", 0},
-                                                              {"big.bin", 3 * 65536 + 17}}) {
-            WriteAllBytes(dir_.File(name), Bytes(random.Text(size)));
-            files_.push_back(name);
-        }
+        files_ = WriteRandomFiles(dir_, {{"plain.txt", 1000},
+                                         {"with blank", 1},
+                                         {"two  blanks ", 300},
+                                         {"empty", 0},
+                                         {"big.bin", 3 * 65536 + 17}});
     }
 
     ProcessSetting InDir() const { return {.directory = dir_.Path().string()}; }
