@@ -3,11 +3,25 @@
 
 #include <openssl/evp.h>
 #include <xxhash.h>
+// On x86 the library picks the widest vector unit at run time (AVX2, AVX-512) for XXH3, as
+// xxhsum does; its plain entry points use SSE2 only.
+#if defined(__x86_64__) || defined(__i386__)
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#endif
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr auto UpdateXXH3 = XXH3_128bits_update_dispatch;
+#else
+constexpr auto UpdateXXH3 = XXH3_128bits_update;
+#endif
 
 const EVP_MD* LibcryptoAlgorithm(TModernDigest algorithm) {
     switch (algorithm) {
@@ -53,7 +67,7 @@ void TModernDigestContext::Update(const void* bytes, std::size_t count) {
     if (count == 0)
         return;
     if (xxh3_) {
-        if (XXH3_128bits_update(xxh3_.get(), bytes, count) != XXH_OK)
+        if (UpdateXXH3(xxh3_.get(), bytes, count) != XXH_OK)
             throw std::runtime_error("libxxhash cannot continue a digest");
     } else if (EVP_DigestUpdate(evp_->Handle(), bytes, count) != 1) {
         throw std::runtime_error("libcrypto cannot continue a digest");
