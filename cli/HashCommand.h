@@ -9,13 +9,14 @@
 namespace velcli {
 
 struct HashOptions {
-    std::string algorithm;  // empty: MD5 when hashing; when checking, what each list says
-    bool write = false;     // also write each digest file beside its source
-    bool tag = false;       // print BSD tag lines
-    bool upper = false;     // print the workbench's capital hex digits
-    bool check = false;     // the arguments are checksum lists or digest files to verify
-    bool text = false;      // hash the argument, or standard input, as a message
-    bool recursive = false; // a folder stands for the regular files under it
+    std::string algorithm; // empty: MD5 when hashing; when checking, what each list says
+    bool write = false;    // also write each digest file beside its source
+    bool tag = false;      // print BSD tag lines
+    bool upper = false;    // print the workbench's capital hex digits
+    bool check = false;    // the arguments are checksum lists or digest files to verify
+    bool text = false;     // hash the argument, or standard input, as a message
+    // A folder stands for the regular files under it.
+    bool recursive = false;
     // What --check prints and fails on, as coreutils' checkers take them.
     bool quiet = false;
     bool status = false;
