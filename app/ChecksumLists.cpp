@@ -15,9 +15,10 @@ namespace velapp {
 
 namespace {
 
-constexpr HashAlgorithm kListAlgorithms[] = {HashAlgorithm::MD5,    HashAlgorithm::SHA1,
-                                             HashAlgorithm::SHA256, HashAlgorithm::SHA512,
-                                             HashAlgorithm::LMD,    HashAlgorithm::ELF};
+constexpr HashAlgorithm kListAlgorithms[] = {
+    HashAlgorithm::MD5,     HashAlgorithm::SHA1,  HashAlgorithm::SHA256,   HashAlgorithm::SHA512,
+    HashAlgorithm::LMD,     HashAlgorithm::ELF,   HashAlgorithm::SHA3_256, HashAlgorithm::SHA3_512,
+    HashAlgorithm::BLAKE2b, HashAlgorithm::XXH128};
 
 // Lists are read this much at a time.
 constexpr std::size_t kChunkSize = 64 * 1024;
@@ -206,9 +207,10 @@ std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName
     const auto slash = listName.find_last_of('/');
     const std::string base =
         Lower(slash == std::string::npos ? listName : listName.substr(slash + 1));
+    // The checker is named after the extension: b2sum, xxh128sum, sha3-256sum, md5sum.
     for (const auto algorithm : kListAlgorithms) {
-        const std::string name = Lower(HashAlgorithmTag(algorithm));
-        if (extension == DigestFileExtension(algorithm) || base.starts_with(name + "sum"))
+        const std::string checker = DigestFileExtension(algorithm).substr(1) + "sum";
+        if (extension == DigestFileExtension(algorithm) || base.starts_with(checker))
             return algorithm;
     }
     return std::nullopt;

@@ -76,7 +76,8 @@ std::string ChecksumLine(HashAlgorithm algorithm, const std::string& digestText,
                          const std::string& name, bool tag);
 
 // The algorithm a list's name announces: a digest-file extension, with or without a trailing
-// "sum" or "sums" (".sha256", ".sha256sum"), or a name such as SHA256SUMS or md5sums.txt.
+// "sum" or "sums" (".sha256", ".sha256sum", ".b2sum"), or a name such as SHA256SUMS, B2SUMS,
+// xxh128sums or md5sums.txt.
 std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName);
 
 // Reads checksum lists as coreutils' checkers read them: coreutils lines ("HEX  NAME", "HEX

@@ -2,6 +2,7 @@
 
 #include "app/PathNames.h"
 #include "cipher/LbDigests.h"
+#include "cipher/LbModernDigests.h"
 #include "cipher/LbStreamHash.h"
 #include "cipher/Lbutils.h"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace velapp {
@@ -32,7 +34,12 @@ constexpr AlgorithmName kAlgorithms[] = {
     {HashAlgorithm::ELF, "elf", ".elf", "ELF", "ELF", 8},
     {HashAlgorithm::SHA256, "sha256", ".sha256", "SHA256", "SHA-256", 64},
     {HashAlgorithm::SHA512, "sha512", ".sha512", "SHA512", "SHA-512", 128},
+    {HashAlgorithm::SHA3_256, "sha3-256", ".sha3-256", "SHA3-256", "SHA3-256", 64},
+    {HashAlgorithm::SHA3_512, "sha3-512", ".sha3-512", "SHA3-512", "SHA3-512", 128},
+    {HashAlgorithm::BLAKE2b, "blake2b", ".b2", "BLAKE2b", "BLAKE2b", 128},
+    {HashAlgorithm::XXH128, "xxh128", ".xxh128", "XXH128", "XXH128", 32},
 };
+constexpr std::size_t kWorkbenchAlgorithms = 6;
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -116,9 +123,31 @@ std::string MessageHex(const std::string& message) {
     return Hex(digest);
 }
 
+// Calls `use` with the library's digest as a compile-time constant, for the forms that take it
+// as a template argument.
+template <typename Use> std::string WithModernDigest(HashAlgorithm algorithm, const Use& use) {
+    using enum TModernDigest;
+    switch (algorithm) {
+    case HashAlgorithm::SHA3_256:
+        return use(std::integral_constant<TModernDigest, SHA3_256>());
+    case HashAlgorithm::SHA3_512:
+        return use(std::integral_constant<TModernDigest, SHA3_512>());
+    case HashAlgorithm::BLAKE2b:
+        return use(std::integral_constant<TModernDigest, BLAKE2b512>());
+    case HashAlgorithm::XXH128:
+        return use(std::integral_constant<TModernDigest, XXH128>());
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 std::span<const HashAlgorithm> HashAlgorithms() {
+    return AllHashAlgorithms().first(kWorkbenchAlgorithms);
+}
+
+std::span<const HashAlgorithm> AllHashAlgorithms() {
     static constexpr auto kAll = [] {
         std::array<HashAlgorithm, std::size(kAlgorithms)> all{};
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -194,6 +223,13 @@ std::string MessageDigestText(HashAlgorithm algorithm, const std::string& messag
         return MessageHex<TSHA256Digest, StringHashSHA256>(message);
     case HashAlgorithm::SHA512:
         return MessageHex<TSHA512Digest, StringHashSHA512>(message);
+    case HashAlgorithm::SHA3_256:
+    case HashAlgorithm::SHA3_512:
+    case HashAlgorithm::BLAKE2b:
+    case HashAlgorithm::XXH128:
+        return WithModernDigest(algorithm, [&message](auto digest) {
+            return MessageHex<TModernDigestBytes<digest()>, StringHashModern<digest()>>(message);
+        });
     }
     return {};
 }
@@ -212,6 +248,13 @@ std::string StreamDigestText(HashAlgorithm algorithm, TStream& stream) {
         return StreamHex<TSHA256Digest, HashStreamSHA256>(stream);
     case HashAlgorithm::SHA512:
         return StreamHex<TSHA512Digest, HashStreamSHA512>(stream);
+    case HashAlgorithm::SHA3_256:
+    case HashAlgorithm::SHA3_512:
+    case HashAlgorithm::BLAKE2b:
+    case HashAlgorithm::XXH128:
+        return WithModernDigest(algorithm, [&stream](auto digest) {
+            return StreamHex<TModernDigestBytes<digest()>, HashStreamModern<digest()>>(stream);
+        });
     }
     return {};
 }

@@ -8,16 +8,32 @@
 
 namespace velapp {
 
-// The workbench's four digests, then SHA-256 and SHA-512. LMD is taken with 4 bytes and ELF as
-// its 32-bit value's 4 bytes, least significant first, as the Hash page shows them.
-enum class HashAlgorithm { MD5, SHA1, LMD, ELF, SHA256, SHA512 };
+// The workbench's four digests, then SHA-256 and SHA-512, then the newer ones. LMD is taken with
+// 4 bytes and ELF as its 32-bit value's 4 bytes, least significant first, as the Hash page shows
+// them. XXH128 is for telling copies apart only, never for security.
+enum class HashAlgorithm {
+    MD5,
+    SHA1,
+    LMD,
+    ELF,
+    SHA256,
+    SHA512,
+    SHA3_256,
+    SHA3_512,
+    BLAKE2b,
+    XXH128
+};
 
-// All six, in the order above.
+// The six the workbench offers, in the order above.
 std::span<const HashAlgorithm> HashAlgorithms();
-// By option name: "md5", "sha1", "lmd", "elf", "sha256", "sha512".
+// All of them, in the order above.
+std::span<const HashAlgorithm> AllHashAlgorithms();
+// By option name: "md5", "sha1", "lmd", "elf", "sha256", "sha512", "sha3-256", "sha3-512",
+// "blake2b", "xxh128".
 std::string HashAlgorithmName(HashAlgorithm algorithm);
 std::optional<HashAlgorithm> HashAlgorithmByName(const std::string& name);
-// ".md5", ".sha1", ".lmd", ".elf", ".sha256", ".sha512".
+// ".md5", ".sha1", ".lmd", ".elf", ".sha256", ".sha512", ".sha3-256", ".sha3-512", ".b2",
+// ".xxh128".
 std::string DigestFileExtension(HashAlgorithm algorithm);
 // The digest file of a source: its name plus the algorithm's extension.
 std::string DigestFileName(const std::string& sourceName, HashAlgorithm algorithm);
@@ -25,7 +41,8 @@ std::string DigestFileName(const std::string& sourceName, HashAlgorithm algorith
 std::string HashAlgorithmCaption(HashAlgorithm algorithm);
 // From a digest file's extension; nothing for another extension.
 std::optional<HashAlgorithm> HashAlgorithmOfDigestFile(const std::string& digestFileName);
-// The name of the BSD tag form: "MD5", "SHA1", "LMD", "ELF", "SHA256", "SHA512".
+// The name of the BSD tag form: "MD5", "SHA1", "LMD", "ELF", "SHA256", "SHA512", "SHA3-256",
+// "SHA3-512", "BLAKE2b" (as b2sum writes it), "XXH128" (as xxhsum writes it).
 std::string HashAlgorithmTag(HashAlgorithm algorithm);
 std::optional<HashAlgorithm> HashAlgorithmByTag(const std::string& tag);
 // How many hex digits the digest text has.

@@ -4,13 +4,16 @@
 # A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
 # VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
 # bytes, read once beforehand so that every command finds it in the page cache. The encrypting
-# commands replace their output on each run, as openssl enc does.
+# commands replace their output on each run, as openssl enc does. VELTOOL_BENCH_ONLY, an extended
+# regular expression, runs only the comparisons whose names it matches (and makes only the files
+# they need), e.g. VELTOOL_BENCH_ONLY='blake2b|xxh128|hash-tree'.
 # Usage: bench/veltool-vs-references.sh [path/to/veltool]
 set -euo pipefail
 
 veltool=$(realpath "${1:-build-bench/bin/veltool}")
 mib=${VELTOOL_BENCH_MIB:-512}
 runs=${VELTOOL_BENCH_RUNS:-3}
+only=${VELTOOL_BENCH_ONLY:-.}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/commands.sh
@@ -40,9 +43,19 @@ best_of_runs() {
     echo "$best $peak"
 }
 
+# True when any of the named comparisons is to run.
+wanted() {
+    local name
+    for name in "$@"; do
+        [[ $name =~ $only ]] && return 0
+    done
+    return 1
+}
+
 # compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
 compare() {
     local name=$1 ours reference ours_s ours_kib ref_s ref_kib
+    wanted "$name" || return 0
     shift
     split_commands "$@"
     read -r ours_s ours_kib < <(best_of_runs "${ours[@]}")
@@ -52,12 +65,17 @@ compare() {
     echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
 }
 
-head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
-cat "$work/data" >/dev/null
+one_file=("hash md5" "hash sha1" "encrypt aes (ECB, raw key)" "encrypt des (ECB, raw key)"
+    "hash sha256" "hash blake2b" "hash xxh128")
+many_files=("hash-many md5" "check-many sha256" "hash-tree sha256")
+if wanted "${one_file[@]}"; then
+    head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
+    cat "$work/data" >/dev/null
+    echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
+fi
 aes_key=000102030405060708090A0B0C0D0E0F
 des_key=133457799BBCDFF1
 
-echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
 compare "hash md5" "$veltool" hash -a md5 "$work/data" :: md5sum "$work/data"
 compare "hash sha1" "$veltool" hash -a sha1 "$work/data" :: sha1sum "$work/data"
 compare "encrypt aes (ECB, raw key)" \
@@ -70,7 +88,10 @@ compare "encrypt des (ECB, raw key)" \
 
 # Checksums: one large file, then many files hashed side by side and a list of them checked.
 compare "hash sha256" "$veltool" hash -a sha256 "$work/data" :: sha256sum "$work/data"
+compare "hash blake2b" "$veltool" hash -a blake2b "$work/data" :: b2sum "$work/data"
+compare "hash xxh128" "$veltool" hash -a xxh128 "$work/data" :: xxhsum -H2 "$work/data"
 rm -f "$work/data" "$work"/ours.* "$work"/reference.*
+wanted "${many_files[@]}" || exit 0
 count=${VELTOOL_BENCH_FILES:-2000}
 mkdir "$work/many"
 # Sizes spread evenly on a log scale from 64 KiB to 4 MiB.
@@ -86,3 +107,7 @@ compare "hash-many md5" "$veltool" hash -a md5 "$work"/many/* :: md5sum "$work"/
 sha256sum "$work"/many/* >"$work/SHA256SUMS"
 compare "check-many sha256" "$veltool" hash --check "$work/SHA256SUMS" :: \
     sha256sum -c "$work/SHA256SUMS"
+# The same files found under their folder, named and ordered alike by both.
+# shellcheck disable=SC2016 # the reference shell expands its own argument
+compare "hash-tree sha256" "$veltool" hash -a sha256 -r "$work/many" :: \
+    sh -c 'find "$1" -type f | LC_ALL=C sort | xargs -d "\n" sha256sum' sh "$work/many"

@@ -3,6 +3,8 @@
 #include "platform/Streams.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Digest of a stream from its position to its end, read through the caller's buffer.
 template <typename Context, typename Digest, auto Init, auto Update, auto Finalize>
@@ -12,6 +14,23 @@ void HashRestOfStream(Digest& digest, TStream& stream, uint8_t* buffer, int32_t 
     for (int32_t got; (got = stream.Read(buffer, bufferSize)) > 0;)
         Update(context, buffer, got);
     Finalize(context, digest);
+}
+
+// The stream form of a digest reads 1024 bytes at a time.
+template <typename Digest, auto HashStream> void HashStreamRest(Digest& digest, TStream& stream) {
+    uint8_t buffer[1024];
+    HashStream(digest, stream, buffer, sizeof buffer);
+}
+
+// A whole file is read in pieces as large as the file stream's own buffer, which go straight
+// from the file into ours rather than 1024 bytes at a time through the stream's buffer; the
+// digest is the same, and nobody else sees the private stream's reads.
+template <typename Digest, auto HashStream>
+void HashWholeFile(Digest& digest, const std::string& fileName) {
+    constexpr int32_t kPiece = 64 * 1024;
+    TFileStream file(fileName, fmOpenRead);
+    std::vector<uint8_t> buffer(kPiece);
+    HashStream(digest, file, buffer.data(), kPiece);
 }
 
 #include "cipher/LbDigests.h"

@@ -2,6 +2,7 @@
 
 #include "cipher/LbDigests.h"
 #include "cipher/LbKeys.h"
+#include "cipher/LbModernDigests.h"
 #include "cipher/LbStreamHash.h"
 #include "platform/Streams.h"
 
@@ -95,6 +96,14 @@ public:
 class TLbSHA512 : public TLbDigestHash<TSHA512Digest, HashAnyCountSHA512, HashStreamSHA512> {
 public:
     using TLbDigestHash::TLbDigestHash;
+};
+
+template <TModernDigest Algorithm>
+class TLbModernHash : public TLbDigestHash<TModernDigestBytes<Algorithm>, HashModern<Algorithm>,
+                                           HashStreamModern<Algorithm>> {
+public:
+    using TLbDigestHash<TModernDigestBytes<Algorithm>, HashModern<Algorithm>,
+                        HashStreamModern<Algorithm>>::TLbDigestHash;
 };
 
 // ---- Cipher components ----

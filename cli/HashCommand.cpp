@@ -2,6 +2,7 @@
 
 #include "app/ChecksumLists.h"
 #include "app/DigestFiles.h"
+#include "app/FileTrees.h"
 #include "app/PaneLineBreaks.h"
 #include "cli/ChecksumText.h"
 #include "cli/FileDescriptor.h"
@@ -75,6 +76,31 @@ ExitStatus HashMessage(const HashOptions& options, Console& console) {
     return kSuccess;
 }
 
+// The files to hash: the arguments, or standard input; with --recursive a folder gives the
+// regular files under it, in the order `find FOLDER -type f | LC_ALL=C sort` lists them.
+std::vector<std::string> FilesToHash(const HashOptions& options, Console& console,
+                                     ExitStatus& status) {
+    if (options.arguments.empty())
+        return {"-"};
+    if (!options.recursive)
+        return options.arguments;
+    std::vector<std::string> files;
+    for (const auto& argument : options.arguments) {
+        struct stat info;
+        if (argument == "-" || ::stat(argument.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            files.push_back(argument);
+            continue;
+        }
+        const auto under = velapp::RegularFilesUnder(
+            argument, [&](const std::string& folder, const std::string& reason) {
+                ReportFailure(console, folder, reason);
+                status = kFileFailed;
+            });
+        files.insert(files.end(), under.begin(), under.end());
+    }
+    return files;
+}
+
 struct FileDigest {
     std::string text;
     std::string error;
@@ -82,14 +108,13 @@ struct FileDigest {
 
 ExitStatus HashFiles(const HashOptions& options, Console& console) {
     const HashAlgorithm algorithm = GivenAlgorithm(options).value_or(HashAlgorithm::MD5);
-    const std::vector<std::string> files =
-        options.arguments.empty() ? std::vector<std::string>{"-"} : options.arguments;
+    ExitStatus status = kSuccess;
+    const std::vector<std::string> files = FilesToHash(options, console, status);
     // Standard input, named more than once, is read in the order given.
     const unsigned jobs = std::count(files.begin(), files.end(), "-") > 1 ? 1 : Jobs(options);
     // One file at a time, the bar follows each file; files side by side only count.
     const bool oneAtATime = jobs == 1 || files.size() == 1;
     ProgressBar bar(console.err, console.showProgress, console.columns);
-    ExitStatus status = kSuccess;
     DoInOrder<FileDigest>(
         files.size(), jobs,
         [&](std::size_t i) -> FileDigest {

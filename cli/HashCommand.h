@@ -15,6 +15,8 @@ struct HashOptions {
     bool upper = false;    // print the workbench's capital hex digits
     bool check = false;    // the arguments are checksum lists or digest files to verify
     bool text = false;     // hash the argument, or standard input, as a message
+    // A folder stands for the regular files under it.
+    bool recursive = false;
     // What --check prints and fails on, as coreutils' checkers take them.
     bool quiet = false;
     bool status = false;

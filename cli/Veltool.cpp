@@ -46,7 +46,7 @@ std::vector<std::string> EachOf(const Rows& rows, Field field) {
 }
 
 std::vector<std::string> HashAlgorithmNames() {
-    return EachOf(velapp::HashAlgorithms(), velapp::HashAlgorithmName);
+    return EachOf(velapp::AllHashAlgorithms(), velapp::HashAlgorithmName);
 }
 
 std::vector<int> KeySizeBits() {
@@ -115,34 +115,40 @@ void AddHashCommand(Commands& commands) {
     auto options = std::make_shared<HashOptions>();
     auto* hash = commands.Add(
         "hash",
-        "Print the digests of files in the lines of md5sum and sha256sum, write them as the "
+        "Print the digests of files in the lines of md5sum, sha256sum, b2sum and xxhsum -H2, "
+        "of every file under a folder with --recursive, write them as the "
         "workbench's digest files, check checksum lists and digest files, or hash a message as "
         "the Hash page does.",
         "veltool hash -a sha1 --write report.pdf   # prints and writes report.pdf.sha1\n"
         "  veltool hash --check report.pdf.sha1      # report.pdf: OK\n"
         "  veltool hash --check SHA256SUMS           # one line per file it names\n"
+        "  veltool hash -a blake2b -r photos > B2SUMS   # every file under photos, as b2sum\n"
+        "  veltool hash --check B2SUMS               # also b2sum and xxhsum -H2 lists\n"
         "  veltool hash -a lmd --text abc            # 2AA17BAA",
         [options](Console& console) { return RunHash(*options, console); });
     hash->add_option("-a,--algorithm", options->algorithm,
                      "The digest algorithm, md5 unless told; also sha1, lmd (4 bytes), elf, "
-                     "sha256 or sha512. With --check, what the lists hold when their names do "
-                     "not tell")
+                     "sha256, sha512, sha3-256, sha3-512, blake2b (BLAKE2b-512, as b2sum) or "
+                     "xxh128 (as xxhsum -H2; only to compare copies, never for security). With "
+                     "--check, what the lists hold when neither their names nor their tags tell")
         ->check(CLI::IsMember(HashAlgorithmNames(), CLI::ignore_case));
     auto* write =
         hash->add_flag("--write", options->write,
                        "Also write each digest beside its file: " +
-                           Joined(EachOf(velapp::HashAlgorithms(),
+                           Joined(EachOf(velapp::AllHashAlgorithms(),
                                          [](velapp::HashAlgorithm algorithm) {
                                              return velapp::DigestFileName("FILE", algorithm);
                                          }),
                                   ", ", " or ") +
                            ", the digest's capital hex digits only");
-    auto* tag = hash->add_flag("--tag", options->tag, "Print BSD lines: SHA256 (FILE) = digest");
+    auto* tag = hash->add_flag("--tag", options->tag,
+                               "Print BSD lines: SHA256 (FILE) = digest, BLAKE2b (FILE) = digest");
     auto* upper = hash->add_flag("--upper", options->upper,
                                  "Print capital hex digits, as the workbench shows them");
     auto* check = hash->add_flag(
         "--check,-c", options->check,
-        "The arguments are checksum lists (md5sum or sha256sum lines, BSD tag lines) or the "
+        "The arguments are checksum lists (lines of md5sum, sha256sum, b2sum or xxhsum -H2, BSD "
+        "tag lines) or the "
         "workbench's digest files (FILE.md5 holding the digest alone); verify every file they "
         "name, taken from the list's folder, and print OK or FAILED as sha256sum -c does");
     auto* text = hash->add_flag("--text", options->text,
@@ -158,6 +164,10 @@ void AddHashCommand(Commands& commands) {
                        "Fail when a line is improperly formatted, with --check"),
         hash->add_flag("-w,--warn", options->warn,
                        "Name each improperly formatted line, with --check")};
+    auto* recursive = hash->add_flag(
+        "-r,--recursive", options->recursive,
+        "A folder stands for every regular file under it, named and ordered as "
+        "find FOLDER -type f | LC_ALL=C sort lists them; symbolic links are not followed");
     hash->add_option("-j,--jobs", options->jobs,
                      "Hash this many files at once, printing them in the order given "
                      "(default: one per processor)")
@@ -168,6 +178,7 @@ void AddHashCommand(Commands& commands) {
     tag->excludes(check)->excludes(text);
     upper->excludes(check)->excludes(text);
     check->excludes(text);
+    recursive->excludes(check)->excludes(text);
     for (auto* option : checkOnly)
         option->needs(check);
 }

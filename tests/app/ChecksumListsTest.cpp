@@ -89,6 +89,12 @@ TEST(ChecksumLists, EachLineFormAndItsAlgorithm) {
         {kSHA256 + "  crlf\r", HashAlgorithm::SHA256, "crlf", kSHA256},
         {"SHA512 (x (1).iso) = " + kSHA512, HashAlgorithm::SHA512, "x (1).iso", kSHA512},
         {"MD5(a)=" + kMD5, HashAlgorithm::MD5, "a", kMD5},
+        // The tags of b2sum --tag, xxhsum -H2 --tag and SHA-3 lines.
+        {"BLAKE2b (b 2) = " + kSHA512, HashAlgorithm::BLAKE2b, "b 2", kSHA512},
+        {"XXH128 (copy) = " + kMD5, HashAlgorithm::XXH128, "copy", kMD5},
+        {"SHA3-256 (k) = " + kSHA256, HashAlgorithm::SHA3_256, "k", kSHA256},
+        {"SHA3-512 (k) = " + kSHA512, HashAlgorithm::SHA3_512, "k", kSHA512},
+        {"BLAKE2b (a) = " + kSHA256, std::nullopt, "", ""},
         {"\\SHA256 (back\\\\slash) = " + kSHA256, HashAlgorithm::SHA256, "back\\slash", kSHA256},
         {kSHA256 + "  a" + std::string(1, '\0') + "b", HashAlgorithm::SHA256, "a", kSHA256},
         {"\\" + kSHA256 + "  bad\\q", std::nullopt, "", ""},   // only \\, \n and \r escape
@@ -126,11 +132,22 @@ TEST(ChecksumLists, TheListsNameOrTheUserFixesTheAlgorithm) {
         std::optional<HashAlgorithm> algorithm;
     };
     const Case cases[] = {
-        {"SHA256SUMS", HashAlgorithm::SHA256},   {"/d/sha1sums.txt", HashAlgorithm::SHA1},
-        {"x.iso.sha512", HashAlgorithm::SHA512}, {"x.iso.sha256sum", HashAlgorithm::SHA256},
-        {"MD5SUMS", HashAlgorithm::MD5},         {"a.MD5", HashAlgorithm::MD5},
-        {"a.lmd", HashAlgorithm::LMD},           {"notes.txt", std::nullopt},
+        {"SHA256SUMS", HashAlgorithm::SHA256},
+        {"/d/sha1sums.txt", HashAlgorithm::SHA1},
+        {"x.iso.sha512", HashAlgorithm::SHA512},
+        {"x.iso.sha256sum", HashAlgorithm::SHA256},
+        {"MD5SUMS", HashAlgorithm::MD5},
+        {"a.MD5", HashAlgorithm::MD5},
+        {"a.lmd", HashAlgorithm::LMD},
+        {"notes.txt", std::nullopt},
         {"sha256.d/list", std::nullopt},
+        {"B2SUMS", HashAlgorithm::BLAKE2b},
+        {"x.iso.b2sum", HashAlgorithm::BLAKE2b},
+        {"xxh128sums", HashAlgorithm::XXH128},
+        {"backup.xxh128", HashAlgorithm::XXH128},
+        {"SHA3-256SUMS", HashAlgorithm::SHA3_256},
+        {"x.sha3-512sum", HashAlgorithm::SHA3_512},
+        {"blake2bsums", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HashAlgorithmOfListName(c.listName), c.algorithm) << c.listName;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <xxhash.h>
 
 using namespace velapp;
 
@@ -17,6 +18,13 @@ std::string OpenSSLHex(const EVP_MD* md, const std::string& bytes) {
     unsigned int size = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr);
     return BufferToHex(digest, size);
+}
+
+// As xxhsum -H2 prints it: the canonical, big-endian bytes.
+std::string XXH128Hex(const std::string& bytes) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+    return BufferToHex(canonical.digest, sizeof canonical.digest);
 }
 
 std::string StreamText(HashAlgorithm algorithm, const std::string& bytes) {
@@ -51,6 +59,14 @@ TEST(DigestFiles, StreamsHashLikeOpenSSLAndLikeTheWholeMessage) {
         EXPECT_EQ(StreamText(HashAlgorithm::SHA512, bytes), OpenSSLHex(EVP_sha512(), bytes));
         EXPECT_EQ(MessageDigestText(HashAlgorithm::SHA256, bytes), OpenSSLHex(EVP_sha256(), bytes));
         EXPECT_EQ(MessageDigestText(HashAlgorithm::SHA512, bytes), OpenSSLHex(EVP_sha512(), bytes));
+        for (const auto& [algorithm, md] : {std::pair{HashAlgorithm::SHA3_256, EVP_sha3_256()},
+                                            std::pair{HashAlgorithm::SHA3_512, EVP_sha3_512()},
+                                            std::pair{HashAlgorithm::BLAKE2b, EVP_blake2b512()}}) {
+            EXPECT_EQ(StreamText(algorithm, bytes), OpenSSLHex(md, bytes));
+            EXPECT_EQ(MessageDigestText(algorithm, bytes), OpenSSLHex(md, bytes));
+        }
+        EXPECT_EQ(StreamText(HashAlgorithm::XXH128, bytes), XXH128Hex(bytes));
+        EXPECT_EQ(MessageDigestText(HashAlgorithm::XXH128, bytes), XXH128Hex(bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::LMD, bytes),
                   MessageDigestText(HashAlgorithm::LMD, bytes));
         EXPECT_EQ(StreamText(HashAlgorithm::ELF, bytes),

@@ -33,11 +33,21 @@ TEST(PathNames, DigestFilesNameTheirSourceAndAlgorithm) {
     EXPECT_EQ(HashAlgorithmOfDigestFile("a.elf"), HashAlgorithm::ELF);
     EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha256"), HashAlgorithm::SHA256);
     EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha512"), HashAlgorithm::SHA512);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha3-256"), HashAlgorithm::SHA3_256);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.sha3-512"), HashAlgorithm::SHA3_512);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.b2"), HashAlgorithm::BLAKE2b);
+    EXPECT_EQ(HashAlgorithmOfDigestFile("a.xxh128"), HashAlgorithm::XXH128);
     EXPECT_EQ(HashAlgorithmOfDigestFile("a.MD5"), std::nullopt);
     EXPECT_EQ(HashAlgorithmOfDigestFile("a.md5.txt"), std::nullopt);
     EXPECT_EQ(HashAlgorithmOfDigestFile("md5"), std::nullopt);
     EXPECT_EQ(HashAlgorithmByName("sha1"), HashAlgorithm::SHA1);
     EXPECT_EQ(HashAlgorithmByName("sha512"), HashAlgorithm::SHA512);
+    EXPECT_EQ(HashAlgorithmByName("blake2b"), HashAlgorithm::BLAKE2b);
+    EXPECT_EQ(HashAlgorithmByName("xxh128"), HashAlgorithm::XXH128);
+    // The workbench offers its six; veltool all ten.
+    EXPECT_EQ(HashAlgorithms().size(), 6u);
+    EXPECT_EQ(AllHashAlgorithms().size(), 10u);
+    EXPECT_EQ(AllHashAlgorithms().back(), HashAlgorithm::XXH128);
     EXPECT_EQ(HashAlgorithmByName("sha-1"), std::nullopt);
 }
 

@@ -1,6 +1,6 @@
 // veltool's hash lines and list checks next to coreutils' own tools, run side by side.
 #include "Processes.h"
-#include "support/SeededRandom.h"
+#include "RandomFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +33,13 @@ void ExpectSameRun(const ProcessResult& ours, const ProcessResult& theirs, const
 class Coreutils : public testing::Test {
 protected:
     void SetUp() override {
-        TSeededRandom random;
-        for (const auto& [name, size] :
-             std::vector<std::pair<std::string, std::size_t>>{{"plain.txt", 1000},
-                                                              {"with blank", 1},
-                                                              {"back\\slash", 70},
-                                                              {"line\nfeed", 64},
-                                                              {"carriage\rreturn", 3},
-                                                              {"empty", 0},
-                                                              {"big.bin", 3 * 65536 + 17}}) {
-            std::vector<uint8_t> bytes(size);
-            for (auto& b : bytes)
-                b = static_cast<uint8_t>(random());
-            WriteAllBytes(dir_.File(name), bytes);
-            files_.push_back(name);
-        }
+        files_ = WriteRandomFiles(dir_, {{"plain.txt", 1000},
+                                         {"with blank", 1},
+                                         {"back\\slash", 70},
+                                         {"line\nfeed", 64},
+                                         {"carriage\rreturn", 3},
+                                         {"empty", 0},
+                                         {"big.bin", 3 * 65536 + 17}});
     }
 
     ProcessSetting InDir() const { return {.directory = dir_.Path().string()}; }
