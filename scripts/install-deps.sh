@@ -11,7 +11,7 @@ packages=(
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
-    lintian strace shared-mime-info zsh fish xdotool age xxhash diceware python3-zxcvbn
+    lintian strace shared-mime-info zsh fish xdotool age xxhash diceware python3-zxcvbn openssl
 )
 
 # Prints those of the named packages that are not installed, from one dpkg-query for them all.
