@@ -2,10 +2,10 @@
 // what the window would show, in the order the jobs posted it.
 #include "Reference.h"
 #include "SourceFiles.h"
-#include "support/SymmetricReference.h"
-#include "support/TestText.h"
 #include "support/JobWait.h"
+#include "support/SymmetricReference.h"
 #include "support/TempDir.h"
+#include "support/TestText.h"
 
 #include "app/CipherMethods.h"
 #include "app/SecretText.h"
