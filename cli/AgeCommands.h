@@ -22,6 +22,7 @@ struct AgeOptions {
     std::vector<std::string> recipients;           // -r age1...
     std::vector<std::string> recipientFiles;       // -R FILE
     std::vector<std::string> identityFiles;        // -i FILE
+    PassphraseOptions identityPassphrase;          // of protected identity files
     bool armor = false;                            // -a
     int workFactor = 18;                           // log2 of scrypt's N for new passphrase files
     int maxWorkFactor = age::kMaxScryptWorkFactor; // the most a file to decrypt may ask for
