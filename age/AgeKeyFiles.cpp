@@ -63,8 +63,7 @@ std::vector<std::unique_ptr<Identity>> OpenProtectedIdentityFile(const std::stri
     } catch (const EAgeNoMatch&) {
         throw EAgeNoMatch(source + ": wrong passphrase for the protected identity file");
     } catch (const EAgeError& error) {
-        throw EAgeError(source + ": the protected identity file does not open: " +
-                        error.Message());
+        throw EAgeError(source + ": the protected identity file does not open: " + error.Message());
     }
     WipedLine contents{plain.Text()};
     std::vector<std::unique_ptr<Identity>> identities;
@@ -119,7 +118,7 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
     std::vector<std::unique_ptr<Identity>> identities;
     if (IsSshPrivateKey(text)) {
         try {
-            identities.push_back(ParseSshIdentity(text, passphrase));
+            identities.push_back(ParseSshIdentity(text, source, passphrase));
         } catch (const EAgeNoMatch& error) {
             throw EAgeNoMatch(source + ": " + error.Message());
         } catch (const EAgeError& error) {

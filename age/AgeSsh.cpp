@@ -133,8 +133,8 @@ PKeyPointer RsaKeyOf(std::string_view n, std::string_view e, std::string_view d 
     PKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* key = nullptr;
     if (!params || !context || EVP_PKEY_fromdata_init(context.get()) <= 0 ||
-        EVP_PKEY_fromdata(context.get(), &key,
-                          secret ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) <= 0)
+        EVP_PKEY_fromdata(context.get(), &key, secret ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
+                          params.get()) <= 0)
         Malformed("its RSA numbers do not make a key");
     return PKeyPointer(key);
 }
@@ -233,18 +233,16 @@ class SshEd25519Identity : public Identity {
 public:
     // The 64 bytes OpenSSH and libsodium keep: the seed, then the public key.
     explicit SshEd25519Identity(const Secret<64>& secretKey)
-        : wire_(Ed25519WireKey(std::string_view(
-              reinterpret_cast<const char*>(secretKey.data()) + 32, 32))),
-          tag_(KeyTag(wire_)),
-          public_(MontgomeryOf(
-              std::string_view(reinterpret_cast<const char*>(secretKey.data()) + 32, 32))) {
+        : wire_(Ed25519WireKey(
+              std::string_view(reinterpret_cast<const char*>(secretKey.data()) + 32, 32))),
+          tag_(KeyTag(wire_)), public_(MontgomeryOf(std::string_view(
+                                   reinterpret_cast<const char*>(secretKey.data()) + 32, 32))) {
         crypto_sign_ed25519_sk_to_curve25519(secret_.data(), secretKey.data());
     }
 
     std::optional<FileKey> Unwrap(const std::vector<Stanza>& stanzas) const override {
         for (const Stanza* stanza : StanzasFor(stanzas, kEd25519Type, 3, tag_)) {
-            const Bytes share =
-                CanonicalBase64Of(stanza->arguments[2], 32, "an ssh-ed25519 share");
+            const Bytes share = CanonicalBase64Of(stanza->arguments[2], 32, "an ssh-ed25519 share");
             CheckBodySize(*stanza, kEd25519Type);
             const Secret<32> plain = X25519Shared(secret_, share.data());
             const Secret<32> shared = X25519Shared(Ed25519Tweak(wire_), plain.data());
@@ -287,7 +285,8 @@ Bytes RsaWireKey(EVP_PKEY* key) {
 
 class SshRsaRecipient : public Recipient {
 public:
-    explicit SshRsaRecipient(PKeyPointer key) : key_(std::move(key)), tag_(KeyTag(RsaWireKey(key_.get()))) {}
+    explicit SshRsaRecipient(PKeyPointer key)
+        : key_(std::move(key)), tag_(KeyTag(RsaWireKey(key_.get()))) {}
 
     Stanza Wrap(const FileKey& fileKey) const override {
         const PKeyContext context = OaepContext(key_.get(), true);
@@ -373,8 +372,8 @@ OpenSshContainer ReadOpenSshContainer(std::string_view text) {
     if (begin == std::string_view::npos || end == std::string_view::npos || end < begin)
         Malformed("the OpenSSH key has no BEGIN and END lines");
     std::string base64;
-    for (const char c : text.substr(begin + sizeof kOpenSshBegin - 1,
-                                    end - begin - (sizeof kOpenSshBegin - 1)))
+    for (const char c :
+         text.substr(begin + sizeof kOpenSshBegin - 1, end - begin - (sizeof kOpenSshBegin - 1)))
         if (!std::isspace(static_cast<unsigned char>(c)))
             base64 += c;
     auto blob = DecodeBase64Padded(base64);
@@ -447,8 +446,9 @@ std::string UnprotectedOpenSshKey(const std::string& text, const std::string& pa
 // A protected OpenSSH key: known by its public key, opened only when a stanza is addressed to it.
 class ProtectedSshIdentity : public Identity {
 public:
-    ProtectedSshIdentity(std::string text, const Bytes& publicKey, PassphraseSource passphrase)
-        : text_(std::move(text)), passphrase_(std::move(passphrase)) {
+    ProtectedSshIdentity(std::string text, std::string source, const Bytes& publicKey,
+                         PassphraseSource passphrase)
+        : text_(std::move(text)), source_(std::move(source)), passphrase_(std::move(passphrase)) {
         WireReader reader(View(publicKey));
         type_ = reader.String();
         if (type_ != kEd25519Type && type_ != kRsaType)
@@ -462,24 +462,35 @@ public:
         if (StanzasFor(stanzas, type_.c_str(), type_ == kRsaType ? 2 : 3, tag_).empty())
             return std::nullopt;
         if (!opened_) {
-            std::string passphrase = passphrase_();
-            std::string plain;
             try {
-                plain = UnprotectedOpenSshKey(text_, passphrase);
-            } catch (...) {
-                WipeBytes(passphrase.data(), passphrase.size());
-                throw;
+                opened_ = Open();
+            } catch (const EAgeNoMatch& error) {
+                throw EAgeNoMatch(source_ + ": " + error.Message());
+            } catch (const EAgeError& error) {
+                throw EAgeError(source_ + ": " + error.Message());
             }
-            WipeBytes(passphrase.data(), passphrase.size());
-            const OpenSshContainer container = ReadOpenSshContainer(plain);
-            WipeBytes(plain.data(), plain.size());
-            opened_ = IdentityOfPrivateSection(container.privateSection);
         }
         return opened_->Unwrap(stanzas);
     }
 
 private:
+    std::unique_ptr<Identity> Open() const {
+        std::string passphrase = passphrase_();
+        std::string plain;
+        try {
+            plain = UnprotectedOpenSshKey(text_, passphrase);
+        } catch (...) {
+            WipeBytes(passphrase.data(), passphrase.size());
+            throw;
+        }
+        WipeBytes(passphrase.data(), passphrase.size());
+        const OpenSshContainer container = ReadOpenSshContainer(plain);
+        WipeBytes(plain.data(), plain.size());
+        return IdentityOfPrivateSection(container.privateSection);
+    }
+
     std::string text_;
+    std::string source_;
     PassphraseSource passphrase_;
     std::string type_;
     std::string tag_;
@@ -530,14 +541,12 @@ std::unique_ptr<Recipient> ParseSshRecipient(const std::string& line) {
     const std::size_t space = line.find(' ');
     const std::string type = line.substr(0, space);
     if (type != kEd25519Type && type != kRsaType)
-        throw EAgeUnsupportedKey("unsupported SSH key type \"" + type + "\"; " +
-                                 kSupportedSshKeys);
+        throw EAgeUnsupportedKey("unsupported SSH key type \"" + type + "\"; " + kSupportedSshKeys);
     if (space == std::string::npos)
         Malformed("no key after \"" + type + "\"");
     const std::size_t keyEnd = line.find(' ', space + 1);
-    const auto wire = DecodeBase64Padded(
-        std::string_view(line).substr(space + 1, keyEnd == std::string::npos ? keyEnd
-                                                                             : keyEnd - space - 1));
+    const auto wire = DecodeBase64Padded(std::string_view(line).substr(
+        space + 1, keyEnd == std::string::npos ? keyEnd : keyEnd - space - 1));
     if (!wire)
         Malformed("the key after \"" + type + "\" is not Base64");
     return RecipientOfWireKey(type, *wire);
@@ -550,14 +559,14 @@ bool IsSshPrivateKey(std::string_view text) {
            text.starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----");
 }
 
-std::unique_ptr<Identity> ParseSshIdentity(const std::string& text,
+std::unique_ptr<Identity> ParseSshIdentity(const std::string& text, const std::string& source,
                                            const PassphraseSource& passphrase) {
     if (!WithoutLeadingSpace(text).starts_with(kOpenSshBegin))
         return PemIdentity(text, passphrase);
     const OpenSshContainer container = ReadOpenSshContainer(text);
     if (container.cipher == "none")
         return IdentityOfPrivateSection(container.privateSection);
-    return std::make_unique<ProtectedSshIdentity>(text, container.publicKey, passphrase);
+    return std::make_unique<ProtectedSshIdentity>(text, source, container.publicKey, passphrase);
 }
 
 } // namespace age

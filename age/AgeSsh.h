@@ -37,9 +37,9 @@ using PassphraseSource = std::function<std::string()>;
 // "BEGIN ENCRYPTED PRIVATE KEY") private key files.
 bool IsSshPrivateKey(std::string_view text);
 // The identity of such a file. A protected OpenSSH key asks for its passphrase only when a
-// file has a stanza addressed to it, as age does. Raises EAgeError for a malformed file, a wrong
-// passphrase or a key of another type.
-std::unique_ptr<Identity> ParseSshIdentity(const std::string& text,
+// file has a stanza addressed to it, as age does; its errors then name `source`. Raises
+// EAgeError for a malformed file or a key of another type, EAgeNoMatch for a wrong passphrase.
+std::unique_ptr<Identity> ParseSshIdentity(const std::string& text, const std::string& source,
                                            const PassphraseSource& passphrase);
 
 } // namespace age
