@@ -49,29 +49,6 @@ struct WipedPlain {
     }
 };
 
-std::vector<std::unique_ptr<Identity>> OpenProtectedIdentityFile(const std::string& text,
-                                                                 const std::string& source,
-                                                                 const PassphraseSource& ask) {
-    TMemoryStream file;
-    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
-    file.SetPosition(0);
-    WipedPlain plain;
-    try {
-        std::string passphrase = ask();
-        const ScryptIdentity identity(std::move(passphrase));
-        AgeDecryptStream(file, plain.stream, {&identity});
-    } catch (const EAgeNoMatch&) {
-        throw EAgeNoMatch(source + ": wrong passphrase for the protected identity file");
-    } catch (const EAgeError& error) {
-        throw EAgeError(source + ": the protected identity file does not open: " + error.Message());
-    }
-    WipedLine contents{plain.Text()};
-    std::vector<std::unique_ptr<Identity>> identities;
-    for (auto& identity : ParseIdentities(contents.text, source))
-        identities.push_back(std::make_unique<X25519Identity>(identity));
-    return identities;
-}
-
 } // namespace
 
 std::unique_ptr<Recipient> ParseRecipient(const std::string& text) {
@@ -105,6 +82,23 @@ std::vector<X25519Identity> ParseIdentities(const std::string& text, const std::
     return identities;
 }
 
+std::string UnprotectIdentityFile(const std::string& text, const std::string& source,
+                                  const PassphraseSource& passphrase) {
+    TMemoryStream file;
+    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    file.SetPosition(0);
+    WipedPlain plain;
+    try {
+        const ScryptIdentity identity(passphrase());
+        AgeDecryptStream(file, plain.stream, {&identity});
+    } catch (const EAgeNoMatch&) {
+        throw EAgeNoMatch(source + ": wrong passphrase for the protected identity file");
+    } catch (const EAgeError& error) {
+        throw EAgeError(source + ": the protected identity file does not open: " + error.Message());
+    }
+    return plain.Text();
+}
+
 bool IsProtectedIdentityFile(std::string_view text) {
     return text.starts_with("age-encryption.org/") ||
            text.starts_with("-----BEGIN AGE ENCRYPTED FILE-----");
@@ -113,8 +107,6 @@ bool IsProtectedIdentityFile(std::string_view text) {
 std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text,
                                                          const std::string& source,
                                                          const PassphraseSource& passphrase) {
-    if (IsProtectedIdentityFile(text))
-        return OpenProtectedIdentityFile(text, source, passphrase);
     std::vector<std::unique_ptr<Identity>> identities;
     if (IsSshPrivateKey(text)) {
         try {
@@ -126,7 +118,10 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
         }
         return identities;
     }
-    for (auto& identity : ParseIdentities(text, source))
+    const WipedLine contents{IsProtectedIdentityFile(text)
+                                 ? UnprotectIdentityFile(text, source, passphrase)
+                                 : std::string()};
+    for (auto& identity : ParseIdentities(contents.text.empty() ? text : contents.text, source))
         identities.push_back(std::make_unique<X25519Identity>(identity));
     return identities;
 }

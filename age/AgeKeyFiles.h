@@ -33,6 +33,10 @@ std::vector<X25519Identity> ParseIdentities(const std::string& text, const std::
 // Whether an identity file is itself an age file (binary or armored): one protected by a
 // passphrase.
 bool IsProtectedIdentityFile(std::string_view text);
+// The plain text of a protected identity file, to be wiped by the caller. Raises EAgeNoMatch
+// naming `source` for a wrong passphrase.
+std::string UnprotectIdentityFile(const std::string& text, const std::string& source,
+                                  const PassphraseSource& passphrase);
 // Every identity of an identity file of any kind; `passphrase` is asked for protected ones.
 // Raises EAgeError naming `source`; a wrong passphrase raises EAgeNoMatch.
 std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text,

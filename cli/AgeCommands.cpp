@@ -185,13 +185,18 @@ void TellContentKind(Console& console, const std::string& legacyName,
 
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
     const bool standardInput = options.identity == kStandardStream;
-    const Passphrase text = standardInput
-                                ? Passphrase(ReadAtMost(console.in, kKeyFileLimit,
-                                                        "standard input is larger than an "
-                                                        "identity file can be"))
-                                : ReadKeyFile(options.identity);
-    for (const auto& identity :
-         age::ParseIdentities(text.Text(), standardInput ? "standard input" : options.identity))
+    const std::string source = standardInput ? "standard input" : options.identity;
+    Passphrase text = standardInput ? Passphrase(ReadAtMost(console.in, kKeyFileLimit,
+                                                            "standard input is larger than an "
+                                                            "identity file can be"))
+                                    : ReadKeyFile(options.identity);
+    if (age::IsProtectedIdentityFile(text.Text()))
+        text = Passphrase(age::UnprotectIdentityFile(text.Text(), source, [&] {
+            return ObtainPassphrase(options.passphrase, console.terminal,
+                                    "passphrase for " + source, PassphraseAsking::Once)
+                .Text();
+        }));
+    for (const auto& identity : age::ParseIdentities(text.Text(), source))
         console.out << identity.ToRecipient().Encode() << '\n';
 }
 
@@ -311,6 +316,13 @@ void AddAgeKeygenOptions(CLI::App* command, AgeKeygenOptions& options) {
                      "Print the recipient (age1...) of each identity in this file (- for "
                      "standard input) instead of making a new one")
         ->excludes(output);
+    command->add_flag(
+        "--protect", options.protect,
+        "Encrypt the new identity file to a passphrase (asked twice, or --pass-file), "
+        "as age-keygen | age -p does; age -d -i and veltool decrypt -i open it");
+    command->add_option("--pass-file", options.passphrase.file,
+                        "The passphrase of --protect, or of a protected file read by -y: this "
+                        "file's first line");
 }
 
 ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
@@ -324,14 +336,18 @@ ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
     }
     const auto identity = age::X25519Identity::Generate();
     const std::string recipient = identity.ToRecipient().Encode();
-    std::string text =
-        CreatedLine() + "# public key: " + recipient + "\n" + identity.Encode() + "\n";
+    Passphrase text(CreatedLine() + "# public key: " + recipient + "\n" + identity.Encode() + "\n");
+    if (options.protect) {
+        const Passphrase passphrase = ObtainNonEmptyPassphrase(
+            options.passphrase, console.terminal, "passphrase for the identity file",
+            PassphraseAsking::New, "a protected identity file needs a passphrase");
+        text = Passphrase(age::ProtectIdentityFile(text.Text(), passphrase.Text()));
+    }
     if (options.output.empty())
-        console.out << text << std::flush;
+        console.out << text.Text() << std::flush;
     else
-        WriteIdentityFile(options.output, text);
+        WriteIdentityFile(options.output, text.Text());
     console.err << "Public key: " << recipient << std::endl;
-    age::WipeBytes(text.data(), text.size());
     return kSuccess;
 }
 
