@@ -109,13 +109,8 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
                                                          const PassphraseSource& passphrase) {
     std::vector<std::unique_ptr<Identity>> identities;
     if (IsSshPrivateKey(text)) {
-        try {
-            identities.push_back(ParseSshIdentity(text, source, passphrase));
-        } catch (const EAgeNoMatch& error) {
-            throw EAgeNoMatch(source + ": " + error.Message());
-        } catch (const EAgeError& error) {
-            throw EAgeError(source + ": " + error.Message());
-        }
+        identities.push_back(
+            NamingSource(source, [&] { return ParseSshIdentity(text, source, passphrase); }));
         return identities;
     }
     const WipedLine contents{IsProtectedIdentityFile(text)

@@ -461,15 +461,8 @@ public:
     std::optional<FileKey> Unwrap(const std::vector<Stanza>& stanzas) const override {
         if (StanzasFor(stanzas, type_.c_str(), type_ == kRsaType ? 2 : 3, tag_).empty())
             return std::nullopt;
-        if (!opened_) {
-            try {
-                opened_ = Open();
-            } catch (const EAgeNoMatch& error) {
-                throw EAgeNoMatch(source_ + ": " + error.Message());
-            } catch (const EAgeError& error) {
-                throw EAgeError(source_ + ": " + error.Message());
-            }
-        }
+        if (!opened_)
+            opened_ = NamingSource(source_, [this] { return Open(); });
         return opened_->Unwrap(stanzas);
     }
 
@@ -553,10 +546,18 @@ std::unique_ptr<Recipient> ParseSshRecipient(const std::string& line) {
 }
 
 bool IsSshPrivateKey(std::string_view text) {
+    // EC and DSA keys too, so that they are refused as keys of another type.
+    static const char* const kBeginnings[] = {
+        kOpenSshBegin,
+        "-----BEGIN RSA PRIVATE KEY-----",
+        "-----BEGIN PRIVATE KEY-----",
+        "-----BEGIN ENCRYPTED PRIVATE KEY-----",
+        "-----BEGIN EC PRIVATE KEY-----",
+        "-----BEGIN DSA PRIVATE KEY-----",
+    };
     text = WithoutLeadingSpace(text);
-    return text.starts_with(kOpenSshBegin) || text.starts_with("-----BEGIN RSA PRIVATE KEY-----") ||
-           text.starts_with("-----BEGIN PRIVATE KEY-----") ||
-           text.starts_with("-----BEGIN ENCRYPTED PRIVATE KEY-----");
+    return std::any_of(std::begin(kBeginnings), std::end(kBeginnings),
+                       [&](const char* beginning) { return text.starts_with(beginning); });
 }
 
 std::unique_ptr<Identity> ParseSshIdentity(const std::string& text, const std::string& source,

@@ -21,6 +21,19 @@ public:
     using EAgeError::EAgeError;
 };
 
+// Runs `work`; its EAgeError comes out of the same kind with `source` before its message.
+template <typename Work> auto NamingSource(const std::string& source, Work&& work) {
+    try {
+        return work();
+    } catch (const EAgeNoMatch& error) {
+        throw EAgeNoMatch(source + ": " + error.Message());
+    } catch (const EAgeUnsupportedKey& error) {
+        throw EAgeUnsupportedKey(source + ": " + error.Message());
+    } catch (const EAgeError& error) {
+        throw EAgeError(source + ": " + error.Message());
+    }
+}
+
 // What a user reads when a key of another type is refused.
 extern const char kSupportedSshKeys[];
 

@@ -162,6 +162,18 @@ TEST(AgeSsh, RecipientFilesSkipOtherSshTypesAsAgeDoes) {
     }
 }
 
+TEST(AgeSsh, PrivateKeysOfOtherTypesAreRefusedSayingWhichWork) {
+    for (const std::string key : {"ecdsa-pem", "ecdsa-openssh"}) {
+        try {
+            OpenKey(key);
+            ADD_FAILURE() << key << " accepted";
+        } catch (const age::EAgeUnsupportedKey& error) {
+            EXPECT_EQ(error.Message().rfind(key + ": unsupported", 0), 0u) << error.Message();
+            EXPECT_NE(error.Message().find("ssh-ed25519 and ssh-rsa"), std::string::npos);
+        }
+    }
+}
+
 TEST(AgeSsh, ProtectedIdentityFilesRoundTripAndRefuseAWrongPassphrase) {
     const age::X25519Identity identity = age::X25519Identity::Generate();
     const std::string protectedText =
