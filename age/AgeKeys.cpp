@@ -12,23 +12,9 @@ namespace {
 constexpr char kX25519Info[] = "age-encryption.org/v1/X25519";
 constexpr char kScryptLabel[] = "age-encryption.org/v1/scrypt";
 constexpr Nonce12 kZeroNonce = {};
-constexpr std::size_t kWrappedKeySize = 16 + kTagSize;
 
 std::string_view View(const uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
-}
-
-Bytes SealFileKey(const Secret<32>& wrapKey, const FileKey& fileKey) {
-    Bytes body(kWrappedKeySize);
-    ChaChaPoly(wrapKey.data()).Seal(kZeroNonce, fileKey.data(), fileKey.size(), body.data());
-    return body;
-}
-
-std::optional<FileKey> OpenFileKey(const Secret<32>& wrapKey, const Bytes& body) {
-    FileKey fileKey;
-    if (!ChaChaPoly(wrapKey.data()).Open(kZeroNonce, body.data(), body.size(), fileKey.data()))
-        return std::nullopt;
-    return fileKey;
 }
 
 Secret<32> X25519WrapKey(const Secret<32>& shared, const uint8_t* share, const uint8_t* recipient) {
@@ -43,6 +29,29 @@ Secret<32> ScryptWrapKey(const std::string& passphrase, const Bytes& salt, int w
     return Scrypt(passphrase, fullSalt, workFactor);
 }
 
+// ^[1-9][0-9]*$, kept short enough to be a number at all.
+std::optional<int> WorkFactorOf(const std::string& text) {
+    if (text.empty() || text.size() > 2 || text[0] == '0' ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+} // namespace
+
+Bytes SealFileKey(const Secret<32>& wrapKey, const FileKey& fileKey) {
+    Bytes body(kWrappedKeySize);
+    ChaChaPoly(wrapKey.data()).Seal(kZeroNonce, fileKey.data(), fileKey.size(), body.data());
+    return body;
+}
+
+std::optional<FileKey> OpenFileKey(const Secret<32>& wrapKey, const Bytes& body) {
+    FileKey fileKey;
+    if (!ChaChaPoly(wrapKey.data()).Open(kZeroNonce, body.data(), body.size(), fileKey.data()))
+        return std::nullopt;
+    return fileKey;
+}
+
 Bytes CanonicalBase64Of(const std::string& text, std::size_t size, const std::string& what) {
     auto bytes = DecodeBase64Raw(text);
     if (!bytes || bytes->size() != size)
@@ -55,46 +64,6 @@ void CheckBodySize(const Stanza& stanza, const std::string& type) {
     if (stanza.body.size() != kWrappedKeySize)
         throw EAgeError("damaged header: the " + type + " stanza's body is not 32 bytes");
 }
-
-// ^[1-9][0-9]*$, kept short enough to be a number at all.
-std::optional<int> WorkFactorOf(const std::string& text) {
-    if (text.empty() || text.size() > 2 || text[0] == '0' ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoi(text);
-}
-
-// A line's copy, wiped when it goes: identity files hold secrets.
-struct WipedLine {
-    std::string text;
-    ~WipedLine() { WipeBytes(text.data(), text.capacity()); }
-};
-
-template <typename Key>
-std::vector<Key> ParseKeyLines(std::string_view text, const std::string& source,
-                               Key (*parse)(const std::string&), const char* what) {
-    std::vector<Key> keys;
-    for (int number = 1; !text.empty(); ++number) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const WipedLine copy{std::string(line)};
-        try {
-            keys.push_back(parse(copy.text));
-        } catch (const EAgeError& error) {
-            throw EAgeError(source + " line " + std::to_string(number) + ": " + error.Message());
-        }
-    }
-    if (keys.empty())
-        throw EAgeError(source + ": no " + std::string(what) + " in the file");
-    return keys;
-}
-
-} // namespace
 
 X25519Recipient X25519Recipient::Parse(const std::string& text) {
     const auto decoded = DecodeBech32(text);
@@ -211,14 +180,6 @@ std::optional<FileKey> ScryptIdentity::Unwrap(const std::vector<Stanza>& stanzas
             return fileKey;
     }
     return std::nullopt;
-}
-
-std::vector<X25519Identity> ParseIdentities(const std::string& text, const std::string& source) {
-    return ParseKeyLines<X25519Identity>(text, source, &X25519Identity::Parse, "identity");
-}
-
-std::vector<X25519Recipient> ParseRecipients(const std::string& text, const std::string& source) {
-    return ParseKeyLines<X25519Recipient>(text, source, &X25519Recipient::Parse, "recipient");
 }
 
 FileKey UnwrapFileKey(const Header& header, const std::vector<const Identity*>& identities) {

@@ -14,6 +14,17 @@ namespace age {
 constexpr int kDefaultScryptWorkFactor = 18;
 constexpr int kMaxScryptWorkFactor = 22;
 
+// The pieces every recipient type's stanza shares: the file key sealed under a wrap key with
+// ChaCha20-Poly1305 and a zero nonce, and arguments that must be canonical Base64.
+constexpr std::size_t kWrappedKeySize = 16 + kTagSize;
+Bytes SealFileKey(const Secret<32>& wrapKey, const FileKey& fileKey);
+// Nothing when the body does not open with this key.
+std::optional<FileKey> OpenFileKey(const Secret<32>& wrapKey, const Bytes& body);
+// Raises EAgeError "damaged header" naming `what` unless the text is canonical Base64 of
+// `size` bytes.
+Bytes CanonicalBase64Of(const std::string& text, std::size_t size, const std::string& what);
+void CheckBodySize(const Stanza& stanza, const std::string& type);
+
 // Wraps the file key into stanzas for one recipient.
 class Recipient {
 public:
@@ -76,12 +87,6 @@ private:
     std::string passphrase_;
     int maxWorkFactor_;
 };
-
-// The identities of a file as age-keygen writes it: one key a line, "#" comments and blank
-// lines allowed. Raises EAgeError naming `source` and the line at fault.
-std::vector<X25519Identity> ParseIdentities(const std::string& text, const std::string& source);
-// The recipients of a recipients file: "age1..." a line, comments and blank lines allowed.
-std::vector<X25519Recipient> ParseRecipients(const std::string& text, const std::string& source);
 
 // The file key out of the header's stanzas with the first identity that opens one, header
 // MAC checked. Raises EAgeNoMatch "no identity matches" when none does.

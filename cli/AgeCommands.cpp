@@ -2,6 +2,7 @@
 
 #include "age/AgeError.h"
 #include "age/AgeFile.h"
+#include "age/AgeKeyFiles.h"
 #include "age/AgeMigrate.h"
 #include "app/CipherMethods.h"
 #include "app/ContentKinds.h"
@@ -34,6 +35,14 @@ Passphrase ReadKeyFile(const std::string& name) {
     return ReadSecretFile(name, kKeyFileLimit, false);
 }
 
+template <typename Key>
+std::vector<const Key*> PointersTo(const std::vector<std::unique_ptr<Key>>& keys) {
+    std::vector<const Key*> pointers;
+    for (const auto& key : keys)
+        pointers.push_back(key.get());
+    return pointers;
+}
+
 const std::string kEmptyPassphraseRefused =
     "an age file cannot have an empty passphrase (age refuses to open one); give a passphrase, "
     "or recipients with -r or -R";
@@ -44,58 +53,66 @@ public:
     RecipientSet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console,
                  const std::string& label) {
         for (const std::string& text : age.recipients)
-            x25519_.push_back(age::X25519Recipient::Parse(text));
-        for (const std::string& file : age.recipientFiles)
-            for (auto& recipient : age::ParseRecipients(ReadKeyFile(file).Text(), file))
-                x25519_.push_back(recipient);
-        if (x25519_.empty()) {
+            keys_.push_back(age::ParseRecipient(text));
+        for (const std::string& file : age.recipientFiles) {
+            auto list = age::ParseRecipients(ReadKeyFile(file).Text(), file);
+            for (const std::string& warning : list.warnings)
+                console.err << "veltool: warning: " << warning << std::endl;
+            std::move(list.recipients.begin(), list.recipients.end(), std::back_inserter(keys_));
+        }
+        if (keys_.empty()) {
             const Passphrase text =
                 ObtainNonEmptyPassphrase(passphrase, console.terminal, label,
                                          PassphraseAsking::NewOrGenerated, kEmptyPassphraseRefused);
-            scrypt_ = std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor);
+            keys_.push_back(std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor));
         }
     }
 
-    std::vector<const age::Recipient*> Pointers() const {
-        std::vector<const age::Recipient*> pointers;
-        for (const auto& recipient : x25519_)
-            pointers.push_back(&recipient);
-        if (scrypt_)
-            pointers.push_back(scrypt_.get());
-        return pointers;
-    }
+    std::vector<const age::Recipient*> Pointers() const { return PointersTo(keys_); }
 
 private:
-    std::vector<age::X25519Recipient> x25519_;
-    std::unique_ptr<age::ScryptRecipient> scrypt_;
+    std::vector<std::unique_ptr<age::Recipient>> keys_;
 };
 
-// The identities of -i, or the passphrase asked once when there are none.
+// The identities of -i, or the passphrase asked once when there are none. The files are named
+// in the message when none of their keys opens a file.
 class IdentitySet {
 public:
     IdentitySet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console) {
-        for (const std::string& file : age.identityFiles)
-            for (auto& identity : age::ParseIdentities(ReadKeyFile(file).Text(), file))
-                x25519_.push_back(identity);
-        if (x25519_.empty()) {
+        for (const std::string& file : age.identityFiles) {
+            const age::PassphraseSource ask = [&] {
+                return ObtainPassphrase(age.identityPassphrase, console.terminal,
+                                        "passphrase for " + file, PassphraseAsking::Once)
+                    .Text();
+            };
+            auto identities = age::ParseIdentityFile(ReadKeyFile(file).Text(), file, ask);
+            std::move(identities.begin(), identities.end(), std::back_inserter(keys_));
+        }
+        files_ = age.identityFiles;
+        if (keys_.empty()) {
             const Passphrase text = ObtainPassphrase(passphrase, console.terminal, "passphrase",
                                                      PassphraseAsking::Once);
-            scrypt_ = std::make_unique<age::ScryptIdentity>(text.Text(), age.maxWorkFactor);
+            keys_.push_back(std::make_unique<age::ScryptIdentity>(text.Text(), age.maxWorkFactor));
         }
     }
 
-    std::vector<const age::Identity*> Pointers() const {
-        std::vector<const age::Identity*> pointers;
-        for (const auto& identity : x25519_)
-            pointers.push_back(&identity);
-        if (scrypt_)
-            pointers.push_back(scrypt_.get());
-        return pointers;
+    // The file key with the first identity that opens one.
+    void Decrypt(TStream& input, TStream& output) const {
+        try {
+            age::AgeDecryptStream(input, output, PointersTo(keys_));
+        } catch (const age::EAgeNoMatch& error) {
+            if (files_.empty())
+                throw;
+            std::string tried;
+            for (const std::string& file : files_)
+                tried += (tried.empty() ? "" : ", ") + file;
+            throw age::EAgeNoMatch(error.Message() + " (identity files tried: " + tried + ")");
+        }
     }
 
 private:
-    std::vector<age::X25519Identity> x25519_;
-    std::unique_ptr<age::ScryptIdentity> scrypt_;
+    std::vector<std::unique_ptr<age::Identity>> keys_;
+    std::vector<std::string> files_;
 };
 
 // Key files and recipient strings are read before any file is touched; their errors are the
@@ -168,13 +185,18 @@ void TellContentKind(Console& console, const std::string& legacyName,
 
 void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
     const bool standardInput = options.identity == kStandardStream;
-    const Passphrase text = standardInput
-                                ? Passphrase(ReadAtMost(console.in, kKeyFileLimit,
-                                                        "standard input is larger than an "
-                                                        "identity file can be"))
-                                : ReadKeyFile(options.identity);
-    for (const auto& identity :
-         age::ParseIdentities(text.Text(), standardInput ? "standard input" : options.identity))
+    const std::string source = standardInput ? "standard input" : options.identity;
+    Passphrase text = standardInput ? Passphrase(ReadAtMost(console.in, kKeyFileLimit,
+                                                            "standard input is larger than an "
+                                                            "identity file can be"))
+                                    : ReadKeyFile(options.identity);
+    if (age::IsProtectedIdentityFile(text.Text()))
+        text = Passphrase(age::UnprotectIdentityFile(text.Text(), source, [&] {
+            return ObtainPassphrase(options.passphrase, console.terminal,
+                                    "passphrase for " + source, PassphraseAsking::Once)
+                .Text();
+        }));
+    for (const auto& identity : age::ParseIdentities(text.Text(), source))
         console.out << identity.ToRecipient().Encode() << '\n';
 }
 
@@ -190,9 +212,13 @@ void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool ar
     if (!encrypt) {
         command
             ->add_option("-i,--identity", options.identityFiles,
-                         "With -m age: an identity file as age-keygen writes it; repeatable. "
-                         "Without one the passphrase is asked")
+                         "With -m age: an identity file: age-keygen's (also protected by a "
+                         "passphrase), or an SSH private key (ssh-ed25519, ssh-rsa; OpenSSH or "
+                         "PEM); repeatable. Without one the passphrase is asked")
             ->allow_extra_args(false);
+        command->add_option("--identity-pass-file", options.identityPassphrase.file,
+                            "With -m age: the passphrase of protected identity files and SSH keys "
+                            "is this file's first line (asked on the terminal otherwise)");
         command
             ->add_option("--max-work-factor", options.maxWorkFactor,
                          "With -m age and a passphrase: refuse files whose scrypt work factor "
@@ -204,12 +230,14 @@ void AddAgeOptions(CLI::App* command, AgeOptions& options, bool encrypt, bool ar
     }
     command
         ->add_option("-r,--recipient", options.recipients,
-                     "With -m age: encrypt to this public key (age1...); repeatable")
+                     "With -m age: encrypt to this public key: age1..., or an SSH key "
+                     "\"ssh-ed25519 ...\" or \"ssh-rsa ...\" (2048 bits or more); repeatable")
         ->allow_extra_args(false);
     command
         ->add_option("-R,--recipients-file", options.recipientFiles,
-                     "With -m age: encrypt to every recipient listed in this file, one a line; "
-                     "repeatable")
+                     "With -m age: encrypt to every recipient listed in this file, one a line, "
+                     "as -r takes them (# comments; SSH keys of other types are skipped with a "
+                     "warning, so https://github.com/USER.keys works); repeatable")
         ->allow_extra_args(false);
     if (armorOption)
         command->add_flag("-a,--armor", options.armor,
@@ -250,9 +278,7 @@ ExitStatus RunAgeFiles(const SymmetricOptions& options, const AgeOptions& age, C
                 OutputNameOf(options.output, input, [&] { return DecryptedName(input); });
             RefuseExistingOutput(input, output, options.force);
             CipherWithProgress(console, input, output, bar, streamed, OutputReplace(options.force),
-                               [&](TStream& in, TStream& out) {
-                                   age::AgeDecryptStream(in, out, identities.Pointers());
-                               });
+                               [&](TStream& in, TStream& out) { identities.Decrypt(in, out); });
             return output;
         });
 }
@@ -269,7 +295,7 @@ ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Co
     } else {
         const auto identities = LoadKeys<IdentitySet>(age, options.passphrase, console);
         try {
-            age::AgeDecryptStream(input, output, identities.Pointers());
+            identities.Decrypt(input, output);
         } catch (const std::exception& error) {
             console.out.flush();
             ReportFailure(console, "standard input", error.what());
@@ -290,6 +316,13 @@ void AddAgeKeygenOptions(CLI::App* command, AgeKeygenOptions& options) {
                      "Print the recipient (age1...) of each identity in this file (- for "
                      "standard input) instead of making a new one")
         ->excludes(output);
+    command->add_flag(
+        "--protect", options.protect,
+        "Encrypt the new identity file to a passphrase (asked twice, or --pass-file), "
+        "as age-keygen | age -p does; age -d -i and veltool decrypt -i open it");
+    command->add_option("--pass-file", options.passphrase.file,
+                        "The passphrase of --protect, or of a protected file read by -y: this "
+                        "file's first line");
 }
 
 ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
@@ -303,14 +336,18 @@ ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
     }
     const auto identity = age::X25519Identity::Generate();
     const std::string recipient = identity.ToRecipient().Encode();
-    std::string text =
-        CreatedLine() + "# public key: " + recipient + "\n" + identity.Encode() + "\n";
+    Passphrase text(CreatedLine() + "# public key: " + recipient + "\n" + identity.Encode() + "\n");
+    if (options.protect) {
+        const Passphrase passphrase = ObtainNonEmptyPassphrase(
+            options.passphrase, console.terminal, "passphrase for the identity file",
+            PassphraseAsking::New, "a protected identity file needs a passphrase");
+        text = Passphrase(age::ProtectIdentityFile(text.Text(), passphrase.Text()));
+    }
     if (options.output.empty())
-        console.out << text << std::flush;
+        console.out << text.Text() << std::flush;
     else
-        WriteIdentityFile(options.output, text);
+        WriteIdentityFile(options.output, text.Text());
     console.err << "Public key: " << recipient << std::endl;
-    age::WipeBytes(text.data(), text.size());
     return kSuccess;
 }
 

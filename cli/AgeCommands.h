@@ -22,6 +22,7 @@ struct AgeOptions {
     std::vector<std::string> recipients;           // -r age1...
     std::vector<std::string> recipientFiles;       // -R FILE
     std::vector<std::string> identityFiles;        // -i FILE
+    PassphraseOptions identityPassphrase;          // of protected identity files
     bool armor = false;                            // -a
     int workFactor = 18;                           // log2 of scrypt's N for new passphrase files
     int maxWorkFactor = age::kMaxScryptWorkFactor; // the most a file to decrypt may ask for
@@ -43,6 +44,8 @@ ExitStatus RunAgeText(const SymmetricOptions& options, const AgeOptions& age, Co
 struct AgeKeygenOptions {
     std::string output;   // -o: the identity file, created 0600
     std::string identity; // -y: print the recipients of this identity file ("-": standard input)
+    bool protect = false; // --protect: the identity file encrypted to a passphrase
+    PassphraseOptions passphrase; // of a protected identity file, new or read by -y
 };
 void AddAgeKeygenOptions(CLI::App* command, AgeKeygenOptions& options);
 ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console);

@@ -287,8 +287,11 @@ void AddSymmetricCommands(Commands& commands) {
                       "passphrase is not detected as such: it mostly fails with \"Invalid "
                       "file format\", otherwise it gives other bytes.",
             encrypt ? "veltool encrypt -m \"DES (CBC)\" report.doc   # writes report.doc.vdc, "
-                      "asking for the passphrase twice"
-                    : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc",
+                      "asking for the passphrase twice\n"
+                      "  veltool encrypt -m age -R alice.keys report.doc   # to the keys of "
+                      "https://github.com/alice.keys"
+                    : "veltool decrypt -m des-cbc report.doc.vdc   # writes report.doc\n"
+                      "  veltool decrypt -i ~/.ssh/id_ed25519 report.doc.age",
             [files, ageFiles, encrypt](Console& console) {
                 return IsAgeMethod(files->method) || AllAgeFiles(*files)
                            ? RunAgeFiles(*files, *ageFiles, console, encrypt)
@@ -420,9 +423,11 @@ void AddAgeCommands(Commands& commands) {
     AddAgeKeygenOptions(
         commands.Add("age-keygen",
                      "Make a new age identity (X25519 key) in age-keygen's layout; the public "
-                     "key goes to a comment and to standard error. With -y, print the public "
-                     "keys of an identity file.",
+                     "key goes to a comment and to standard error. With --protect the file is "
+                     "encrypted to a passphrase, as age-keygen | age -p makes it. With -y, print "
+                     "the public keys of an identity file (protected ones too).",
                      "veltool age-keygen -o key.txt   # Public key: age1...\n"
+                     "  veltool age-keygen -o key.age --protect\n"
                      "  veltool age-keygen -y key.txt",
                      [keygen](Console& console) { return RunAgeKeygen(*keygen, console); }),
         *keygen);

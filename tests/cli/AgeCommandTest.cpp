@@ -594,4 +594,157 @@ TEST_F(AgeCommands, ProgressMovesWithinALargeFileOnATerminalBothWays) {
     EXPECT_TRUE(SameBytes(File("big"), File("plain")));
 }
 
+// SSH keys made by ssh-keygen, in the test folder: "NAME" and "NAME.pub".
+struct SshKey {
+    std::string name;
+    std::string keygenArguments;
+    std::string passphrase; // empty: unprotected
+};
+
+const std::vector<SshKey> kSshKeys = {
+    {"ed", "-t ed25519", ""},
+    {"rsa", "-t rsa -b 2048", ""},
+    {"edp", "-t ed25519", "key secret"},
+    {"rsapem", "-t rsa -b 2048 -m PEM", "key secret"},
+};
+
+class SshAgeCommands : public AgeCommands {
+protected:
+    void MakeKey(const SshKey& key) {
+        ASSERT_EQ(Shell("ssh-keygen -q " + key.keygenArguments + " -N '" + key.passphrase +
+                        "' -C " + key.name + "@example -f " + key.name),
+                  0);
+    }
+    std::string PublicKey(const std::string& name) { return ShellOut("cat " + name + ".pub"); }
+};
+
+TEST_F(SshAgeCommands, SshKeysBothWaysWithAge) {
+    WriteText(File("f"), random.Text(70000));
+    for (const SshKey& key : kSshKeys) {
+        SCOPED_TRACE(key.name);
+        MakeKey(key);
+        WriteText(File("pw"), key.passphrase + "\n");
+        const std::vector<std::string> passOption =
+            key.passphrase.empty() ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"--identity-pass-file", "pw"};
+
+        ASSERT_EQ(Shell("age -R " + key.name + ".pub -o theirs.age f"), 0);
+        std::vector<std::string> decrypt = {"decrypt", "-i", key.name, "-o", "a", "theirs.age"};
+        decrypt.insert(decrypt.end(), passOption.begin(), passOption.end());
+        const auto opened = RunVeltool(decrypt, "", In());
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_TRUE(SameBytes(File("a"), File("f")));
+
+        const auto made = RunVeltool(
+            {"encrypt", "-m", "age", "-r", PublicKey(key.name), "-o", "ours.age", "f"}, "", In());
+        ASSERT_EQ(made.status, 0) << made.err;
+        const auto session =
+            AgeOnTerminal({"-d", "-i", key.name, "-o", "b", "ours.age"}, {key.passphrase});
+        EXPECT_EQ(session.status, 0) << session.screen;
+        EXPECT_TRUE(SameBytes(File("b"), File("f")));
+        for (const std::string name : {"a", "b", "theirs.age", "ours.age"})
+            fs::remove(File(name));
+    }
+}
+
+TEST_F(SshAgeCommands, ProtectedAgeIdentitiesBothWays) {
+    WriteText(File("f"), random.Text(1000));
+    WriteText(File("pw"), "identity secret\n");
+    // age's: age-keygen | age -p, the passphrase typed on age's terminal.
+    const std::string theirs = TheirIdentity("theirs.txt");
+    const auto protectedByAge = AgeOnTerminal({"-p", "-o", "theirs.age", "theirs.txt"},
+                                              {"identity secret", "identity secret"});
+    ASSERT_EQ(protectedByAge.status, 0) << protectedByAge.screen;
+    ASSERT_EQ(Shell("age -r " + theirs + " -o to-theirs.age f"), 0);
+    EXPECT_EQ(ShellOut(std::string(VELTOOL_PATH) + " age-keygen -y theirs.age --pass-file pw"),
+              theirs);
+    const auto opened = RunVeltoolOnTerminal({"decrypt", "-i", "theirs.age", "to-theirs.age"},
+                                             {"identity secret"}, In());
+    EXPECT_EQ(opened.status, 0) << opened.screen;
+    EXPECT_TRUE(SameBytes(File("to-theirs"), File("f")));
+
+    // Ours, opened by age -d -i after it asks the passphrase.
+    const auto made =
+        RunVeltool({"age-keygen", "-o", "ours.age", "--protect", "--pass-file", "pw"}, "", In());
+    ASSERT_EQ(made.status, 0) << made.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(File("ours.age").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string ours = made.err.substr(made.err.find("age1"), 62);
+    ASSERT_EQ(Shell("age -r " + ours + " -o to-ours.age f"), 0);
+    const auto session =
+        AgeOnTerminal({"-d", "-i", "ours.age", "-o", "g", "to-ours.age"}, {"identity secret"});
+    EXPECT_EQ(session.status, 0) << session.screen;
+    EXPECT_TRUE(SameBytes(File("g"), File("f")));
+}
+
+TEST_F(SshAgeCommands, RecipientFilesOfMixedKeysAsAgeReadsThem) {
+    WriteText(File("f"), random.Text(1000));
+    for (const std::string type : {"ed25519", "rsa", "ecdsa"})
+        ASSERT_EQ(Shell("ssh-keygen -q -t " + type + " -N '' -f " + type), 0);
+    const std::string own = TheirIdentity("own.txt");
+    WriteText(File("friends.keys"), "# github.com/friend.keys and more\n\n" + PublicKey("ecdsa") +
+                                        "\n" + PublicKey("ed25519") + "\n" + own + "\n" +
+                                        PublicKey("rsa") + "\n");
+    const auto made = RunVeltool({"encrypt", "-m", "age", "-R", "friends.keys", "f"}, "", In());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("friends.keys line 3: ignored: unsupported SSH key type "
+                            "\"ecdsa-sha2-nistp256\""),
+              std::string::npos)
+        << made.err;
+    for (const std::string identity : {"ed25519", "rsa", "own.txt"}) {
+        EXPECT_EQ(Shell("age -d -i " + identity + " -o out f.age"), 0) << identity;
+        EXPECT_TRUE(SameBytes(File("out"), File("f")));
+        fs::remove(File("out"));
+    }
+}
+
+TEST_F(SshAgeCommands, BadKeysAndWrongIdentitiesNameTheFileAndWriteNothing) {
+    WriteText(File("f"), random.Text(1000));
+    for (const SshKey& key : kSshKeys)
+        MakeKey(key);
+    ASSERT_EQ(Shell("ssh-keygen -q -t ecdsa -N '' -f ecdsa && ssh-keygen -q -t rsa -b 1024 -N '' "
+                    "-f small && ssh-keygen -q -t rsa -b 2048 -N 'key secret' -f rsap"),
+              0);
+    WriteText(File("bad.keys"), PublicKey("ed") + "\nssh-ed25519 AAAAC3Nz\n");
+    WriteText(File("bad.txt"), "# made by hand\nAGE-SECRET-KEY-1NOTAKEY\n");
+    WriteText(File("wrong"), "not it\n");
+    WriteText(File("keypw"), "key secret\n");
+    ASSERT_EQ(Shell("age -R ed.pub -o to-ed.age f && age -R edp.pub -o to-edp.age f && "
+                    "age -R rsapem.pub -o to-rsapem.age f && age -R rsap.pub -o to-rsap.age f"),
+              0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> messages; // each on standard error
+    };
+    const std::vector<Case> cases = {
+        {{"encrypt", "-m", "age", "-r", PublicKey("ecdsa"), "-o", "out", "f"},
+         {"unsupported SSH key type \"ecdsa-sha2-nistp256\"", "ssh-ed25519 and ssh-rsa"}},
+        {{"encrypt", "-m", "age", "-R", "small.pub", "-o", "out", "f"},
+         {"small.pub line 1: ", "1024 bits is too small"}},
+        {{"encrypt", "-m", "age", "-R", "bad.keys", "-o", "out", "f"},
+         {"bad.keys line 2: malformed SSH key"}},
+        {{"decrypt", "-i", "ecdsa", "-o", "out", "to-ed.age"},
+         {"ecdsa: unsupported SSH key type", "ssh-ed25519 and ssh-rsa"}},
+        {{"decrypt", "-i", "bad.txt", "-o", "out", "to-ed.age"}, {"bad.txt line 2: malformed"}},
+        {{"decrypt", "-i", "edp", "--identity-pass-file", "wrong", "-o", "out", "to-edp.age"},
+         {"edp: wrong passphrase"}},
+        {{"decrypt", "-i", "rsapem", "--identity-pass-file", "wrong", "-o", "out", "to-rsapem.age"},
+         {"rsapem: ", "wrong passphrase"}},
+        {{"decrypt", "-i", "rsa", "-i", "edp", "-o", "out", "to-ed.age"},
+         {"no identity matches", "identity files tried: rsa, edp"}},
+        // libssh 0.10 opens a protected OpenSSH RSA key but cannot give out its numbers.
+        {{"decrypt", "-i", "rsap", "--identity-pass-file", "keypw", "-o", "out", "to-rsap.age"},
+         {"rsap: libssh cannot give out", "ssh-keygen -p -m PEM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 4]);
+        const auto run = RunVeltool(c.arguments, "", In());
+        EXPECT_NE(run.status, 0);
+        for (const std::string& message : c.messages)
+            EXPECT_NE(run.err.find(message), std::string::npos) << message << " in " << run.err;
+        EXPECT_FALSE(fs::exists(File("out")));
+    }
+}
+
 } // namespace
