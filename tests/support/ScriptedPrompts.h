@@ -39,10 +39,15 @@ public:
         passphraseAnswers_.push_back(passphrase);
     }
     void CancelNewPassphrase() { passphraseAnswers_.push_back(std::nullopt); }
+    // The next request to type a passphrase again is answered with this text, or cancelled.
+    void AnswerPassphraseAgain(const std::optional<QString>& typed) {
+        repeatedAnswers_.push_back(typed);
+    }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
     int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
+    int PassphraseAgainQuestions() const { return passphraseAgainQuestions_; }
     // The legacy passphrase each new-passphrase question had typed again.
     const QStringList& LegacyPassphrasesConfirmed() const { return legacyPassphrasesConfirmed_; }
     // Only the messages: confirmations, information, warnings and errors alike.
@@ -98,6 +103,17 @@ public:
         return answer;
     }
 
+    std::optional<QString> AskPassphraseAgain(const QString& title, const QString&) override {
+        ++passphraseAgainQuestions_;
+        if (repeatedAnswers_.empty()) {
+            ADD_FAILURE() << "Unexpected request to repeat a passphrase: " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = repeatedAnswers_.front();
+        repeatedAnswers_.pop_front();
+        return answer;
+    }
+
 private:
     struct TScriptedAnswer {
         bool cancelled;
@@ -106,7 +122,9 @@ private:
     std::deque<bool> confirmAnswers_;
     std::deque<TScriptedAnswer> fileAnswers_;
     std::deque<std::optional<QString>> passphraseAnswers_;
+    std::deque<std::optional<QString>> repeatedAnswers_;
     int newPassphraseQuestions_ = 0;
+    int passphraseAgainQuestions_ = 0;
     QStringList legacyPassphrasesConfirmed_;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;
