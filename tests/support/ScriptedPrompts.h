@@ -94,27 +94,26 @@ public:
                                             const QString& legacyPassphrase) override {
         ++newPassphraseQuestions_;
         legacyPassphrasesConfirmed_ << legacyPassphrase;
-        if (passphraseAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected new-passphrase question: " << title.toStdString();
-            return std::nullopt;
-        }
-        const std::optional<QString> answer = passphraseAnswers_.front();
-        passphraseAnswers_.pop_front();
-        return answer;
+        return NextPassphrase(passphraseAnswers_, "new-passphrase question", title);
     }
 
     std::optional<QString> AskPassphraseAgain(const QString& title, const QString&) override {
         ++passphraseAgainQuestions_;
-        if (repeatedAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected request to repeat a passphrase: " << title.toStdString();
-            return std::nullopt;
-        }
-        const std::optional<QString> answer = repeatedAnswers_.front();
-        repeatedAnswers_.pop_front();
-        return answer;
+        return NextPassphrase(repeatedAnswers_, "request to repeat a passphrase", title);
     }
 
 private:
+    static std::optional<QString> NextPassphrase(std::deque<std::optional<QString>>& answers,
+                                                 const char* question, const QString& title) {
+        if (answers.empty()) {
+            ADD_FAILURE() << "Unexpected " << question << ": " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
     struct TScriptedAnswer {
         bool cancelled;
         TFileDialogAnswer answer;
