@@ -7,6 +7,7 @@
 #include "ui/FileFilters.h"
 #include "ui/Job.h"
 #include "ui/KeySize.h"
+#include "ui/NewPassphraseField.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -55,6 +56,14 @@ void AddLabeled(QVBoxLayout* layout, TLabeledEdit* edit, Qt::Alignment alignment
     layout->addWidget(edit->EditLabel());
     layout->addSpacing(kLabelSpacing);
     layout->addWidget(edit, 0, alignment);
+}
+
+// "Public key " gives "PublicKey", the start of the names of the controls added to its group.
+QString ControlNamePrefix(const QString& caption) {
+    QString prefix;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        prefix += word.left(1).toUpper() + word.mid(1);
+    return prefix;
 }
 
 } // namespace
@@ -141,6 +150,13 @@ QGroupBox* TRSAKM::BuildKeyGroup(const char* boxName, const QString& caption,
     AddLabeled(layout, modulus);
     layout->addSpacing(kEditSpacing);
     AddLabeled(layout, passphrase, Qt::AlignLeft);
+    auto* field = new TNewPassphraseField(
+        box, passphrase, ControlNamePrefix(caption),
+        QStringLiteral("It matters when saving: loading takes the passphrase the key was saved "
+                       "with."));
+    field->setFixedWidth(kPassphraseWidth);
+    layout->addSpacing(kLabelSpacing);
+    layout->addWidget(field, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return box;
 }

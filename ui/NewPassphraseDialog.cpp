@@ -1,5 +1,7 @@
 #include "ui/NewPassphraseDialog.h"
 
+#include "ui/NewPassphraseField.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -51,6 +53,8 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     passphrase_ = MaskedEdit(this, "NewPassphrase", first);
     repeated_ = MaskedEdit(this, "RepeatNewPassphrase", second);
     form->addRow(CaptionFor(this, passphrase_, first + QLatin1Char(':')), passphrase_);
+    auto* field = new TNewPassphraseField(this, passphrase_, QStringLiteral("New"));
+    form->addRow(QString(), field);
     form->addRow(CaptionFor(this, repeated_, second + QLatin1Char(':')), repeated_);
     layout->addLayout(form);
 
@@ -70,6 +74,8 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // A generated passphrase has no typing to confirm: it fills the second field too.
+    connect(field, &TNewPassphraseField::Generated, repeated_, &QLineEdit::setText);
     for (QLineEdit* edit : {legacyRepeated_, passphrase_, repeated_})
         connect(edit, &QLineEdit::textChanged, this, &TNewPassphraseDialog::ShowAgreement);
     ShowAgreement();

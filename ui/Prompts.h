@@ -30,6 +30,9 @@ public:
     virtual std::optional<QString> AskNewPassphrase(const QString& title,
                                                     const QString& explanation,
                                                     const QString& legacyPassphrase) = 0;
+    // A passphrase typed once more, masked, to confirm one typed before; nothing when cancelled.
+    virtual std::optional<QString> AskPassphraseAgain(const QString& title,
+                                                      const QString& explanation) = 0;
 };
 
 // The confirmations asked when a passphrase is empty.
@@ -50,6 +53,8 @@ public:
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override;
     std::optional<QString> AskNewPassphrase(const QString& title, const QString& explanation,
                                             const QString& legacyPassphrase) override;
+    std::optional<QString> AskPassphraseAgain(const QString& title,
+                                              const QString& explanation) override;
 };
 
 // Qt's form of one filter entry: "Text files (*.txt)". "*.*" means every file, as "*" does in

@@ -4,6 +4,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
 #include "ui/FileFilters.h"
+#include "ui/NewPassphraseField.h"
 #include "ui/ProgramStart.h"
 #include "ui/Prompts.h"
 #include "workbench/FileOutputs.h"
@@ -91,6 +92,9 @@ void TVkDE::ConnectHandlers() {
     for (QAbstractButton* exit : {SYExit, ASYExit, HSExit})
         Bind(exit, &TVkDE::Exit1Click);
     BindGuarded(prompts_, CBSCM, &QComboBox::activated, *this, &TVkDE::CBSCMChange);
+    // Whoever sets the method (the user, a file given on the command line), its description
+    // follows.
+    connect(CBSCM, &QComboBox::currentIndexChanged, this, &TVkDE::ShowMethodProtection);
     for (QWidget* resized : std::initializer_list<QWidget*>{GBLP, TSS, TSA})
         resized->installEventFilter(this);
 
@@ -177,6 +181,7 @@ void TVkDE::FormResize() {
 void TVkDE::TSSResize() {
     SplitTextGroups(*SYS, TSS->height(), kSymmetricFixedHeights);
     SOPP->resize(PassphraseWidth(SOP->width(), SOPP->x()), SOPP->height());
+    SymmetricPassphraseField->resize(SOPP->width(), SymmetricPassphraseField->height());
 }
 
 void TVkDE::TSAResize() {

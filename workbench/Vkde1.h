@@ -31,6 +31,7 @@ class QTabWidget;
 class QToolButton;
 class TFileDialog;
 class TLabeledEdit;
+class TNewPassphraseField;
 class TPrompts;
 class TRadioGroup;
 class TToolPanel;
@@ -153,6 +154,8 @@ private:
     void Tutorial1Click();
     void About1Click();
     void CBSCMChange();
+    // What the chosen cipher method protects, beside the list.
+    void ShowMethodProtection();
 
     // Symmetric page
     void SYOPTClick();
@@ -233,6 +236,8 @@ private:
     QLabel* SYPrLab;
     QComboBox* SYPr;
     TLabeledEdit* SOPP;
+    QLabel* SymmetricMethodProtection;
+    TNewPassphraseField* SymmetricPassphraseField;
     QSplitter* SYS;
     QGroupBox* GBSPT;
     QPlainTextEdit* SPT;

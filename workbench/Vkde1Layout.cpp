@@ -10,8 +10,10 @@
 #include "ui/Job.h"
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
+#include "ui/NewPassphraseField.h"
 #include "workbench/ChecksumTable.h"
 #include "workbench/Hs_hf.h"
+#include "workbench/ResizeRules.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -149,6 +151,12 @@ QLabel* PlaceLabel(QWidget* panel, const char* name, int x, int y, const QString
     return label;
 }
 
+// The row under the designed controls of the Symmetric page's option panel.
+void PlaceUnderControls(QWidget* control, int x, int width) {
+    constexpr int kDesignedBottom = 51;
+    control->setGeometry(x, kDesignedBottom - 4, width, kSymmetricOptionHeight - kDesignedBottom);
+}
+
 // The columns of an option panel, each a caption over a combo box, at their designed x. A combo
 // is 110 wide, wider only where the desktop's font needs more room to show its longest item;
 // everything right of it moves by as much.
@@ -216,7 +224,7 @@ void TVkDE::BuildSymmetricPage() {
          {&TVkDE::SYExit, 636, "SYExit", "Exit...", "exit"}});
     layout->addWidget(SYPO);
 
-    SOP = MakeOptionPanel(TSS, "SOP", 51);
+    SOP = MakeOptionPanel(TSS, "SOP", kSymmetricOptionHeight);
     TOptionColumns columns(SOP);
     SCML = columns.AddCaption("SCML", 8, QStringLiteral("Cipher Method"));
     CBSCM = columns.AddCombo("CBSCM", 8, CipherMethodNames(),
@@ -226,6 +234,17 @@ void TVkDE::BuildSymmetricPage() {
     SOPP = new TLabeledEdit(SOP, "SOPP", QStringLiteral("Passphrase"),
                             QStringLiteral("The offer, with which is coded the message or file"));
     SOPP->SetBounds(columns.X(kPassphraseLeft), 22, 426);
+    PlaceUnderControls(SymmetricMethodProtection =
+                           MakeLabel(SOP, "SymmetricMethodProtection", QString()),
+                       8, SOPP->x() - 16);
+    SymmetricMethodProtection->setAccessibleName(QStringLiteral("What the Cipher Method protects"));
+    SymmetricMethodProtection->setWordWrap(true);
+    SymmetricMethodProtection->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SymmetricPassphraseField = new TNewPassphraseField(
+        SOP, SOPP, QStringLiteral("Symmetric"),
+        QStringLiteral("It matters when encrypting: decrypting takes the passphrase the files "
+                       "were made with."));
+    PlaceUnderControls(SymmetricPassphraseField, SOPP->x(), SOPP->width());
     layout->addWidget(SOP);
 
     std::tie(SYS, GBSPT, SPT, GBSCT, SCT) =

@@ -18,6 +18,7 @@
 #include "workbench/Sy_encrpt.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <optional>
@@ -30,11 +31,20 @@ const QString kMoveNeedsLegacyMethod = QStringLiteral(
 const QString kAgeNeedsPassphrase = QStringLiteral(
     "Type a passphrase: \"age (passphrase)\" does not encrypt with an empty one, because the "
     "age command cannot open such a file.");
+const QString kRepeatAgePassphrase =
+    QStringLiteral("Type the passphrase again; age encrypts with it:");
+const QString kAgePassphrasesDiffer = QStringLiteral(
+    "The passphrase typed again differs from the one on the page: nothing was encrypted.");
 const QString kNewPassphraseExplanation = QStringLiteral(
     "The files are decrypted with the Cipher Method and Passphrase on the page and written as "
     "age files for this new passphrase. Type the page's passphrase once more: the legacy "
     "formats cannot tell a wrong one, which would give files of garbage. The legacy files are "
     "left as they are: open the new files before you delete them.");
+
+const QString kLegacyProtection =
+    QStringLiteral("legacy: no integrity check, key without salt; use for old files");
+const QString kAgeProtection =
+    QStringLiteral("authenticated, salted (scrypt): recommended for new files");
 
 QString OtherMethodQuestion(const QString& method, const QStringList& files) {
     return QStringLiteral("These files are not %1 files:\n\n%2\n\nDecrypt them with %1 anyway?")
@@ -42,6 +52,13 @@ QString OtherMethodQuestion(const QString& method, const QStringList& files) {
 }
 
 } // namespace
+
+void TVkDE::ShowMethodProtection() {
+    const QString& protection =
+        CBSCM->currentIndex() == velapp::kAgeMethod ? kAgeProtection : kLegacyProtection;
+    SymmetricMethodProtection->setText(protection);
+    SymmetricMethodProtection->setAccessibleDescription(protection);
+}
 
 void TVkDE::SYOPTClick() {
     LoadPaneWith(*ODSYPT, *SPT);
@@ -59,13 +76,24 @@ void TVkDE::SYSCTClick() {
     SavePaneWith(*SDSYCT, *SCT);
 }
 
-// age refuses an empty passphrase; the legacy methods ask whether to go on without one.
+// age refuses an empty passphrase and has it typed twice, since a mistyped one would lock the
+// output away for good; the legacy methods ask whether to go on without one.
 bool TVkDE::ConfirmEncryptionPassphrase() {
-    if (CBSCM->currentIndex() == velapp::kAgeMethod && SOPP->text().isEmpty()) {
+    if (CBSCM->currentIndex() != velapp::kAgeMethod)
+        return ConfirmPassphrase(*SOPP, kPassphraseAbsent);
+    if (SOPP->text().isEmpty()) {
         prompts_.Warn(kAgeNeedsPassphrase);
         return false;
     }
-    return ConfirmPassphrase(*SOPP, kPassphraseAbsent);
+    std::optional<QString> again =
+        prompts_.AskPassphraseAgain(QStringLiteral("Confirm passphrase"), kRepeatAgePassphrase);
+    if (!again)
+        return false;
+    const bool same = *again == SOPP->text();
+    again->fill(QChar(0));
+    if (!same)
+        prompts_.Warn(kAgePassphrasesDiffer);
+    return same;
 }
 
 void TVkDE::SYEPTClick() {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <sys/stat.h>
@@ -193,6 +194,33 @@ TEST_F(KeyManager, EveryControlCanBeFoundByItsAccessibleName) {
                     {"GBPK", "Public key"},      {"RSB", "Status"}};
     for (const auto& example : examples)
         EXPECT_EQ(Find(example.name)->accessibleName(), example.accessible);
+}
+
+// Both passphrases a key is saved under get the strength row, inside the fixed window.
+TEST_F(KeyManager, EachKeyPassphraseHasItsStrengthGenerateAndShow) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto& [edit, prefix] : {std::pair{"PP", QStringLiteral("PublicKey")},
+                                       std::pair{"PrP", QStringLiteral("PrivateKey")}}) {
+        auto* passphrase = Find<TLabeledEdit>(edit);
+        auto* bar = Find<QProgressBar>(prefix + "PassphraseStrength");
+        passphrase->setText("correct horse battery");
+        EXPECT_TRUE(bar->format().startsWith("weak · ")) << bar->format().toStdString();
+        EXPECT_TRUE(bar->accessibleDescription().contains("weak"));
+        Find<QToolButton>(prefix + "ShowPassphrase")->click();
+        EXPECT_EQ(passphrase->echoMode(), QLineEdit::Normal) << edit;
+        Find<QToolButton>(prefix + "ShowPassphrase")->click();
+        Find<QToolButton>(prefix + "GeneratePassphrase")->click();
+        EXPECT_EQ(passphrase->text().split('-').size(), 7) << edit;
+        EXPECT_TRUE(bar->format().startsWith("excellent · ")) << bar->format().toStdString();
+
+        QWidget* row = bar->parentWidget();
+        const QRect inWindow(row->mapTo(&window, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << edit;
+        const QRect box = row->parentWidget()->rect();
+        EXPECT_TRUE(box.contains(row->geometry())) << edit;
+        EXPECT_GT(row->y(), passphrase->geometry().bottom()) << edit;
+    }
 }
 
 TEST_F(KeyManager, TheStatusMessageAndEachListReachAScreenReader) {

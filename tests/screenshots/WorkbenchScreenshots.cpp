@@ -1,6 +1,7 @@
 // Saves a picture of each page of the workbench, of the about box and of the message boxes, at
 // the designed size and with some work done, to look at them as a person would. Run it under
 // xvfb-run with the folder to write to.
+#include "app/CipherMethods.h"
 #include "cipher/Lbrsa.h"
 #include "support/Control.h"
 #include "support/Screenshot.h"
@@ -89,6 +90,12 @@ int main(int argc, char* argv[]) {
         .setPlainText(QStringLiteral("Plain text to encrypt,\nover two lines."));
     Control<TLabeledEdit>(window, "SOPP").setText(QStringLiteral("secret"));
     Save(window, folder, QStringLiteral("symmetric"));
+    // age chosen, with a generated passphrase shown and rated.
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(velapp::kAgeMethod);
+    Control<QToolButton>(window, "SymmetricGeneratePassphrase").click();
+    Save(window, folder, QStringLiteral("symmetric-age"));
+    Control<QToolButton>(window, "SymmetricShowPassphrase").click();
+    Control<TLabeledEdit>(window, "SOPP").setText(QStringLiteral("secret"));
     Control<QComboBox>(window, "CBSCM").setCurrentIndex(7);
     Control<QToolButton>(window, "SYEPT").click();
     if (!QTest::qWaitFor([&] {

@@ -39,10 +39,15 @@ public:
         passphraseAnswers_.push_back(passphrase);
     }
     void CancelNewPassphrase() { passphraseAnswers_.push_back(std::nullopt); }
+    // The next request to type a passphrase again is answered with this text, or cancelled.
+    void AnswerPassphraseAgain(const std::optional<QString>& typed) {
+        repeatedAnswers_.push_back(typed);
+    }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
     int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
+    int PassphraseAgainQuestions() const { return passphraseAgainQuestions_; }
     // The legacy passphrase each new-passphrase question had typed again.
     const QStringList& LegacyPassphrasesConfirmed() const { return legacyPassphrasesConfirmed_; }
     // Only the messages: confirmations, information, warnings and errors alike.
@@ -89,16 +94,26 @@ public:
                                             const QString& legacyPassphrase) override {
         ++newPassphraseQuestions_;
         legacyPassphrasesConfirmed_ << legacyPassphrase;
-        if (passphraseAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected new-passphrase question: " << title.toStdString();
-            return std::nullopt;
-        }
-        const std::optional<QString> answer = passphraseAnswers_.front();
-        passphraseAnswers_.pop_front();
-        return answer;
+        return NextPassphrase(passphraseAnswers_, "new-passphrase question", title);
+    }
+
+    std::optional<QString> AskPassphraseAgain(const QString& title, const QString&) override {
+        ++passphraseAgainQuestions_;
+        return NextPassphrase(repeatedAnswers_, "request to repeat a passphrase", title);
     }
 
 private:
+    static std::optional<QString> NextPassphrase(std::deque<std::optional<QString>>& answers,
+                                                 const char* question, const QString& title) {
+        if (answers.empty()) {
+            ADD_FAILURE() << "Unexpected " << question << ": " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
     struct TScriptedAnswer {
         bool cancelled;
         TFileDialogAnswer answer;
@@ -106,7 +121,9 @@ private:
     std::deque<bool> confirmAnswers_;
     std::deque<TScriptedAnswer> fileAnswers_;
     std::deque<std::optional<QString>> passphraseAnswers_;
+    std::deque<std::optional<QString>> repeatedAnswers_;
     int newPassphraseQuestions_ = 0;
+    int passphraseAgainQuestions_ = 0;
     QStringList legacyPassphrasesConfirmed_;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;

@@ -35,6 +35,8 @@ protected:
         emit Control<QComboBox>(window, "CBSCM").activated(velapp::kAgeMethod);
         Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
+    // Encrypting with age has the passphrase typed again: typed right here.
+    void RepeatPassphraseRight() { prompts.AnswerPassphraseAgain(Q(kPassphrase)); }
     std::string CipherText() const {
         return Control<QPlainTextEdit>(window, "SCT").toPlainText().toStdString();
     }
@@ -55,6 +57,7 @@ TEST_F(SymmetricAge, IsTheNinthItemAfterTheEightMethods) {
 TEST_F(SymmetricAge, TextIsArmoredAndReadBack) {
     const QString plain = QString::fromUtf8("Grüße aus Köln, age");
     Control<QPlainTextEdit>(window, "SPT").setPlainText(plain);
+    RepeatPassphraseRight();
     Transform("SYEPT");
     EXPECT_EQ(Log(), QStringList({"Encrypting text", "Complete!"}));
     const std::string armored = CipherText();
@@ -78,6 +81,7 @@ TEST_F(SymmetricAge, FilesGoToAgeAndBack) {
     const std::string content = SomeBytes(200000, 5);
     const std::string a = Source("a.bin", content);
     Select({a});
+    RepeatPassphraseRight();
     Run("SYE");
     EXPECT_EQ(Log(), FileLines("Encrypting file:", a, a + ".age") + QStringList{"Complete!"});
     const std::string sealed = Content(a + ".age");
@@ -110,6 +114,10 @@ TEST_F(SymmetricAge, AWrongPassphraseWritesNothingAndKeepsTheOutput) {
     EXPECT_NE(Log().back(), "Complete!");
     EXPECT_EQ(Content(c), "the existing c");
     EXPECT_EQ(prompts.Shown().size(), 1u); // replacing the existing c
+    // The error line names what went wrong, never a passphrase.
+    for (const QString& line : Log())
+        EXPECT_FALSE(line.contains(Q(kPassphrase)) || line.contains("another passphrase"))
+            << line.toStdString();
 }
 
 TEST_F(SymmetricAge, NewFilesTakeTheModulesDefaultWorkFactor) {
@@ -119,6 +127,7 @@ TEST_F(SymmetricAge, NewFilesTakeTheModulesDefaultWorkFactor) {
     const std::string d = Source("d", "");
     prompts.AnswerFiles({Q(d)});
     Control<QToolButton>(fresh, "SYSel").click();
+    RepeatPassphraseRight();
     Control<QToolButton>(fresh, "SYE").click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Control<QComboBox>(fresh, "CBLP").count() >= 5; }, 30000));
@@ -135,6 +144,7 @@ TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFil
     const std::string content = SomeBytes(70000, 6);
     const std::string e = Source("e", content);
     Select({e});
+    RepeatPassphraseRight();
     Run("SYE");
     const TerminalSession file =
         RunProgramOnTerminal("age", {"-d", "-o", dir.File("e.out"), e + ".age"}, {kPassphrase});
@@ -142,6 +152,7 @@ TEST_F(SymmetricAge, TheAgeCommandReadsThePagesFilesAndTextAndThePageReadsItsFil
     EXPECT_EQ(Content(dir.File("e.out")), content);
 
     Control<QPlainTextEdit>(window, "SPT").setPlainText("armored for age");
+    RepeatPassphraseRight();
     Transform("SYEPT");
     Source("text.age", CipherText());
     const TerminalSession text = RunProgramOnTerminal(
@@ -201,9 +212,38 @@ TEST_F(SymmetricAge, AnEmptyPassphraseIsRefusedWhereTheLegacyMethodsAsk) {
     EXPECT_EQ(prompts.Shown().back().message, kPassphraseAbsent);
 }
 
+// A mistyped age passphrase would lock the output away for good: it is typed twice first.
+TEST_F(SymmetricAge, EncryptingAsksThePassphraseAgainAndAMismatchWritesNothing) {
+    const std::string a = Source("a", "plain bytes");
+    Select({a});
+    Control<QPlainTextEdit>(window, "SPT").setPlainText("plain text");
+    const QString mistyped = Q(kPassphrase + "!");
+    for (const char* button : {"SYE", "SYEPT"}) {
+        prompts.AnswerPassphraseAgain(mistyped);
+        Start(button);
+        EXPECT_EQ(Log(), QStringList{"earlier work"}) << button;
+        ASSERT_FALSE(prompts.Shown().empty());
+        EXPECT_EQ(prompts.Shown().back().kind, TScriptedPrompts::Warning);
+        EXPECT_EQ(prompts.Shown().back().message,
+                  "The passphrase typed again differs from the one on the page: nothing was "
+                  "encrypted.");
+    }
+    prompts.AnswerPassphraseAgain(std::nullopt);
+    Start("SYE");
+    EXPECT_EQ(prompts.Shown().size(), 2u); // a cancel says nothing
+    EXPECT_TRUE(CipherText().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a"});
+
+    RepeatPassphraseRight();
+    Run("SYE");
+    EXPECT_EQ(AgeDecryptWithPassphrase(Content(a + ".age"), kPassphrase), "plain bytes");
+    EXPECT_EQ(prompts.PassphraseAgainQuestions(), 4);
+}
+
 // age text is Linux text: the age command gives back the pane's lines joined with LF alone.
 TEST_F(SymmetricAge, TextIsEncryptedWithLinuxLineBreaks) {
     Control<QPlainTextEdit>(window, "SPT").setPlainText("first line\nsecond line\n");
+    RepeatPassphraseRight();
     Transform("SYEPT");
     Source("lines.age", CipherText());
     const TerminalSession session = RunProgramOnTerminal(

@@ -17,7 +17,9 @@
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +65,44 @@ TEST_F(SymmetricPage, MethodsAreTheItemsOfTheMethodList) {
     for (int index = 0; index < velapp::kMethodCount; ++index)
         EXPECT_EQ(Control<QComboBox>(window, "CBSCM").itemText(index),
                   velapp::CipherMethodAt(index).name);
+}
+
+TEST_F(SymmetricPage, BesideTheMethodListALabelSaysWhatTheMethodProtects) {
+    const QString legacy = "legacy: no integrity check, key without salt; use for old files";
+    const QString age = "authenticated, salted (scrypt): recommended for new files";
+    const QLabel& label = Control<QLabel>(window, "SymmetricMethodProtection");
+    EXPECT_EQ(label.text(), legacy); // the method chosen at start, the third
+    ChooseMethod(velapp::kAgeMethod);
+    EXPECT_EQ(label.text(), age);
+    EXPECT_EQ(label.accessibleDescription(), age);
+    // Set without the user, as a file named on the command line sets it.
+    Control<QComboBox>(window, "CBSCM").setCurrentIndex(0);
+    EXPECT_EQ(label.text(), legacy);
+    EXPECT_EQ(label.accessibleDescription(), legacy);
+}
+
+// The strength row lies under the passphrase, as wide, and drives the page's own edit.
+TEST_F(SymmetricPage, PassphraseHasItsStrengthGenerateAndShowUnderIt) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& passphrase = Control<TLabeledEdit>(window, "SOPP");
+    const auto& bar = Control<QProgressBar>(window, "SymmetricPassphraseStrength");
+    const QRect row = bar.parentWidget()->geometry();
+    EXPECT_EQ(row.left(), passphrase.x());
+    EXPECT_EQ(row.width(), passphrase.width());
+    EXPECT_GT(row.top(), passphrase.geometry().bottom());
+    EXPECT_LE(row.bottom(), Control<QWidget>(window, "SOP").height());
+
+    passphrase.setText("correct horse battery");
+    EXPECT_TRUE(bar.format().startsWith("weak · ")) << bar.format().toStdString();
+    Control<QToolButton>(window, "SymmetricShowPassphrase").click();
+    EXPECT_EQ(passphrase.echoMode(), QLineEdit::Normal);
+    Control<QToolButton>(window, "SymmetricShowPassphrase").click();
+    EXPECT_EQ(passphrase.echoMode(), QLineEdit::Password);
+    Control<QToolButton>(window, "SymmetricGeneratePassphrase").click();
+    EXPECT_EQ(passphrase.text().count(QLatin1Char('-')), 6);
+    EXPECT_TRUE(bar.format().startsWith("excellent · ")) << bar.format().toStdString();
+    EXPECT_EQ(passphrase.echoMode(), QLineEdit::Normal);
 }
 
 TEST_F(SymmetricPage, EachMethodEncryptsAndDecryptsThePanesAsTheLibraryDoes) {

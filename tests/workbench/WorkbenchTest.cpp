@@ -303,7 +303,8 @@ TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
 TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     Show();
     EXPECT_EQ(Control<QWidget>(window, "TSS").height(), 447);
-    EXPECT_EQ(Find("GBSPT")->height(), 145);
+    // The option panel is 30 higher than designed (81, not 51), for the row under its controls.
+    EXPECT_EQ(Find("GBSPT")->height(), 130);
     EXPECT_EQ(Control<TLabeledEdit>(window, "SOPP").width(),
               Control<QWidget>(window, "SOP").width() - Control<TLabeledEdit>(window, "SOPP").x() -
                   8);
@@ -316,14 +317,14 @@ TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSS"));
 
     Control<QWidget>(window, "TSS").resize(Control<QWidget>(window, "TSS").width(), 420);
-    EXPECT_EQ(Find("GBSPT")->height(), 132);
+    EXPECT_EQ(Find("GBSPT")->height(), 117);
 
     // The user may move the border until the next resize applies the rule again.
     const QList<int> sizes = Control<QSplitter>(window, "SYS").sizes();
     Control<QSplitter>(window, "SYS").setSizes({110, sizes[0] + sizes[1] - 110});
     EXPECT_EQ(Find("GBSPT")->height(), 110);
     window.resize(window.width() + 40, window.height() + 20);
-    EXPECT_EQ(Find("GBSPT")->height(), (Control<QWidget>(window, "TSS").height() - 156) / 2);
+    EXPECT_EQ(Find("GBSPT")->height(), (Control<QWidget>(window, "TSS").height() - 186) / 2);
     EXPECT_EQ(Control<TLabeledEdit>(window, "SOPP").width(),
               Control<QWidget>(window, "SOP").width() - Control<TLabeledEdit>(window, "SOPP").x() -
                   8);
