@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -102,4 +104,13 @@ std::optional<QString> TQtPrompts::AskNewPassphrase(const QString& title,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.Passphrase();
+}
+
+std::optional<QString> TQtPrompts::AskPassphrase(const QString& title, const QString& explanation) {
+    bool accepted = false;
+    QString passphrase = QInputDialog::getText(ActiveWindow(), title, explanation,
+                                               QLineEdit::Password, QString(), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return passphrase;
 }

@@ -39,10 +39,16 @@ public:
         passphraseAnswers_.push_back(passphrase);
     }
     void CancelNewPassphrase() { passphraseAnswers_.push_back(std::nullopt); }
+    // The next question for a passphrase typed once is answered with this one, or cancelled.
+    void AnswerPassphrase(const std::optional<QString>& passphrase) {
+        onceAnswers_.push_back(passphrase);
+    }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
     int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
+    // The titles of the questions for a passphrase typed once.
+    const QStringList& PassphraseQuestions() const { return passphraseQuestions_; }
     // The legacy passphrase each new-passphrase question had typed again.
     const QStringList& LegacyPassphrasesConfirmed() const { return legacyPassphrasesConfirmed_; }
     // Only the messages: confirmations, information, warnings and errors alike.
@@ -98,6 +104,17 @@ public:
         return answer;
     }
 
+    std::optional<QString> AskPassphrase(const QString& title, const QString&) override {
+        passphraseQuestions_ << title;
+        if (onceAnswers_.empty()) {
+            ADD_FAILURE() << "Unexpected passphrase question: " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = onceAnswers_.front();
+        onceAnswers_.pop_front();
+        return answer;
+    }
+
 private:
     struct TScriptedAnswer {
         bool cancelled;
@@ -106,6 +123,8 @@ private:
     std::deque<bool> confirmAnswers_;
     std::deque<TScriptedAnswer> fileAnswers_;
     std::deque<std::optional<QString>> passphraseAnswers_;
+    std::deque<std::optional<QString>> onceAnswers_;
+    QStringList passphraseQuestions_;
     int newPassphraseQuestions_ = 0;
     QStringList legacyPassphrasesConfirmed_;
     std::vector<TShown> shown_;
