@@ -120,6 +120,7 @@ private:
     QWidget* BuildHashStringsPage();
     QWidget* BuildHashFilesPage();
     void BuildLogPanel();
+    void AddCommandShortcuts();
     void BuildDialogs();
     void ConnectHandlers();
     void ConnectJobControls();
