@@ -95,27 +95,26 @@ public:
                                             const QString& legacyPassphrase) override {
         ++newPassphraseQuestions_;
         legacyPassphrasesConfirmed_ << legacyPassphrase;
-        if (passphraseAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected new-passphrase question: " << title.toStdString();
-            return std::nullopt;
-        }
-        const std::optional<QString> answer = passphraseAnswers_.front();
-        passphraseAnswers_.pop_front();
-        return answer;
+        return NextPassphrase(passphraseAnswers_, "new-passphrase", title);
     }
 
     std::optional<QString> AskPassphrase(const QString& title, const QString&) override {
         passphraseQuestions_ << title;
-        if (onceAnswers_.empty()) {
-            ADD_FAILURE() << "Unexpected passphrase question: " << title.toStdString();
-            return std::nullopt;
-        }
-        const std::optional<QString> answer = onceAnswers_.front();
-        onceAnswers_.pop_front();
-        return answer;
+        return NextPassphrase(onceAnswers_, "passphrase", title);
     }
 
 private:
+    static std::optional<QString> NextPassphrase(std::deque<std::optional<QString>>& answers,
+                                                 const char* question, const QString& title) {
+        if (answers.empty()) {
+            ADD_FAILURE() << "Unexpected " << question << " question: " << title.toStdString();
+            return std::nullopt;
+        }
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
     struct TScriptedAnswer {
         bool cancelled;
         TFileDialogAnswer answer;
