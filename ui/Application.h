@@ -15,10 +15,17 @@
 #include <concepts>
 #include <iostream>
 #include <memory>
+#include <string>
 
 // Opens the command line's files in a shown window.
 template <class Window>
 using TOpenFiles = void (*)(Window& window, TPrompts& prompts, const QStringList& files);
+
+// Does what a file action of the command line ("--encrypt") asks with its files, in a shown
+// window.
+template <class Window>
+using TActOnFiles = void (*)(Window& window, TPrompts& prompts, const std::string& action,
+                             const QStringList& files);
 
 // A window that takes the command line's files as it is made (Help its first pages), so that
 // nothing else shows first.
@@ -48,11 +55,12 @@ inline bool RefusesToStart(const TProgramInfo& program, TPrompts& prompts) {
 
 // A program of one window: the command line (read before Qt starts, so --help needs no
 // display), the application title and icon, the self-test, the window, the command line's
-// files, the message loop until it closes. An error that escapes start-up is shown in the error
-// box.
+// files, opened or acted on, the message loop until it closes. An error that escapes start-up is
+// shown in the error box.
 template <class Window>
 int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
-                   TOpenFiles<Window> openFiles = nullptr) {
+                   TOpenFiles<Window> openFiles = nullptr,
+                   TActOnFiles<Window> actOnFiles = nullptr) {
     KeepSecretsOutOfCoreDumps();
     const TProgramArguments arguments = ParseProgramArguments(
         program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
@@ -73,7 +81,9 @@ int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
     RunGuarded(prompts, [&] {
         const std::unique_ptr<Window> window = MakeWindow<Window>(prompts, files);
         window->show();
-        if (openFiles && !files.isEmpty())
+        if (actOnFiles && !arguments.action.empty())
+            actOnFiles(*window, prompts, arguments.action, files);
+        else if (openFiles && !files.isEmpty())
             openFiles(*window, prompts, files);
         result = QApplication::exec();
     });

@@ -1,14 +1,35 @@
 #include "ui/CommandLine.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUsageError = 2;
 
 std::string Usage(const TProgramInfo& program) {
     std::string usage = std::string("Usage: ") + program.command + " [--help] [--version]";
+    if (!program.fileActions.empty()) {
+        std::string actions;
+        for (const TFileAction& action : program.fileActions)
+            actions += (actions.empty() ? "" : "|") + std::string(action.option);
+        usage += " [" + actions + "]";
+    }
     if (program.fileArgument)
         usage += std::string(" [") + program.fileArgument + "]";
     return usage + "\n";
+}
+
+std::string Help(const TProgramInfo& program) {
+    std::string help = Usage(program) + program.summary + "\n";
+    if (program.fileActions.empty())
+        return help;
+    help += "\nActions on the files, each started after the questions its command asks:\n";
+    for (const TFileAction& action : program.fileActions) {
+        const std::string option = action.option;
+        help += "  " + option + std::string(option.size() < 16 ? 16 - option.size() : 1, ' ') +
+                action.summary + "\n";
+    }
+    return help;
 }
 
 TProgramArguments Exit(int status) {
@@ -20,6 +41,11 @@ TProgramArguments Exit(int status) {
 TProgramArguments Refuse(const TProgramInfo& program, const std::string& why, std::ostream& err) {
     err << program.command << ": " << why << "\n" << Usage(program);
     return Exit(kUsageError);
+}
+
+bool IsFileAction(const TProgramInfo& program, const std::string& argument) {
+    return std::ranges::any_of(
+        program.fileActions, [&](const TFileAction& action) { return argument == action.option; });
 }
 
 } // namespace
@@ -36,16 +62,23 @@ TProgramArguments ParseProgramArguments(const TProgramInfo& program,
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
-            out << Usage(program) << program.summary << "\n";
+            out << Help(program);
             return Exit(0);
         } else if (argument == "--version") {
             out << program.command << " " << VELKORA_VERSION << "\n";
             return Exit(0);
+        } else if (IsFileAction(program, argument) &&
+                   (result.action.empty() || result.action == argument)) {
+            result.action = argument;
+        } else if (IsFileAction(program, argument)) {
+            return Refuse(program, result.action + " and " + argument + " together", err);
         } else {
             return Refuse(program, "unknown option " + argument, err);
         }
     }
     if (!result.files.empty() && !program.fileArgument)
         return Refuse(program, "takes no files", err);
+    if (!result.action.empty() && result.files.empty())
+        return Refuse(program, result.action + " needs files", err);
     return result;
 }

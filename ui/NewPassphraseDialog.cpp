@@ -48,6 +48,8 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     const QString legacy = QStringLiteral("Repeat legacy passphrase");
     legacyRepeated_ = MaskedEdit(this, "RepeatLegacyPassphrase", legacy);
     form->addRow(CaptionFor(this, legacyRepeated_, legacy + QLatin1Char(':')), legacyRepeated_);
+    // A new passphrase for files that have none yet has no legacy one to type again.
+    form->setRowVisible(legacyRepeated_, !legacyPassphrase.isEmpty());
     const QString first = QStringLiteral("New passphrase");
     const QString second = QStringLiteral("Repeat new passphrase");
     passphrase_ = MaskedEdit(this, "NewPassphrase", first);

@@ -8,8 +8,8 @@ class QLineEdit;
 
 // Asks for the legacy passphrase once more and for a new passphrase twice, in masked fields. OK
 // is offered only while the first matches `legacyPassphrase` (the legacy formats cannot confirm
-// a passphrase themselves) and the other two hold the same, non-empty text; the line under them
-// says what is still wrong.
+// a passphrase themselves; an empty one hides that field) and the other two hold the same,
+// non-empty text; the line under them says what is still wrong.
 class TNewPassphraseDialog : public QDialog {
     Q_OBJECT
 public:

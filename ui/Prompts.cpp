@@ -106,12 +106,11 @@ std::optional<QString> TQtPrompts::AskNewPassphrase(const QString& title,
     return dialog.Passphrase();
 }
 
-std::optional<QString> TQtPrompts::AskPassphraseAgain(const QString& title,
-                                                      const QString& explanation) {
+std::optional<QString> TQtPrompts::AskPassphrase(const QString& title, const QString& explanation) {
     bool accepted = false;
-    QString typed = QInputDialog::getText(ActiveWindow(), title, explanation, QLineEdit::Password,
-                                          QString(), &accepted);
+    QString passphrase = QInputDialog::getText(ActiveWindow(), title, explanation,
+                                               QLineEdit::Password, QString(), &accepted);
     if (!accepted)
         return std::nullopt;
-    return typed;
+    return passphrase;
 }

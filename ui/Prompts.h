@@ -25,14 +25,14 @@ public:
     // Shows an open or save dialog as the request describes it; nothing when cancelled.
     virtual std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) = 0;
     // A new passphrase, typed twice in one dialog with the given title and explanation, once
-    // `legacyPassphrase` has been typed again in it to the letter; nothing when cancelled. Never
-    // empty.
+    // `legacyPassphrase` has been typed again in it to the letter (no such field when it is
+    // empty); nothing when cancelled. Never empty.
     virtual std::optional<QString> AskNewPassphrase(const QString& title,
                                                     const QString& explanation,
                                                     const QString& legacyPassphrase) = 0;
-    // A passphrase typed once more, masked, to confirm one typed before; nothing when cancelled.
-    virtual std::optional<QString> AskPassphraseAgain(const QString& title,
-                                                      const QString& explanation) = 0;
+    // A passphrase typed once, in a masked field under the explanation; nothing when cancelled.
+    virtual std::optional<QString> AskPassphrase(const QString& title,
+                                                 const QString& explanation) = 0;
 };
 
 // The confirmations asked when a passphrase is empty.
@@ -53,8 +53,7 @@ public:
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override;
     std::optional<QString> AskNewPassphrase(const QString& title, const QString& explanation,
                                             const QString& legacyPassphrase) override;
-    std::optional<QString> AskPassphraseAgain(const QString& title,
-                                              const QString& explanation) override;
+    std::optional<QString> AskPassphrase(const QString& title, const QString& explanation) override;
 };
 
 // Qt's form of one filter entry: "Text files (*.txt)". "*.*" means every file, as "*" does in

@@ -17,7 +17,10 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -30,6 +33,33 @@ std::optional<int> HashPageItemOfDigestFile(const std::string& name) {
         return std::nullopt;
     return static_cast<int>(*algorithm);
 }
+
+struct TFileActionCommand {
+    TFileAction action;
+    TFileCommand command;
+};
+
+constexpr std::array<TFileActionCommand, 5> kFileActionCommands{{
+    {{"--encrypt", "encrypt the files with the Symmetric page's cipher method"},
+     TFileCommand::Encrypt},
+    {{"--decrypt", "decrypt the files: .rsa files with a private key, others with a passphrase"},
+     TFileCommand::Decrypt},
+    {{"--hash", "hash the files on the Hashing files page"}, TFileCommand::Hash},
+    {{"--verify", "verify the checksum lists (SHA256SUMS, *.sha256 ...)"}, TFileCommand::Verify},
+    {{"--move-to-age", "decrypt legacy files into age files under a new passphrase"},
+     TFileCommand::MoveToAge},
+}};
+
+constexpr std::array<TFileAction, kFileActionCommands.size()> kFileActions = [] {
+    std::array<TFileAction, kFileActionCommands.size()> actions{};
+    std::ranges::transform(kFileActionCommands, actions.begin(), &TFileActionCommand::action);
+    return actions;
+}();
+
+const QString kEncryptionExplanation = QStringLiteral(
+    "Type the passphrase to encrypt the files with, twice. Nothing opens them without it.");
+const QString kDecryptionExplanation =
+    QStringLiteral("Type the passphrase the files were encrypted with.");
 
 QStringList ReadableFiles(TPrompts& prompts, const QStringList& files) {
     QStringList readable;
@@ -103,6 +133,78 @@ void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     }
 }
 
+// A passphrase typed in a dialog goes on the page, as if typed there; cancelled, nothing runs.
+bool TVkDE::PassphraseOnPage(const QString& title, const QString& explanation, bool twice) {
+    if (!SOPP->text().isEmpty())
+        return true;
+    std::optional<QString> passphrase =
+        twice ? prompts_.AskNewPassphrase(title, explanation, QString())
+              : prompts_.AskPassphrase(title, explanation);
+    if (!passphrase)
+        return false;
+    SOPP->setText(*passphrase);
+    passphrase->fill(QChar(0));
+    return true;
+}
+
+void TVkDE::EncryptFiles(const QStringList& files) {
+    SelectFiles(TSS, *ODSYOF, files);
+    if (PassphraseOnPage(QStringLiteral("Encrypt"), kEncryptionExplanation, true))
+        SYEClick();
+}
+
+// .rsa files want the private key, asked for as "Load private key" asks when none is loaded.
+void TVkDE::DecryptFiles(const QStringList& files) {
+    if (CommandLineFileKind(files.first()) == TCommandLineFileKind::RsaFile) {
+        SelectFiles(TSA, *ODASYOF, files);
+        if (!ASYD->isEnabled())
+            ASYLPrKClick();
+        if (ASYD->isEnabled())
+            ASYDClick();
+        return;
+    }
+    SelectCipherMethodOf(files.first());
+    SelectFiles(TSS, *ODSYOF, files);
+    if (PassphraseOnPage(QStringLiteral("Decrypt"), kDecryptionExplanation, false))
+        SYDClick();
+}
+
+void TVkDE::HashFiles(const QStringList& files) {
+    SelectFiles(TSH, *ODHSEL, files);
+    PCHash->setCurrentWidget(TSHF);
+    HSHFClick();
+}
+
+void TVkDE::MoveFilesToAge(const QStringList& files) {
+    SelectCipherMethodOf(files.first());
+    if (!LegacyMethodChosen())
+        return;
+    SelectFiles(TSS, *MoveToAgeDialog, files);
+    if (PassphraseOnPage(QStringLiteral("Move to age"), kDecryptionExplanation, false))
+        MoveSelectedToAge();
+}
+
+void TVkDE::RunFileCommand(TFileCommand command, const QStringList& readable) {
+    switch (command) {
+    case TFileCommand::Encrypt:
+        EncryptFiles(readable);
+        break;
+    case TFileCommand::Decrypt:
+        DecryptFiles(readable);
+        break;
+    case TFileCommand::Hash:
+        HashFiles(readable);
+        break;
+    case TFileCommand::Verify:
+        OpenChecksumLists(readable);
+        VerifySelectedLists();
+        break;
+    case TFileCommand::MoveToAge:
+        MoveFilesToAge(readable);
+        break;
+    }
+}
+
 TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
     if (velapp::IsAgeFile(name) || velapp::LegacyMethodOfCipherFile(name) != nullptr)
@@ -134,4 +236,18 @@ void OpenCommandLineFiles(TVkDE& w, TPrompts& prompts, const QStringList& files)
     if (readable.isEmpty())
         return;
     RunGuarded(prompts, [&] { w.OpenOnFittingPage(readable); });
+}
+
+std::span<const TFileAction> WorkbenchFileActions() {
+    return kFileActions;
+}
+
+void ActOnCommandLineFiles(TVkDE& w, TPrompts& prompts, const std::string& action,
+                           const QStringList& files) {
+    const auto found = std::ranges::find_if(
+        kFileActionCommands, [&](const auto& known) { return action == known.action.option; });
+    const QStringList readable = ReadableFiles(prompts, files);
+    if (found == kFileActionCommands.end() || readable.isEmpty())
+        return;
+    RunGuarded(prompts, [&] { w.RunFileCommand(found->command, readable); });
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ui/CommandLine.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <span>
+#include <string>
 
 class TPrompts;
 class TVkDE;
@@ -29,3 +34,11 @@ int CipherMethodOfFile(const QString& fileName);
 // starts no work: the user chooses the command. A file that cannot be read gets the error box
 // and is left out.
 void OpenCommandLineFiles(TVkDE& window, TPrompts& prompts, const QStringList& files);
+
+// veldesk's file actions: --encrypt, --decrypt, --hash, --verify and --move-to-age.
+std::span<const TFileAction> WorkbenchFileActions();
+
+// Runs the command of `action`, one of WorkbenchFileActions, on the files. A file that cannot be
+// read gets the error box and is left out.
+void ActOnCommandLineFiles(TVkDE& window, TPrompts& prompts, const std::string& action,
+                           const QStringList& files);

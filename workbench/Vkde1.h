@@ -42,6 +42,9 @@ struct TMoveToAgeRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
 
+// The commands a file action of the command line runs.
+enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge };
+
 // The page whose progress a job shows.
 enum class TJobPage { Symmetric, Asymmetric, Hash };
 
@@ -95,6 +98,10 @@ public:
 
     // Readable files named on the command line, opened on the page that fits the first.
     void OpenOnFittingPage(const QStringList& readable);
+    // Readable files named on the command line with a file action: selected as the command's
+    // menu path would have them, which then runs after that path's questions. A passphrase the
+    // page lacks is asked in a dialog.
+    void RunFileCommand(TFileCommand command, const QStringList& readable);
 
     // The RSA component of the Asymmetric page, for reading.
     const TLbRSA& KeyPair() const { return LbRSA1; }
@@ -114,6 +121,7 @@ private:
     QWidget* BuildHashStringsPage();
     QWidget* BuildHashFilesPage();
     void BuildLogPanel();
+    void AddCommandShortcuts();
     void BuildDialogs();
     void ConnectHandlers();
     void ConnectJobControls();
@@ -135,6 +143,11 @@ private:
     void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);
     void OpenDigest(const QString& fileName);
     void OpenChecksumLists(const QStringList& lists);
+    void EncryptFiles(const QStringList& files);
+    void DecryptFiles(const QStringList& files);
+    void HashFiles(const QStringList& files);
+    void MoveFilesToAge(const QStringList& files);
+    bool PassphraseOnPage(const QString& title, const QString& explanation, bool twice);
 
     // Files dropped on a page: the page's file job on them, as if they had been selected.
     void SymmetricFilesDropped(const QStringList& files);
@@ -168,6 +181,8 @@ private:
     void SYEClick();
     void SYDClick();
     void MoveToAgeClick();
+    bool LegacyMethodChosen();
+    void MoveSelectedToAge();
     bool ConfirmEncryptionPassphrase();
     bool ConfirmDecryptionInputs();
 

@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,25 @@ void TVkDE::BuildMenu() {
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
+}
+
+// The file commands' shortcuts, as desktops have them (Ctrl+O opens, Ctrl+E and Ctrl+D encrypt
+// and decrypt), beside the menus' Alt letters. The pages share them: a hidden page's button
+// takes no key. The tool tip names the keys after the hint.
+void TVkDE::AddCommandShortcuts() {
+    const std::pair<std::vector<QToolButton*>, QKeySequence> shortcuts[] = {
+        {{SYSel, ASYSel, HSSel}, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {{SYE, ASYE}, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {{SYD, ASYD}, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {{HSHF}, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {{HSV}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)},
+    };
+    for (const auto& [buttons, keys] : shortcuts)
+        for (QToolButton* button : buttons) {
+            button->setShortcut(keys);
+            button->setToolTip(QStringLiteral("%1 (%2)").arg(
+                button->toolTip(), keys.toString(QKeySequence::NativeText)));
+        }
 }
 
 void TVkDE::BuildSymmetricPage() {

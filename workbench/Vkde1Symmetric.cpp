@@ -86,7 +86,7 @@ bool TVkDE::ConfirmEncryptionPassphrase() {
         return false;
     }
     std::optional<QString> again =
-        prompts_.AskPassphraseAgain(QStringLiteral("Confirm passphrase"), kRepeatAgePassphrase);
+        prompts_.AskPassphrase(QStringLiteral("Confirm passphrase"), kRepeatAgePassphrase);
     if (!again)
         return false;
     const bool same = *again == SOPP->text();
@@ -147,17 +147,26 @@ void TVkDE::SYDClick() {
         TJob::Start<SY_DECR>(JobViewsOf(TJobPage::Symmetric), SymmetricFileRequest());
 }
 
+bool TVkDE::LegacyMethodChosen() {
+    PCMain->setCurrentWidget(TSS);
+    if (CBSCM->currentIndex() != velapp::kAgeMethod)
+        return true;
+    prompts_.Warn(kMoveNeedsLegacyMethod);
+    return false;
+}
+
+void TVkDE::MoveToAgeClick() {
+    if (!LegacyMethodChosen())
+        return;
+    MoveToAgeDialog->SetFilterIndex(CBSCM->currentIndex() + 1);
+    if (MoveToAgeDialog->Execute())
+        MoveSelectedToAge();
+}
+
 // The page's method and passphrase open the legacy files, the passphrase confirmed by a second
 // typing; the new passphrase, asked twice, is the one the age files get.
-void TVkDE::MoveToAgeClick() {
-    PCMain->setCurrentWidget(TSS);
-    const int method = CBSCM->currentIndex();
-    if (method == velapp::kAgeMethod) {
-        prompts_.Warn(kMoveNeedsLegacyMethod);
-        return;
-    }
-    MoveToAgeDialog->SetFilterIndex(method + 1);
-    if (!MoveToAgeDialog->Execute() || !ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
+void TVkDE::MoveSelectedToAge() {
+    if (!ConfirmPassphrase(*SOPP, kPassphraseAbsent) ||
         !ConfirmOutputs(*MoveToAgeDialog, MigratedFileName))
         return;
     std::optional<QString> newPassphrase = prompts_.AskNewPassphrase(

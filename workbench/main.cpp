@@ -10,6 +10,7 @@ int main(int argc, char* argv[]) {
                                "FILE...",
                                "Encrypt, decrypt and hash files and text; FILE opens on the page "
                                "that fits it.",
-                               TSelfTest::Run};
-    return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles);
+                               TSelfTest::Run,
+                               WorkbenchFileActions()};
+    return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles, ActOnCommandLineFiles);
 }

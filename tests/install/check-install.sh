@@ -31,7 +31,16 @@ expected=(
     share/zsh/vendor-completions/_veltool
     share/fish/vendor_completions.d/veltool.fish
     share/doc/velkora/copyright
+    share/kio/servicemenus/org.velkora.Veldesk.desktop
+    share/kio/servicemenus/org.velkora.Veldesk.EncryptedFiles.desktop
+    share/kio/servicemenus/org.velkora.Veldesk.LegacyFiles.desktop
+    share/kio/servicemenus/org.velkora.Veldesk.ChecksumLists.desktop
+    share/nautilus-python/extensions/velkora.py
+    share/velkora/file-manager/Thunar/uca.xml share/velkora/file-manager/Thunar/README
 )
+for action in encrypt decrypt hash verify move-to-age; do
+    expected+=("share/nemo/actions/velkora-$action.nemo_action")
+done
 for id in org.velkora.Veldesk org.velkora.Velkeys; do
     expected+=("share/icons/hicolor/scalable/apps/$id.svg")
     for size in 16 32 48 64 128 256; do
@@ -64,6 +73,15 @@ for type in application/x-age-encrypted text/x-checksum-list; do
     grep "^MimeType=" "$workbench_entry" | tr ';=' '\n\n' | grep -qx "$type" ||
         fail "the workbench entry does not open $type"
 done
+echo "== file-manager actions"
+# KDE's service menus are of type Service, whose MimeType and Actions keys the validator knows
+# only for applications: those two complaints are the format, any other is ours.
+for menu in "$prefix"/share/kio/servicemenus/*.desktop; do
+    complaints=$(desktop-file-validate "$menu" |
+        grep -Ev 'key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service"' || true)
+    [ -z "$complaints" ] || fail "$complaints"
+done
+/usr/bin/python3 "$(dirname "$0")/check-file-manager-actions.py" "$prefix" || fail "file-manager actions"
 echo "== appstreamcli validate --no-net"
 appstreamcli validate --no-net --explain "$prefix"/share/metainfo/*.xml || fail "appstreamcli"
 appstreamcli validate --no-net "$prefix"/share/metainfo/*.xml 2>&1 | grep -E "^ *[EW]:" &&

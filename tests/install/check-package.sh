@@ -19,7 +19,11 @@ for path in usr/bin/veltool usr/bin/veldesk usr/bin/velkeys usr/lib/velkora/Help
     usr/lib/velkora/veldesk usr/lib/velkora/velkeys usr/share/velkora/tutorial/index.htm \
     usr/share/applications/org.velkora.Veldesk.desktop usr/share/man/man1/veltool.1.gz \
     usr/share/metainfo/org.velkora.Velkeys.metainfo.xml usr/share/doc/velkora/copyright \
-    usr/share/icons/hicolor/256x256/apps/org.velkora.Veldesk.png; do
+    usr/share/icons/hicolor/256x256/apps/org.velkora.Veldesk.png \
+    usr/share/kio/servicemenus/org.velkora.Veldesk.desktop \
+    usr/share/nemo/actions/velkora-verify.nemo_action \
+    usr/share/nautilus-python/extensions/velkora.py \
+    usr/share/velkora/file-manager/Thunar/uca.xml; do
     [ -e "$work/tree/$path" ] || fail "package lacks $path"
 done
 file "$work/tree/usr/lib/velkora/veldesk" | grep -q ", stripped" || fail "programs not stripped"
@@ -32,6 +36,7 @@ field() { dpkg-deb -f "$package" "$1"; }
 for dependency in libc6 libstdc++6 libqt6widgets6 libqt6svg6; do
     field Depends | grep -q "$dependency" || fail "Depends lacks $dependency: $(field Depends)"
 done
+[ "$(field Suggests)" = python3-nautilus ] || fail "Suggests: $(field Suggests)"
 for script in preinst postinst prerm postrm config; do
     [ ! -e "$work/control/$script" ] || fail "maintainer script $script"
 done

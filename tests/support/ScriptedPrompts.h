@@ -39,15 +39,16 @@ public:
         passphraseAnswers_.push_back(passphrase);
     }
     void CancelNewPassphrase() { passphraseAnswers_.push_back(std::nullopt); }
-    // The next request to type a passphrase again is answered with this text, or cancelled.
-    void AnswerPassphraseAgain(const std::optional<QString>& typed) {
-        repeatedAnswers_.push_back(typed);
+    // The next question for a passphrase typed once is answered with this one, or cancelled.
+    void AnswerPassphrase(const std::optional<QString>& passphrase) {
+        onceAnswers_.push_back(passphrase);
     }
 
     const std::vector<TShown>& Shown() const { return shown_; }
     const std::vector<TDialogShown>& DialogsShown() const { return dialogsShown_; }
     int NewPassphraseQuestions() const { return newPassphraseQuestions_; }
-    int PassphraseAgainQuestions() const { return passphraseAgainQuestions_; }
+    // The titles of the questions for a passphrase typed once.
+    const QStringList& PassphraseQuestions() const { return passphraseQuestions_; }
     // The legacy passphrase each new-passphrase question had typed again.
     const QStringList& LegacyPassphrasesConfirmed() const { return legacyPassphrasesConfirmed_; }
     // Only the messages: confirmations, information, warnings and errors alike.
@@ -94,19 +95,19 @@ public:
                                             const QString& legacyPassphrase) override {
         ++newPassphraseQuestions_;
         legacyPassphrasesConfirmed_ << legacyPassphrase;
-        return NextPassphrase(passphraseAnswers_, "new-passphrase question", title);
+        return NextPassphrase(passphraseAnswers_, "new-passphrase", title);
     }
 
-    std::optional<QString> AskPassphraseAgain(const QString& title, const QString&) override {
-        ++passphraseAgainQuestions_;
-        return NextPassphrase(repeatedAnswers_, "request to repeat a passphrase", title);
+    std::optional<QString> AskPassphrase(const QString& title, const QString&) override {
+        passphraseQuestions_ << title;
+        return NextPassphrase(onceAnswers_, "passphrase", title);
     }
 
 private:
     static std::optional<QString> NextPassphrase(std::deque<std::optional<QString>>& answers,
                                                  const char* question, const QString& title) {
         if (answers.empty()) {
-            ADD_FAILURE() << "Unexpected " << question << ": " << title.toStdString();
+            ADD_FAILURE() << "Unexpected " << question << " question: " << title.toStdString();
             return std::nullopt;
         }
         const std::optional<QString> answer = answers.front();
@@ -121,9 +122,9 @@ private:
     std::deque<bool> confirmAnswers_;
     std::deque<TScriptedAnswer> fileAnswers_;
     std::deque<std::optional<QString>> passphraseAnswers_;
-    std::deque<std::optional<QString>> repeatedAnswers_;
+    std::deque<std::optional<QString>> onceAnswers_;
+    QStringList passphraseQuestions_;
     int newPassphraseQuestions_ = 0;
-    int passphraseAgainQuestions_ = 0;
     QStringList legacyPassphrasesConfirmed_;
     std::vector<TShown> shown_;
     std::vector<TDialogShown> dialogsShown_;

@@ -130,6 +130,23 @@ TEST(NewPassphraseDialog, OffersOkOnlyForTheLegacyPassphraseAndTwoEqualNewOnes) 
 }
 
 // A legacy passphrase left empty on the page (its absence confirmed) is typed again as nothing.
+// Encrypting files that have no passphrase yet: no legacy one to type again.
+TEST(NewPassphraseDialog, WithoutALegacyPassphraseAsksOnlyForTheNewOneTwice) {
+    TNewPassphraseDialog dialog(nullptr, "Encrypt", "Type it twice.", QString());
+    auto* legacy = dialog.findChild<QLineEdit*>("RepeatLegacyPassphrase");
+    auto* first = dialog.findChild<QLineEdit*>("NewPassphrase");
+    auto* second = dialog.findChild<QLineEdit*>("RepeatNewPassphrase");
+    auto* ok = dialog.findChild<QPushButton*>("NewPassphraseOK");
+    ASSERT_TRUE(legacy && first && second && ok);
+    EXPECT_TRUE(legacy->isHidden());
+    EXPECT_FALSE(first->isHidden());
+    first->setText("new");
+    EXPECT_FALSE(ok->isEnabled());
+    second->setText("new");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(dialog.Passphrase(), "new");
+}
+
 TEST(NewPassphraseDialog, AnEmptyLegacyPassphraseIsMatchedByAnEmptyField) {
     TNewPassphraseDialog dialog(nullptr, "Move to age", "Why.", "");
     dialog.findChild<QLineEdit*>("NewPassphrase")->setText("secret");

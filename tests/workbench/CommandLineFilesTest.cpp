@@ -1,4 +1,6 @@
-// Files named on veldesk's command line, and the command line of the three windows.
+// Files named on veldesk's command line, opened or acted on, and the command line of the three
+// windows.
+#include "AgeFiles.h"
 #include "LogPanel.h"
 #include "support/Control.h"
 #include "support/ScriptedPrompts.h"
@@ -42,6 +44,22 @@ protected:
         window.show();
         OpenCommandLineFiles(window, prompts, files);
         ASSERT_TRUE(WaitForJobsToFinish(&window));
+    }
+    // A file action as `veldesk ACTION FILE...` starts it, run until its job ended.
+    void Act(const std::string& action, const QStringList& files) {
+        window.show();
+        window.SetAgeWorkFactor(10);
+        ActOnCommandLineFiles(window, prompts, action, files);
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
+    }
+    std::string Content(const std::string& name) const {
+        const std::vector<uint8_t> bytes = ReadAllBytes(dir.File(name));
+        return {bytes.begin(), bytes.end()};
+    }
+    QString Passphrase() { return Control<TLabeledEdit>(window, "SOPP").text(); }
+    void ChooseMethod(int method) {
+        Control<QComboBox>(window, "CBSCM").setCurrentIndex(method);
+        emit Control<QComboBox>(window, "CBSCM").activated(method);
     }
 
     TempDir dir;
@@ -173,6 +191,100 @@ TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOp
     EXPECT_TRUE(window.isVisible());
 }
 
+// With no passphrase on the page, one is asked twice in the new-passphrase dialog (with no
+// legacy passphrase to repeat); cancelled, nothing is written.
+TEST_F(CommandLineFiles, EncryptAsksForANewPassphraseWhenThePageHasNone) {
+    const QString plain = Write("plans.txt", "meet at noon");
+    ChooseMethod(velapp::kAgeMethod);
+    prompts.CancelNewPassphrase();
+    Act("--encrypt", {plain});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plans.txt"});
+    EXPECT_EQ(Passphrase(), "");
+
+    prompts.AnswerNewPassphrase("typed twice");
+    Act("--encrypt", {plain});
+    EXPECT_EQ(prompts.NewPassphraseQuestions(), 2);
+    EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList({"", ""}));
+    EXPECT_EQ(AgeDecryptWithPassphrase(Content("plans.txt.age"), "typed twice"), "meet at noon");
+    EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(), "Complete!");
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// The menu path's questions stay: an existing output is replaced only after Yes; a passphrase
+// on the page is used without a dialog.
+TEST_F(CommandLineFiles, DecryptAsksForThePassphraseOnceAndThenAsTheMenuPathAsks) {
+    const age::ScryptRecipient recipient("opened", 10);
+    Write("photo.raw", "raw pixels");
+    age::AgeEncryptFile(dir.File("photo.raw"), dir.File("photo.raw.age"), {&recipient}, false);
+    Write("photo.raw", "kept");
+    const QString photo = QString::fromStdString(dir.File("photo.raw.age"));
+
+    prompts.AnswerPassphrase(QString("opened"));
+    prompts.AnswerConfirm(false);
+    Act("--decrypt", {photo});
+    EXPECT_EQ(prompts.PassphraseQuestions(), QStringList{"Decrypt"});
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "age (passphrase)");
+    EXPECT_EQ(Content("photo.raw"), "kept");
+
+    prompts.AnswerConfirm(true);
+    Act("--decrypt", {photo});
+    EXPECT_EQ(prompts.PassphraseQuestions().size(), 1);
+    EXPECT_EQ(Content("photo.raw"), "raw pixels");
+    EXPECT_EQ(prompts.Messages().size(), 2);
+}
+
+TEST_F(CommandLineFiles, CancellingThePassphraseDecryptsNothing) {
+    const QString legacy = Write("notes.vdc", std::string(16, 'q'));
+    prompts.AnswerPassphrase(std::nullopt);
+    Act("--decrypt", {legacy});
+    EXPECT_EQ(Control<QComboBox>(window, "CBSCM").currentText(), "DES (CBC)");
+    EXPECT_EQ(Control<TFileDialog>(window, "ODSYOF").Files(), QStringList{legacy});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"notes.vdc"});
+}
+
+// .rsa files need the private key: loading it asks as "Load private key" does, and No there
+// runs nothing.
+TEST_F(CommandLineFiles, DecryptingRsaFilesAsksForThePrivateKeyFirst) {
+    const QString rsa = Write("letter.txt.rsa", "ciphered");
+    prompts.AnswerConfirm(false);
+    Act("--decrypt", {rsa});
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentWidget(),
+              &Control<QWidget>(window, "TSA"));
+    EXPECT_EQ(prompts.Messages(), QStringList{kPrivatePassphraseAbsent});
+    EXPECT_TRUE(prompts.DialogsShown().empty());
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"letter.txt.rsa"});
+}
+
+TEST_F(CommandLineFiles, HashWritesTheDigestFilesMd5sumAgreesWith) {
+    const QString data = Write("data.bin", "some data\n");
+    Act("--hash", {data});
+    const ProcessResult md5 = RunProgram("md5sum", {"data.bin"}, "", {dir.Path().string()});
+    ASSERT_EQ(md5.status, 0) << md5.err;
+    EXPECT_EQ(QString::fromStdString(Content("data.bin.md5")).toLower(),
+              QString::fromStdString(md5.out.substr(0, 32)));
+    EXPECT_EQ(Control<QTabWidget>(window, "PCHash").currentWidget(),
+              &Control<QWidget>(window, "TSHF"));
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// No dialog opens on the list: it is verified as given.
+TEST_F(CommandLineFiles, VerifyChecksTheListsWithoutAskingForThem) {
+    Write("good.bin", "good\n");
+    Write("bad.bin", "bad\n");
+    const ProcessResult sums =
+        RunProgram("sha256sum", {"good.bin", "bad.bin"}, "", {dir.Path().string()});
+    ASSERT_EQ(sums.status, 0) << sums.err;
+    const QString list = Write("SHA256SUMS", sums.out);
+    Write("bad.bin", "changed\n");
+    Act("--verify", {list});
+    const QTableWidget& results = Control<QTableWidget>(window, "ChecksumResults");
+    ASSERT_EQ(results.rowCount(), 2);
+    EXPECT_EQ(results.item(0, 1)->text(), "OK");
+    EXPECT_EQ(results.item(1, 1)->text(), "FAILED");
+    EXPECT_TRUE(prompts.DialogsShown().empty());
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     using K = TCommandLineFileKind;
     const std::vector<std::pair<QString, K>> cases = {
@@ -222,6 +334,35 @@ TEST(ProgramArguments, FilesOptionsAndTheirEnd) {
     EXPECT_EQ(help.arguments.exitStatus, 0);
     EXPECT_EQ(help.out, "Usage: veldesk [--help] [--version] [FILE...]\nSummary.\n");
     EXPECT_EQ(Parse({"--version"}).out, "veldesk " VELKORA_VERSION "\n");
+}
+
+TEST(ProgramArguments, OneFileActionWithItsFiles) {
+    const TProgramInfo workbench{
+        "veldesk", "Title",    "org.velkora.Veldesk", "veldesk",
+        "FILE...", "Summary.", TSelfTest::Skipped,    WorkbenchFileActions()};
+    const TParse hash = Parse({"a", "--hash", "b", "--hash"}, workbench);
+    EXPECT_FALSE(hash.arguments.exitStatus);
+    EXPECT_EQ(hash.arguments.action, "--hash");
+    EXPECT_EQ(hash.arguments.files, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Parse({"a"}, workbench).arguments.action, "");
+
+    const std::string usage = "Usage: veldesk [--help] [--version] "
+                              "[--encrypt|--decrypt|--hash|--verify|--move-to-age] [FILE...]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--encrypt", "a", "--decrypt"}, "veldesk: --encrypt and --decrypt together\n"},
+        {{"--verify"}, "veldesk: --verify needs files\n"},
+        {{"--", "--hash"}, ""},
+    };
+    for (const auto& [arguments, error] : refused) {
+        const TParse parsed = Parse(arguments, workbench);
+        EXPECT_EQ(parsed.arguments.exitStatus.has_value(), !error.empty());
+        EXPECT_EQ(parsed.err, error.empty() ? "" : error + usage);
+    }
+    const std::string help = Parse({"--help"}, workbench).out;
+    EXPECT_EQ(help.substr(0, usage.size()), usage);
+    for (const char* action :
+         {"--encrypt ", "--decrypt ", "--hash ", "--verify ", "--move-to-age "})
+        EXPECT_NE(help.find(std::string("\n  ") + action), std::string::npos) << action;
 }
 
 TEST(ProgramArguments, UnknownOptionsAndUnwantedFilesAreUsageErrorsOnStandardError) {

@@ -9,6 +9,7 @@
 
 #include "app/CipherMethods.h"
 #include "ui/Controls.h"
+#include "workbench/CommandLineFiles.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -226,6 +227,29 @@ TEST_F(MoveToAge, StartsNothingWhenTheMethodIsAgeOrTheUserStops) {
     EXPECT_FALSE(TJobQueue::Of(&window).Busy());
     EXPECT_EQ(Log(), QStringList{"earlier work"});
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.vric"});
+}
+
+// `veldesk --move-to-age`: the method follows the extension and the legacy passphrase, not on
+// the page yet, is asked once before the usual questions.
+TEST_F(MoveToAge, FromTheCommandLineTheFilesNeedNoDialogAndThePassphraseIsAsked) {
+    const std::string old = Legacy("minutes.vd", kDES, "minutes of the meeting");
+    Control<TLabeledEdit>(window, "SOPP").setText("");
+    ChooseMethod(kRijndael);
+    prompts.AnswerPassphrase(Q(kLegacyPassphrase));
+    prompts.AnswerNewPassphrase(Q(kNewPassphrase));
+    ActOnCommandLineFiles(window, prompts, "--move-to-age", {Q(old)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle() && dir.Entries().size() == 2; }, 20000));
+    EXPECT_EQ(Opened(dir.File("minutes.age")), "minutes of the meeting");
+    EXPECT_EQ(prompts.LegacyPassphrasesConfirmed(), QStringList{Q(kLegacyPassphrase)});
+    EXPECT_TRUE(prompts.DialogsShown().empty());
+}
+
+TEST_F(MoveToAge, FromTheCommandLineAnAgeFileIsRefusedAsTheMenuRefusesIt) {
+    const std::string file = Source("new.age", "age-encryption.org/v1\n");
+    ActOnCommandLineFiles(window, prompts, "--move-to-age", {Q(file)});
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TScriptedPrompts::Warning);
+    EXPECT_EQ(prompts.NewPassphraseQuestions(), 0);
 }
 
 } // namespace

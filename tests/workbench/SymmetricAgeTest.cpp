@@ -36,7 +36,7 @@ protected:
         Attach(Control<QProgressBar>(window, "PBSY"), "SYSel");
     }
     // Encrypting with age has the passphrase typed again: typed right here.
-    void RepeatPassphraseRight() { prompts.AnswerPassphraseAgain(Q(kPassphrase)); }
+    void RepeatPassphraseRight() { prompts.AnswerPassphrase(Q(kPassphrase)); }
     std::string CipherText() const {
         return Control<QPlainTextEdit>(window, "SCT").toPlainText().toStdString();
     }
@@ -219,7 +219,7 @@ TEST_F(SymmetricAge, EncryptingAsksThePassphraseAgainAndAMismatchWritesNothing) 
     Control<QPlainTextEdit>(window, "SPT").setPlainText("plain text");
     const QString mistyped = Q(kPassphrase + "!");
     for (const char* button : {"SYE", "SYEPT"}) {
-        prompts.AnswerPassphraseAgain(mistyped);
+        prompts.AnswerPassphrase(mistyped);
         Start(button);
         EXPECT_EQ(Log(), QStringList{"earlier work"}) << button;
         ASSERT_FALSE(prompts.Shown().empty());
@@ -228,7 +228,7 @@ TEST_F(SymmetricAge, EncryptingAsksThePassphraseAgainAndAMismatchWritesNothing) 
                   "The passphrase typed again differs from the one on the page: nothing was "
                   "encrypted.");
     }
-    prompts.AnswerPassphraseAgain(std::nullopt);
+    prompts.AnswerPassphrase(std::nullopt);
     Start("SYE");
     EXPECT_EQ(prompts.Shown().size(), 2u); // a cancel says nothing
     EXPECT_TRUE(CipherText().empty());
@@ -237,7 +237,7 @@ TEST_F(SymmetricAge, EncryptingAsksThePassphraseAgainAndAMismatchWritesNothing) 
     RepeatPassphraseRight();
     Run("SYE");
     EXPECT_EQ(AgeDecryptWithPassphrase(Content(a + ".age"), kPassphrase), "plain bytes");
-    EXPECT_EQ(prompts.PassphraseAgainQuestions(), 4);
+    EXPECT_EQ(prompts.PassphraseQuestions().size(), 4);
 }
 
 // age text is Linux text: the age command gives back the pane's lines joined with LF alone.

@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <map>
+
 namespace {
 
 const QStringList kPriorities = {"Idle",   "Lowest",  "Lower",       "Normal",
@@ -150,6 +152,13 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 636, "HSExit", "Exit...", true},
 };
 
+// The file commands' shortcuts, which the tool tip names after the hint.
+const std::map<std::string, QString> kCommandShortcuts = {
+    {"SYSel", "Ctrl+O"}, {"ASYSel", "Ctrl+O"}, {"HSSel", "Ctrl+O"},
+    {"SYE", "Ctrl+E"},   {"ASYE", "Ctrl+E"},   {"SYD", "Ctrl+D"},
+    {"ASYD", "Ctrl+D"},  {"HSHF", "Ctrl+H"},   {"HSV", "Ctrl+Shift+V"},
+};
+
 TEST_F(Workbench, ToolButtonsSitWhereDesignedWithTheirHints) {
     Show();
     window.resize(window.width() + 100, window.height());
@@ -159,7 +168,11 @@ TEST_F(Workbench, ToolButtonsSitWhereDesignedWithTheirHints) {
         Control<QTabWidget>(window, "PCMain").setCurrentWidget(panel->parentWidget());
         auto* button = Find<QToolButton>(row.name);
         ASSERT_EQ(button->parentWidget(), panel);
-        EXPECT_EQ(button->toolTip(), row.hint);
+        const auto shortcut = kCommandShortcuts.find(row.name);
+        const QString keys = shortcut == kCommandShortcuts.end() ? QString() : shortcut->second;
+        EXPECT_EQ(button->shortcut().toString(), keys);
+        const QString hint = QString::fromLatin1(row.hint);
+        EXPECT_EQ(button->toolTip(), keys.isEmpty() ? hint : hint + " (" + keys + ")");
         EXPECT_EQ(button->accessibleName(), row.hint);
         EXPECT_EQ(button->isEnabled(), row.enabled);
         EXPECT_FALSE(button->icon().isNull());
@@ -251,6 +264,32 @@ TEST_F(Workbench, ChoosingACipherMethodPreselectsItsCipherTextFilter) {
     emit Control<QComboBox>(window, "CBSCM").activated(velapp::kAgeMethod);
     EXPECT_EQ(Control<TFileDialog>(window, "ODSYCT").FilterIndex(), 10);
     EXPECT_EQ(Control<TFileDialog>(window, "SDSYCT").FilterIndex(), 10);
+}
+
+// Ctrl+O selects files on the page showing; no command key is a menu item's.
+TEST_F(Workbench, CommandShortcutsActOnThePageShowingAndLeaveTheMenusTheirs) {
+    Show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* page : {"TSS", "TSA"}) {
+        Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, page));
+        prompts.CancelFileDialog();
+        const std::size_t before = prompts.DialogsShown().size();
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+        // A shortcut clicks its button as a pressed key would, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.DialogsShown().size() > before; }));
+    }
+    ASSERT_EQ(prompts.DialogsShown().size(), 2u);
+    EXPECT_EQ(prompts.DialogsShown()[0].name, "ODSYOF");
+    EXPECT_EQ(prompts.DialogsShown()[1].name, "ODASYOF");
+
+    QStringList menuKeys;
+    for (const QAction* action : window.findChildren<QAction*>())
+        if (!action->shortcut().isEmpty())
+            menuKeys << action->shortcut().toString();
+    EXPECT_TRUE(menuKeys.contains("Alt+V"));
+    for (const auto& [name, keys] : kCommandShortcuts)
+        EXPECT_FALSE(menuKeys.contains(keys)) << name;
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
