@@ -115,9 +115,10 @@ TEST_F(ModernDigestTools, Sha3DigestsAreOpenssls) {
             const std::string theirs = Run("openssl", {"dgst", "-" + algorithm, "-r", file});
             const std::string hex = theirs.substr(0, theirs.find(' '));
             expected += hex + "  " + file + "\n";
-            if (file == "with blank")
+            if (file == "with blank") {
                 EXPECT_EQ(tagged.out, (algorithm == "sha3-256" ? "SHA3-256" : "SHA3-512") +
                                           std::string(" (with blank) = ") + hex + "\n");
+            }
         }
         EXPECT_EQ(ours.out, expected) << algorithm;
     }
