@@ -149,8 +149,9 @@ bool TVkDE::PassphraseOnPage(const QString& title, const QString& explanation, b
 
 void TVkDE::EncryptFiles(const QStringList& files) {
     SelectFiles(TSS, *ODSYOF, files);
+    const bool typedOnPage = !SOPP->text().isEmpty();
     if (PassphraseOnPage(QStringLiteral("Encrypt"), kEncryptionExplanation, true))
-        SYEClick();
+        EncryptSelectedFiles(!typedOnPage);
 }
 
 // .rsa files want the private key, asked for as "Load private key" asks when none is loaded.

@@ -179,11 +179,12 @@ private:
     void SYDCTClick();
     void SYSelClick();
     void SYEClick();
+    void EncryptSelectedFiles(bool passphraseTypedTwice);
     void SYDClick();
     void MoveToAgeClick();
     bool LegacyMethodChosen();
     void MoveSelectedToAge();
-    bool ConfirmEncryptionPassphrase();
+    bool ConfirmEncryptionPassphrase(bool typedTwice);
     bool ConfirmDecryptionInputs();
 
     // Asymmetric page

@@ -78,13 +78,15 @@ void TVkDE::SYSCTClick() {
 
 // age refuses an empty passphrase and has it typed twice, since a mistyped one would lock the
 // output away for good; the legacy methods ask whether to go on without one.
-bool TVkDE::ConfirmEncryptionPassphrase() {
+bool TVkDE::ConfirmEncryptionPassphrase(bool typedTwice) {
     if (CBSCM->currentIndex() != velapp::kAgeMethod)
         return ConfirmPassphrase(*SOPP, kPassphraseAbsent);
     if (SOPP->text().isEmpty()) {
         prompts_.Warn(kAgeNeedsPassphrase);
         return false;
     }
+    if (typedTwice)
+        return true;
     std::optional<QString> again =
         prompts_.AskPassphrase(QStringLiteral("Confirm passphrase"), kRepeatAgePassphrase);
     if (!again)
@@ -97,7 +99,7 @@ bool TVkDE::ConfirmEncryptionPassphrase() {
 }
 
 void TVkDE::SYEPTClick() {
-    if (ConfirmEncryptionPassphrase())
+    if (ConfirmEncryptionPassphrase(false))
         TJob::Start<SY_ENCRPT>(JobViewsOf(TJobPage::Symmetric), TextPanesOf(TJobPage::Symmetric),
                                SymmetricTextRequest(true));
 }
@@ -113,10 +115,14 @@ void TVkDE::SYSelClick() {
 }
 
 void TVkDE::SYEClick() {
+    EncryptSelectedFiles(false);
+}
+
+void TVkDE::EncryptSelectedFiles(bool passphraseTypedTwice) {
     const velapp::CipherMethod& method = velapp::CipherMethodAt(CBSCM->currentIndex());
-    if (ConfirmEncryptionPassphrase() && ConfirmOutputs(*ODSYOF, [&](const QString& input) {
-            return EncryptedFileName(input, method);
-        }))
+    if (ConfirmEncryptionPassphrase(passphraseTypedTwice) &&
+        ConfirmOutputs(*ODSYOF,
+                       [&](const QString& input) { return EncryptedFileName(input, method); }))
         TJob::Start<SY_ENCR>(JobViewsOf(TJobPage::Symmetric), SymmetricFileRequest());
 }
 

@@ -208,6 +208,14 @@ TEST_F(CommandLineFiles, EncryptAsksForANewPassphraseWhenThePageHasNone) {
     EXPECT_EQ(AgeDecryptWithPassphrase(Content("plans.txt.age"), "typed twice"), "meet at noon");
     EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")).back(), "Complete!");
     EXPECT_TRUE(prompts.Shown().empty());
+
+    // Typed once on the page, age has it typed again, as the menu path does.
+    prompts.AnswerPassphrase(QString("typed twice"));
+    prompts.AnswerConfirm(true);
+    Act("--encrypt", {plain});
+    EXPECT_EQ(prompts.PassphraseQuestions(), QStringList{"Confirm passphrase"});
+    EXPECT_EQ(prompts.NewPassphraseQuestions(), 2);
+    EXPECT_EQ(AgeDecryptWithPassphrase(Content("plans.txt.age"), "typed twice"), "meet at noon");
 }
 
 // The menu path's questions stay: an existing output is replaced only after Yes; a passphrase
