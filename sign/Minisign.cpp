@@ -238,6 +238,8 @@ TMinisignKeyFiles GenerateMinisignKeys(const std::string& passphrase, const TScr
     crypto_sign_keypair(publicKey.data(), covered + 8);
     const auto checksum = SecretKeyChecksum(covered);
     std::copy(checksum.begin(), checksum.end(), covered + 72);
+    TKeyNumber keyNumber{};
+    std::copy_n(covered, 8, keyNumber.begin());
     bytes[0] = 'E';
     bytes[1] = 'd';
     std::copy_n(kBlake2Checksum, 2, bytes + 4);
@@ -249,8 +251,6 @@ TMinisignKeyFiles GenerateMinisignKeys(const std::string& passphrase, const TScr
         ApplyScrypt(bytes, passphrase);
     }
 
-    TKeyNumber keyNumber{};
-    std::copy_n(covered, 8, keyNumber.begin());
     const TBytes publicBlock = Block("Ed", keyNumber, publicKey.data(), publicKey.size());
     const std::string keyId = MinisignKeyId(keyNumber);
     return {CommentedBlockText("minisign public key " + keyId, publicBlock),
