@@ -156,6 +156,9 @@ bool VerifyAndTell(const SignerKeyOptions& key, const std::string& signature,
 }
 
 ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
+    if (options.key.publicKeyFile.empty() && options.key.publicKeyString.empty() &&
+        options.key.allowedSigners.empty())
+        throw UsageError("name who may have signed: -p, -P or --allowed-signers");
     return VerifyAndTell(options.key, options.signature, options.file, console) ? kSuccess
                                                                                 : kFileFailed;
 }
