@@ -7,17 +7,27 @@ namespace velsign {
 
 namespace {
 
+// Greedy, going back only to the last "*": time grows with the product of the lengths, never
+// exponentially.
 bool MatchesPattern(std::string_view text, std::string_view pattern) {
-    if (pattern.empty())
-        return text.empty();
-    if (pattern[0] == '*') {
-        for (std::size_t skip = 0; skip <= text.size(); ++skip)
-            if (MatchesPattern(text.substr(skip), pattern.substr(1)))
-                return true;
-        return false;
+    std::size_t at = 0, in = 0, star = std::string_view::npos, resume = 0;
+    while (at < text.size()) {
+        if (in < pattern.size() && (pattern[in] == '?' || pattern[in] == text[at])) {
+            ++at;
+            ++in;
+        } else if (in < pattern.size() && pattern[in] == '*') {
+            star = in++;
+            resume = at;
+        } else if (star != std::string_view::npos) {
+            in = star + 1;
+            at = ++resume;
+        } else {
+            return false;
+        }
     }
-    return !text.empty() && (pattern[0] == '?' || pattern[0] == text[0]) &&
-           MatchesPattern(text.substr(1), pattern.substr(1));
+    while (in < pattern.size() && pattern[in] == '*')
+        ++in;
+    return in == pattern.size();
 }
 
 // One line's fields: each runs to a space outside double quotes.

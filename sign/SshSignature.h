@@ -6,6 +6,7 @@
 
 #include "sign/Ed25519Files.h"
 #include "sign/SignText.h"
+#include "sign/SignatureCheck.h"
 
 #include <string>
 
