@@ -166,6 +166,10 @@ ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
 ExitStatus RunSign(const SignOptions& options, Console& console) {
     const velsign::TSourceText key = velsign::ReadSourceFile(options.secretKey);
     const bool minisign = velsign::IsMinisignSecretKey(key.Text);
+    if (velsign::IsSignifySecretKey(key.Text))
+        throw std::runtime_error(options.secretKey +
+                                 ": a signify secret key; veltool signs with minisign and "
+                                 "ssh-ed25519 keys, signify-openbsd -S with its own");
     if (!minisign && !velsign::IsOpenSshPrivateKey(key.Text))
         throw std::runtime_error(options.secretKey +
                                  ": neither a minisign secret key nor an OpenSSH private key");

@@ -15,6 +15,15 @@ TEd25519Signature ParseSignifySignature(const TSourceText& file) {
     return signature;
 }
 
+bool IsSignifySecretKey(const std::string& text) {
+    const auto lines = SplitLines(text);
+    if (lines.size() < 2 || !lines[0].starts_with(kUntrustedCommentPrefix))
+        return false;
+    const auto block = DecodeBase64(lines[1]);
+    return block && block->size() == 2 + 2 + 4 + 16 + 8 + 8 + 64 && (*block)[0] == 'E' &&
+           (*block)[1] == 'd' && (*block)[2] == 'B' && (*block)[3] == 'K';
+}
+
 TSignatureCheck VerifySignify(const TEd25519PublicKey& key, const TEd25519Signature& signature,
                               const std::string& messageFile) {
     TSignatureCheck check;

@@ -10,6 +10,10 @@ namespace velsign {
 
 TEd25519Signature ParseSignifySignature(const TSourceText& file);
 
+// Whether the text is a signify secret key: its block of algorithm, KDF, rounds, salt,
+// checksum, key number and key. Signing stays signify's own; this only tells such a key apart.
+bool IsSignifySecretKey(const std::string& text);
+
 TSignatureCheck VerifySignify(const TEd25519PublicKey& key, const TEd25519Signature& signature,
                               const std::string& messageFile);
 

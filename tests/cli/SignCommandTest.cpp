@@ -128,6 +128,12 @@ TEST_F(SignCommands, SignedWithOurKeysTheReferenceProgramsAgree) {
                     "notes.txt.sig < notes.txt"),
               0);
     EXPECT_EQ(Veltool({"sign", "-s", "ours.key", "-n", "git", "-f", "notes.txt"}).status, 2);
+
+    ASSERT_EQ(Shell("signify-openbsd -G -n -p signify.pub -s signify.sec"), 0);
+    ExpectRefused(Veltool({"sign", "-s", "signify.sec", "-f", "notes.txt"}),
+                  "a signify secret key; veltool signs with minisign and ssh-ed25519 keys");
+    ExpectRefused(Veltool({"sign", "-s", "signify.pub", "-f", "notes.txt"}),
+                  "neither a minisign secret key nor an OpenSSH private key");
 }
 
 // A key of a cheap scrypt cost: sign-keygen's, minisign's own, takes 1 GiB and many seconds.
