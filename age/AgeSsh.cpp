@@ -1,6 +1,7 @@
 #include "age/AgeSsh.h"
 
 #include "age/AgeEncoding.h"
+#include "age/SshWire.h"
 
 #include <libssh/libssh.h>
 #include <openssl/bio.h>
@@ -25,49 +26,10 @@ constexpr char kEd25519Label[] = "age-encryption.org/v1/ssh-ed25519";
 constexpr char kRsaLabel[] = "age-encryption.org/v1/ssh-rsa";
 constexpr char kEd25519Type[] = "ssh-ed25519";
 constexpr char kRsaType[] = "ssh-rsa";
-constexpr char kOpenSshBegin[] = "-----BEGIN OPENSSH PRIVATE KEY-----";
-constexpr char kOpenSshEnd[] = "-----END OPENSSH PRIVATE KEY-----";
-constexpr char kOpenSshMagic[] = "openssh-key-v1"; // and its NUL
 constexpr int kMinimumRsaBits = 2048;
-
-std::string_view View(const Bytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 [[noreturn]] void Malformed(const std::string& what) {
     throw EAgeError("malformed SSH key: " + what);
-}
-
-// The SSH wire format (RFC 4251, 5): big-endian lengths before strings and integers.
-class WireReader {
-public:
-    explicit WireReader(std::string_view data) : data_(data) {}
-
-    uint32_t Number() {
-        const std::string_view bytes = Take(4);
-        uint32_t value = 0;
-        for (const char c : bytes)
-            value = (value << 8) | static_cast<uint8_t>(c);
-        return value;
-    }
-    std::string_view String() { return Take(Number()); }
-    bool Empty() const { return data_.empty(); }
-
-private:
-    std::string_view Take(std::size_t size) {
-        if (size > data_.size())
-            Malformed("it ends too early");
-        const std::string_view part = data_.substr(0, size);
-        data_.remove_prefix(size);
-        return part;
-    }
-    std::string_view data_;
-};
-
-void AppendWireString(Bytes& out, std::string_view text) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(text.size() >> shift));
-    out.insert(out.end(), text.begin(), text.end());
 }
 
 // The stanza's first argument: the first 4 bytes of SHA-256 of the public key in wire form.
@@ -78,67 +40,14 @@ std::string KeyTag(const Bytes& wireKey) {
     return EncodeBase64Raw(digest.data(), 4);
 }
 
-// SSH keys and PEM bodies are padded Base64 (RFC 4648, 4).
-std::optional<Bytes> DecodeBase64Padded(std::string_view text) {
-    while (!text.empty() && text.back() == '=')
-        text.remove_suffix(1);
-    return DecodeBase64Raw(text);
-}
-
 void EnsureSodium() {
     if (sodium_init() < 0)
         throw EAgeError("libsodium could not start");
 }
 
-struct PKeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using PKeyPointer = std::unique_ptr<EVP_PKEY, PKeyFree>;
 struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
-struct PKeyContextFree {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-using PKeyContext = std::unique_ptr<EVP_PKEY_CTX, PKeyContextFree>;
-struct BigNumberFree {
-    void operator()(BIGNUM* number) const { BN_clear_free(number); }
-};
-using BigNumber = std::unique_ptr<BIGNUM, BigNumberFree>;
-struct ParamBuildFree {
-    void operator()(OSSL_PARAM_BLD* build) const { OSSL_PARAM_BLD_free(build); }
-};
-struct ParamsFree {
-    void operator()(OSSL_PARAM* params) const { OSSL_PARAM_free(params); }
-};
-
-BigNumber BigNumberOf(std::string_view mpint) {
-    BigNumber number(BN_bin2bn(reinterpret_cast<const unsigned char*>(mpint.data()),
-                               static_cast<int>(mpint.size()), nullptr));
-    if (!number)
-        throw EAgeError("libcrypto: an RSA number could not be read");
-    return number;
-}
-
-// An RSA key from its numbers; d only for a private key (decrypting needs no CRT numbers).
-PKeyPointer RsaKeyOf(std::string_view n, std::string_view e, std::string_view d = {}) {
-    const BigNumber modulus = BigNumberOf(n), exponent = BigNumberOf(e);
-    const BigNumber secret = d.empty() ? nullptr : BigNumberOf(d);
-    std::unique_ptr<OSSL_PARAM_BLD, ParamBuildFree> build(OSSL_PARAM_BLD_new());
-    if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, modulus.get()) ||
-        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, exponent.get()) ||
-        (secret && !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_D, secret.get())))
-        throw EAgeError("libcrypto: an RSA key could not be built");
-    std::unique_ptr<OSSL_PARAM, ParamsFree> params(OSSL_PARAM_BLD_to_param(build.get()));
-    PKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-    EVP_PKEY* key = nullptr;
-    if (!params || !context || EVP_PKEY_fromdata_init(context.get()) <= 0 ||
-        EVP_PKEY_fromdata(context.get(), &key, secret ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
-                          params.get()) <= 0)
-        Malformed("its RSA numbers do not make a key");
-    return PKeyPointer(key);
-}
-
 // RSA-OAEP with SHA-256 for both hashes and age's label.
 PKeyContext OaepContext(EVP_PKEY* key, bool encrypt) {
     PKeyContext context(EVP_PKEY_CTX_new(key, nullptr));
@@ -163,7 +72,7 @@ PKeyContext OaepContext(EVP_PKEY* key, bool encrypt) {
 // shared secret to that key (age-encryption.org/v1, ssh-ed25519).
 Secret<32> Ed25519Tweak(const Bytes& wireKey) {
     static const uint8_t kNoKey = 0;
-    return HkdfSha256(&kNoKey, 0, View(wireKey), kEd25519Label);
+    return HkdfSha256(&kNoKey, 0, ViewOf(wireKey), kEd25519Label);
 }
 
 Secret<32> Ed25519WrapKey(const Secret<32>& shared, const uint8_t* share,
@@ -175,8 +84,8 @@ Secret<32> Ed25519WrapKey(const Secret<32>& shared, const uint8_t* share,
 
 Bytes Ed25519WireKey(std::string_view publicKey) {
     Bytes wire;
-    AppendWireString(wire, kEd25519Type);
-    AppendWireString(wire, publicKey);
+    AppendSshString(wire, kEd25519Type);
+    AppendSshString(wire, publicKey);
     return wire;
 }
 
@@ -277,9 +186,9 @@ Bytes RsaWireKey(EVP_PKEY* key) {
         return (static_cast<uint8_t>(bytes[1]) & 0x80) != 0 ? bytes : bytes.substr(1);
     };
     Bytes wire;
-    AppendWireString(wire, kRsaType);
-    AppendWireString(wire, mpint(exponent.get()));
-    AppendWireString(wire, mpint(modulus.get()));
+    AppendSshString(wire, kRsaType);
+    AppendSshString(wire, mpint(exponent.get()));
+    AppendSshString(wire, mpint(modulus.get()));
     return wire;
 }
 
@@ -338,7 +247,7 @@ private:
 };
 
 std::unique_ptr<Recipient> RecipientOfWireKey(std::string_view type, const Bytes& wire) {
-    WireReader reader(View(wire));
+    SshWireReader reader(ViewOf(wire), "SSH key");
     if (reader.String() != type)
         Malformed("the key's type differs from the one its line names");
     if (type == kEd25519Type) {
@@ -357,49 +266,9 @@ std::unique_ptr<Recipient> RecipientOfWireKey(std::string_view type, const Bytes
     return std::make_unique<SshRsaRecipient>(std::move(key));
 }
 
-// The unencrypted OpenSSH private key format (OpenSSH's PROTOCOL.key): a container whose
-// private section holds one key.
-struct OpenSshContainer {
-    std::string cipher;
-    Bytes publicKey;
-    Bytes privateSection;
-    ~OpenSshContainer() { WipeBytes(privateSection.data(), privateSection.size()); }
-};
-
-OpenSshContainer ReadOpenSshContainer(std::string_view text) {
-    const std::size_t begin = text.find(kOpenSshBegin);
-    const std::size_t end = text.find(kOpenSshEnd);
-    if (begin == std::string_view::npos || end == std::string_view::npos || end < begin)
-        Malformed("the OpenSSH key has no BEGIN and END lines");
-    std::string base64;
-    for (const char c :
-         text.substr(begin + sizeof kOpenSshBegin - 1, end - begin - (sizeof kOpenSshBegin - 1)))
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            base64 += c;
-    auto blob = DecodeBase64Padded(base64);
-    if (!blob || blob->size() < sizeof kOpenSshMagic ||
-        std::memcmp(blob->data(), kOpenSshMagic, sizeof kOpenSshMagic) != 0)
-        Malformed("the OpenSSH key is not valid Base64 of an openssh-key-v1 container");
-    OpenSshContainer container;
-    WireReader reader(View(*blob).substr(sizeof kOpenSshMagic));
-    container.cipher = reader.String();
-    reader.String(); // the KDF's name
-    reader.String(); // its options
-    if (reader.Number() != 1)
-        Malformed("an OpenSSH key file with other than one key");
-    const std::string_view publicKey = reader.String();
-    const std::string_view privateSection = reader.String();
-    container.publicKey.assign(publicKey.begin(), publicKey.end());
-    container.privateSection.assign(privateSection.begin(), privateSection.end());
-    WipeBytes(blob->data(), blob->size());
-    return container;
-}
-
 std::unique_ptr<Identity> IdentityOfPrivateSection(const Bytes& section) {
-    WireReader reader(View(section));
-    if (reader.Number() != reader.Number())
-        Malformed("the private section's check numbers differ");
-    const std::string_view type = reader.String();
+    SshWireReader reader(ViewOf(section), "SSH key");
+    const std::string_view type = PrivateSectionType(reader);
     if (type == kEd25519Type) {
         reader.String(); // the public key again
         const std::string_view secret = reader.String();
@@ -417,39 +286,13 @@ std::unique_ptr<Identity> IdentityOfPrivateSection(const Bytes& section) {
                              kSupportedSshKeys);
 }
 
-struct SshKeyFree {
-    void operator()(ssh_key key) const { ssh_key_free(key); }
-};
-struct SshTextFree {
-    void operator()(char* text) const {
-        WipeBytes(text, std::strlen(text));
-        ssh_string_free_char(text);
-    }
-};
-
-// A protected OpenSSH key opened by libssh and written back without a passphrase.
-std::string UnprotectedOpenSshKey(const std::string& text, const std::string& passphrase) {
-    ssh_key imported = nullptr;
-    if (ssh_pki_import_privkey_base64(text.c_str(), passphrase.c_str(), nullptr, nullptr,
-                                      &imported) != SSH_OK)
-        throw EAgeNoMatch("wrong passphrase for the SSH key, or a damaged key");
-    const std::unique_ptr<ssh_key_struct, SshKeyFree> key(imported);
-    char* exported = nullptr;
-    if (ssh_pki_export_privkey_base64(key.get(), nullptr, nullptr, nullptr, &exported) != SSH_OK)
-        throw EAgeError("libssh cannot give out this protected key's material (it can for "
-                        "ssh-ed25519 keys); remove its passphrase with ssh-keygen -p, or "
-                        "convert it with ssh-keygen -p -m PEM");
-    const std::unique_ptr<char, SshTextFree> owned(exported);
-    return owned.get();
-}
-
 // A protected OpenSSH key: known by its public key, opened only when a stanza is addressed to it.
 class ProtectedSshIdentity : public Identity {
 public:
     ProtectedSshIdentity(std::string text, std::string source, const Bytes& publicKey,
                          PassphraseSource passphrase)
         : text_(std::move(text)), source_(std::move(source)), passphrase_(std::move(passphrase)) {
-        WireReader reader(View(publicKey));
+        SshWireReader reader(ViewOf(publicKey), "SSH key");
         type_ = reader.String();
         if (type_ != kEd25519Type && type_ != kRsaType)
             throw EAgeUnsupportedKey("unsupported SSH key type \"" + type_ + "\"; " +

@@ -15,7 +15,9 @@ mib=${VELTOOL_BENCH_MIB:-512}
 runs=${VELTOOL_BENCH_RUNS:-3}
 only=${VELTOOL_BENCH_ONLY:-.}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The signed 1 GiB file lives in memory, as its figure is about the work, not the disk.
+shm=""
+trap 'rm -rf "$work" ${shm:+"$shm"}' EXIT
 # shellcheck source=bench/commands.sh
 source "$(dirname "$0")/commands.sh"
 
@@ -67,7 +69,7 @@ compare() {
 
 one_file=("hash md5" "hash sha1" "encrypt aes (ECB, raw key)" "encrypt des (ECB, raw key)"
     "hash sha256" "hash blake2b" "hash xxh128")
-many_files=("hash-many md5" "check-many sha256" "hash-tree sha256")
+many_files=("hash-many md5" "check-many sha256" "hash-tree sha256" "verify-download")
 if wanted "${one_file[@]}"; then
     head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
     cat "$work/data" >/dev/null
@@ -91,6 +93,22 @@ compare "hash sha256" "$veltool" hash -a sha256 "$work/data" :: sha256sum "$work
 compare "hash blake2b" "$veltool" hash -a blake2b "$work/data" :: b2sum "$work/data"
 compare "hash xxh128" "$veltool" hash -a xxh128 "$work/data" :: xxhsum -H2 "$work/data"
 rm -f "$work/data" "$work"/ours.* "$work"/reference.*
+
+# A minisign key pair without a passphrase, for the signature comparisons.
+if wanted "sign-verify-file" "verify-download"; then
+    minisign -G -W -p "$work/minisign.pub" -s "$work/minisign.key" >/dev/null
+fi
+
+# A prehashed minisign signature on 1 GiB checked, against minisign -Vm.
+if wanted "sign-verify-file"; then
+    shm=$(mktemp -d /dev/shm/veltool-bench-XXXXXX)
+    head -c $((1024 * 1024 * 1024)) /dev/urandom >"$shm/data"
+    minisign -S -s "$work/minisign.key" -m "$shm/data" >/dev/null
+    compare "sign-verify-file" "$veltool" verify -p "$work/minisign.pub" "$shm/data" :: \
+        minisign -Vm "$shm/data" -p "$work/minisign.pub"
+    rm -rf "$shm"
+    shm=""
+fi
 wanted "${many_files[@]}" || exit 0
 count=${VELTOOL_BENCH_FILES:-2000}
 mkdir "$work/many"
@@ -111,3 +129,21 @@ compare "check-many sha256" "$veltool" hash --check "$work/SHA256SUMS" :: \
 # shellcheck disable=SC2016 # the reference shell expands its own argument
 compare "hash-tree sha256" "$veltool" hash -a sha256 -r "$work/many" :: \
     sh -c 'find "$1" -type f | LC_ALL=C sort | xargs -d "\n" sha256sum' sh "$work/many"
+
+# A download verified in one step: the list's signature, then its files. The reference checks
+# a detached OpenPGP signature with gpgv (a key made in a private GnuPG home), then runs
+# sha256sum -c; ours checks the list's minisign signature.
+if wanted "verify-download"; then
+    export GNUPGHOME="$work/gnupg"
+    mkdir -m 700 "$GNUPGHOME"
+    gpg --batch --quiet --passphrase '' --quick-gen-key "Bench <bench@example.com>" ed25519 sign \
+        never
+    gpg --batch --quiet --detach-sign -o "$work/SHA256SUMS.gpg" "$work/SHA256SUMS"
+    gpg --batch --quiet --export >"$work/signer.gpg"
+    minisign -S -s "$work/minisign.key" -m "$work/SHA256SUMS" >/dev/null
+    # shellcheck disable=SC2016 # the reference shell expands its own arguments
+    compare "verify-download" \
+        "$veltool" hash --check "$work/SHA256SUMS" --signed-by "$work/minisign.pub" :: \
+        sh -c 'gpgv --keyring "$1" "$2.gpg" "$2" 2>/dev/null && sha256sum -c "$2"' sh \
+        "$work/signer.gpg" "$work/SHA256SUMS"
+fi

@@ -9,6 +9,7 @@
 #include "cli/FileLoop.h"
 #include "cli/OrderedWork.h"
 #include "cli/Progress.h"
+#include "cli/SignCommands.h"
 #include "cli/StandardStreams.h"
 #include "platform/Exceptions.h"
 
@@ -371,9 +372,26 @@ ExitStatus CheckLists(const HashOptions& options, Console& console) {
 
 } // namespace
 
+// Every list's signature, before any file is checked.
+bool ListsSigned(const HashOptions& options, Console& console) {
+    if (!options.signature.empty() && options.arguments.size() != 1)
+        throw UsageError("--signature belongs to one list: give one LIST");
+    bool good = true;
+    for (const std::string& list : options.arguments)
+        good =
+            VerifyAndTell({.publicKeyFile = options.signedBy}, options.signature, list, console) &&
+            good;
+    if (!good)
+        console.err << "veltool: no file was checked: the list's signature is not good"
+                    << std::endl;
+    return good;
+}
+
 ExitStatus RunHash(const HashOptions& options, Console& console) {
     if (options.text)
         return HashMessage(options, console);
+    if (!options.signedBy.empty() && !ListsSigned(options, console))
+        return kFileFailed;
     return options.check ? CheckLists(options, console) : HashFiles(options, console);
 }
 

@@ -24,6 +24,10 @@ struct HashOptions {
     bool strict = false;
     bool warn = false;
     unsigned jobs = 0; // files hashed at once; 0: one per processor
+    // With --check: the public key whose signature each list must carry before any file is
+    // checked, and that signature when it is not beside the list.
+    std::string signedBy;
+    std::string signature;
     std::vector<std::string> arguments;
 };
 

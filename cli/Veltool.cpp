@@ -10,6 +10,7 @@
 #include "cli/HashCommand.h"
 #include "cli/PassphraseCommand.h"
 #include "cli/RsaCommands.h"
+#include "cli/SignCommands.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/SymmetricCommands.h"
@@ -124,6 +125,7 @@ void AddHashCommand(Commands& commands) {
         "  veltool hash --check SHA256SUMS           # one line per file it names\n"
         "  veltool hash -a blake2b -r photos > B2SUMS   # every file under photos, as b2sum\n"
         "  veltool hash --check B2SUMS               # also b2sum and xxhsum -H2 lists\n"
+        "  veltool hash --check SHA256SUMS --signed-by project.pub   # its signature first\n"
         "  veltool hash -a lmd --text abc            # 2AA17BAA",
         [options](Console& console) { return RunHash(*options, console); });
     hash->add_option("-a,--algorithm", options->algorithm,
@@ -179,8 +181,16 @@ void AddHashCommand(Commands& commands) {
     upper->excludes(check)->excludes(text);
     check->excludes(text);
     recursive->excludes(check)->excludes(text);
+    auto* signedBy = hash->add_option(
+        "--signed-by", options->signedBy,
+        "Check each list's minisign or signify signature (LIST.minisig or LIST.sig) with this "
+        "public key first; only when it is good are the files checked");
+    auto* signature = hash->add_option("--signature", options->signature,
+                                       "The list's signature, when it is not beside the list");
+    signature->needs(signedBy);
     for (auto* option : checkOnly)
         option->needs(check);
+    signedBy->needs(check);
 }
 
 std::string MethodList() {
@@ -472,6 +482,80 @@ void AddPassphraseCommand(Commands& commands) {
                       "exit status 1 when it is poor or weak");
 }
 
+void AddVerifyCommand(Commands& commands) {
+    auto options = std::make_shared<VerifyOptions>();
+    auto* command = commands.Add(
+        "verify",
+        "Check who signed a file: a minisign or signify signature with their public key, or an "
+        "SSH signature (ssh-keygen -Y sign) with an allowed_signers file and a principal. The "
+        "format is told by the signature; without -x it is FILE.minisig or FILE.sig. Prints "
+        "\"Good signature\" with the signer and the key, or why not. Exit status: 0 good, 1 a "
+        "bad or unverifiable signature, 2 usage error.",
+        "veltool verify -p project.pub release.tar.gz   # release.tar.gz.minisig\n"
+        "  veltool verify -P RWSGIzNQ... -x SHA256.sig SHA256\n"
+        "  veltool verify --allowed-signers allowed_signers -I alice@example.com notes.txt",
+        [options](Console& console) { return RunVerify(*options, console); });
+    auto* file = command->add_option("-p,--public-key", options->key.publicKeyFile,
+                                     "A minisign or signify public key file");
+    auto* string = command->add_option("-P,--public-key-string", options->key.publicKeyString,
+                                       "A minisign or signify public key given as its Base64 line");
+    auto* signers = command->add_option(
+        "--allowed-signers", options->key.allowedSigners,
+        "For an SSH signature: ssh-keygen's allowed_signers file (principals, namespaces= and "
+        "valid-after/valid-before honoured; cert-authority lines refused)");
+    auto* principal = command->add_option("-I,--principal", options->key.principal,
+                                          "For an SSH signature: who must have signed");
+    command
+        ->add_option("-n,--namespace", options->key.nameSpace,
+                     "For an SSH signature: the namespace it must carry")
+        ->capture_default_str()
+        ->needs(signers);
+    command->add_option("-x,--signature", options->signature, "The signature file");
+    command->add_option("FILE", options->file, "The signed file")->required();
+    file->excludes(string)->excludes(signers);
+    string->excludes(signers);
+    signers->needs(principal);
+    principal->needs(signers);
+}
+
+void AddSignCommands(Commands& commands) {
+    auto sign = std::make_shared<SignOptions>();
+    auto* command = commands.Add(
+        "sign",
+        "Sign files: with a minisign secret key each FILE gets FILE.minisig (prehashed, with "
+        "the trusted comment minisign writes: the time and the file's name); with an "
+        "ssh-ed25519 OpenSSH private key, FILE.sig as ssh-keygen -Y sign writes it.",
+        "veltool sign -s project.key release.tar.gz   # writes release.tar.gz.minisig\n"
+        "  veltool sign -s ~/.ssh/id_ed25519 notes.txt   # writes notes.txt.sig",
+        [sign](Console& console) { return RunSign(*sign, console); });
+    command->add_option("-s,--secret-key", sign->secretKey, "The secret key file")->required();
+    command->add_option("-n,--namespace", sign->nameSpace,
+                        "For an SSH key: the signature's namespace (file unless told)");
+    AddPassphraseOptions(command, sign->passphrase, "", "secret key's passphrase");
+    command->add_flag("-f,--force", sign->force,
+                      "Replace signatures that exist; without it nothing is signed");
+    command->add_option("FILE", sign->files, "The files")->required();
+
+    auto keygen = std::make_shared<SignKeygenOptions>();
+    auto* keygenCommand = commands.Add(
+        "sign-keygen",
+        "Make a minisign key pair: the public key to hand out, the secret key (0600) protected "
+        "by a passphrase asked twice, as minisign -G writes them.",
+        "veltool sign-keygen -p project.pub -s project.key",
+        [keygen](Console& console) { return RunSignKeygen(*keygen, console); });
+    keygenCommand->add_option("-p,--public-key", keygen->publicFile, "The public key file")
+        ->required();
+    keygenCommand->add_option("-s,--secret-key", keygen->secretFile, "The secret key file")
+        ->required();
+    auto* none = keygenCommand->add_flag("--no-passphrase", keygen->noPassphrase,
+                                         "Leave the secret key unprotected");
+    for (auto* option :
+         AddPassphraseOptions(keygenCommand, keygen->passphrase, "", "new key's passphrase"))
+        none->excludes(option);
+    keygenCommand->add_flag("-f,--force", keygen->force,
+                            "Replace key files that exist; without it nothing is made");
+}
+
 // Left to itself the parser only says that a command is missing when the first word is none.
 void RejectUnknownCommand(CLI::App& app, int argc, const char* const* argv) {
     if (argc < 2 || argv[1][0] == '-')
@@ -508,6 +592,8 @@ public:
         AddKeyinfoCommand(commands);
         AddAgeCommands(commands);
         AddPassphraseCommand(commands);
+        AddVerifyCommand(commands);
+        AddSignCommands(commands);
     }
 
     CLI::App app;

@@ -12,6 +12,7 @@ packages=(
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
     lintian strace shared-mime-info zsh fish xdotool age xxhash diceware python3-zxcvbn openssl
+    libgpgme-dev gnupg gpgv minisign signify-openbsd debian-archive-keyring
 )
 
 # Prints those of the named packages that are not installed, from one dpkg-query for them all.

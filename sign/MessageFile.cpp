@@ -1,0 +1,66 @@
+#include "sign/MessageFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace velsign {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& name)
+        : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            Fail("Cannot open file ");
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~OpenFile() { ::close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    // 0 at the end.
+    std::size_t Read(uint8_t* into, std::size_t size) {
+        for (;;) {
+            const ssize_t got = ::read(fd_, into, size);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                Fail("Cannot read file ");
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw std::runtime_error(what + name_ + ": " + std::strerror(errno));
+    }
+
+    std::string name_;
+    int fd_;
+};
+
+} // namespace
+
+void ReadInBlocks(const std::string& name,
+                  const std::function<void(const uint8_t* data, std::size_t size)>& take) {
+    OpenFile file(name);
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
+    while (const std::size_t size = file.Read(block.get(), kBlockSize))
+        take(block.get(), size);
+}
+
+TBytes ReadWholeMessage(const std::string& name) {
+    TBytes message;
+    ReadInBlocks(name, [&](const uint8_t* data, std::size_t size) {
+        message.insert(message.end(), data, data + size);
+    });
+    return message;
+}
+
+} // namespace velsign

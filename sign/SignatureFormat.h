@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace velsign {
+
+enum class TSignatureFormat { Minisign, Signify, Ssh };
+
+// What a signature file is, told by its own text; nullopt for any other file.
+std::optional<TSignatureFormat> DetectSignatureFormat(std::string_view signature);
+
+} // namespace velsign
