@@ -85,6 +85,14 @@ void Check(gpgme_error_t error, const std::string& what) {
         throw TSignatureError(what + ": " + gpgme_strerror(error));
 }
 
+// gpg's reason, where it says more than that nothing was found.
+std::string Reason(gpgme_error_t error) {
+    const auto code = gpgme_err_code(error);
+    if (code == GPG_ERR_NO_ERROR || code == GPG_ERR_NO_DATA)
+        return {};
+    return std::string(" (") + gpgme_strerror(error) + ")";
+}
+
 void InitialiseGpgme() {
     static const bool initialised = gpgme_check_version(nullptr) != nullptr;
     if (!initialised)
@@ -217,7 +225,9 @@ TContext NewContext(const std::string& home, const std::string& gpgProgram) {
                                     home.empty() ? nullptr : home.c_str()),
           "GPGME");
     const gpgme_engine_info_t engine = gpgme_ctx_get_engine_info(raw);
-    if (engine == nullptr || engine->version == nullptr)
+    // GPGME learns the version of its default gpg only; another program named must be there.
+    if (engine == nullptr || engine->version == nullptr || engine->file_name == nullptr ||
+        ::access(engine->file_name, X_OK) != 0)
         throw TSignatureError(kGpgMissing);
     // A check never asks for a passphrase and never goes to the network for a key.
     Check(gpgme_set_pinentry_mode(raw, GPGME_PINENTRY_MODE_CANCEL), "GPGME");
@@ -232,8 +242,7 @@ void ImportKeys(gpgme_ctx_t context, const std::string& keyFile) {
     const gpgme_import_result_t result = gpgme_op_import_result(context);
     // A secret key file also brings its public keys; only those are needed.
     if (result == nullptr || result->imported + result->unchanged == 0)
-        throw TSignatureError(keyFile + ": no OpenPGP public key in this file" +
-                              (error ? std::string(" (") + gpgme_strerror(error) + ")" : ""));
+        throw TSignatureError(keyFile + ": no OpenPGP public key in this file" + Reason(error));
 }
 
 bool InSummary(const _gpgme_signature& signature, gpgme_sigsum_t bit) {
@@ -286,8 +295,8 @@ std::string UtcTime(unsigned long seconds) {
     std::tm parts{};
     std::array<char, 32> text{};
     gmtime_r(&time, &parts);
-    return std::string(text.data(), std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S",
-                                                  &parts));
+    return std::string(text.data(),
+                       std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &parts));
 }
 
 std::string ProblemOf(TSignatureVerdict verdict, const _gpgme_signature& signature,
@@ -354,14 +363,14 @@ TSignatureCheck VerifyIn(gpgme_ctx_t context, const TOpenPgpVerification& verifi
     gpgme_error_t error = 0;
     {
         const TSigpipeBlocked blocked;
-        error = gpgme_op_verify(context, signature.Data(),
-                                clearSigned ? nullptr : signedFile->Data(),
-                                clearSigned ? text.get() : nullptr);
+        error =
+            gpgme_op_verify(context, signature.Data(), clearSigned ? nullptr : signedFile->Data(),
+                            clearSigned ? text.get() : nullptr);
     }
     const gpgme_verify_result_t result = gpgme_op_verify_result(context);
     if (error || result == nullptr || result->signatures == nullptr)
-        throw TSignatureError(signatureName + ": not an OpenPGP signature" +
-                              (error ? std::string(" (") + gpgme_strerror(error) + ")" : ""));
+        throw TSignatureError(signatureName + ": not an OpenPGP signature, or a damaged one" +
+                              Reason(error));
     TSignatureCheck check = Judge(context, result->signatures, keySource);
     if (clearSigned && verification.SignedText != nullptr &&
         check.Verdict == TSignatureVerdict::Good)
@@ -383,7 +392,9 @@ bool IsOpenPgpSignatureFile(const std::string& path) {
     return IsOpenPgpSignature(FileHead(path));
 }
 
-bool IsClearSignedFile(const std::string& path) { return IsClearSigned(FileHead(path)); }
+bool IsClearSignedFile(const std::string& path) {
+    return IsClearSigned(FileHead(path));
+}
 
 TSignatureCheck VerifyOpenPgp(const TOpenPgpVerification& verification) {
     if (verification.KeyFile.empty()) {

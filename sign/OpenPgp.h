@@ -23,16 +23,16 @@ bool IsClearSignedFile(const std::string& path);
 
 struct TOpenPgpVerification {
     // The signed file, or the clear-signed file when Signature is empty.
-    std::string File;
+    std::string File{};
     // A detached signature of File; empty for a clear-signed File.
-    std::string Signature;
+    std::string Signature{};
     // A public key or keyring (.asc or .gpg), imported into a GnuPG home of this check's own;
     // empty: the user's own keyring, read as `gpg --verify` reads it.
-    std::string KeyFile;
+    std::string KeyFile{};
     // A clear-signed File's signed text is put here when given.
     std::string* SignedText = nullptr;
     // The gpg program; empty: the one GPGME finds.
-    std::string GpgProgram;
+    std::string GpgProgram{};
 };
 
 // The verdict on the signatures of a file. Raises TSignatureError, naming the file, for a file
