@@ -91,18 +91,23 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder)
     return entries;
 }
 
-// Whether a running process names `text` on its command line (a daemon started for a home
-// below it).
-bool AnyProcessMentions(const std::string& text) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::array<char, 65536> line{};
-        in.read(line.data(), line.size());
-        if (std::string_view(line.data(), static_cast<std::size_t>(in.gcount())).find(text) !=
-            std::string_view::npos)
-            return true;
-    }
-    return false;
+// A gpg that runs the real one and then notes in `log` whether a gpg-agent has made its
+// socket in the home it was given.
+void WriteAgentWatchingGpg(const std::string& script, const std::string& log) {
+    WriteText(script, "#!/bin/sh\n"
+                      "home=\n"
+                      "previous=\n"
+                      "for argument; do\n"
+                      "  [ \"$previous\" = --homedir ] && home=$argument\n"
+                      "  previous=$argument\n"
+                      "done\n"
+                      "gpg \"$@\"\n"
+                      "status=$?\n"
+                      "[ -S \"$home/S.gpg-agent\" ] && echo \"agent in $home\" >>" +
+                          log +
+                          "\n"
+                          "exit $status\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 }
 
 const std::string kAlice = "Alice Ed <alice@example.org>";
@@ -234,6 +239,27 @@ TEST_F(OpenPgpVerify, KeysThatCannotVouchForTheSignatureSayWhy) {
     }
 }
 
+// Several signatures in one file, as the archive's InRelease files carry: one bad signature
+// refuses the file, even after a good one; a key missing for one of them does not.
+TEST_F(OpenPgpVerify, SeveralSignaturesAreRefusedWhenAnyIsBad) {
+    WriteText(File("other.txt"), "another file\n");
+    gpg_->Sign(bob_, "--detach-sign", File("other.txt"), File("other.txt.bob.sig"));
+    gpg_->Gpg("--output " + File("alice-and-bob.gpg") + " --export " + alice_ + " " + bob_);
+    const auto joined = [&](const std::string& name, const std::string& first,
+                            const std::string& second) {
+        WriteText(File(name), ReadText(File(first)) + ReadText(File(second)));
+        return File(name);
+    };
+    const std::string bothGood = joined("both.sig", "payload.txt.alice.sig", "payload.txt.bob.sig");
+    const std::string oneBad = joined("one-bad.sig", "payload.txt.alice.sig", "other.txt.bob.sig");
+
+    ExpectGood(Verify(File("payload.txt"), bothGood, File("alice.asc")), kAlice, alice_);
+    ExpectGood(Verify(File("payload.txt"), bothGood, File("alice-and-bob.gpg")), kAlice, alice_);
+    const auto check = Verify(File("payload.txt"), oneBad, File("alice-and-bob.gpg"));
+    EXPECT_EQ(check.Verdict, TSignatureVerdict::Bad);
+    EXPECT_EQ(check.Fingerprint, bob_);
+}
+
 TEST_F(OpenPgpVerify, WithoutAKeyFileTheUsersKeyringIsReadAndNeverChanged) {
     TempDir home;
     const std::string gnupg = home.File(".gnupg");
@@ -254,14 +280,18 @@ TEST_F(OpenPgpVerify, WithoutAKeyFileTheUsersKeyringIsReadAndNeverChanged) {
 }
 
 TEST_F(OpenPgpVerify, ItsGnupgHomeIsRemovedAndNoDaemonOutlivesIt) {
-    TempDir temporary;
+    TempDir temporary, watch;
+    WriteAgentWatchingGpg(watch.File("gpg"), watch.File("agents.log"));
     const TEnvironmentSetting folder("TMPDIR", temporary.Path().c_str());
-    ExpectGood(Verify(File("payload.txt"), File("payload.txt.bob.asc"), File("bob.gpg")), kBob,
-               bob_);
+    ExpectGood(VerifyOpenPgp({.File = File("payload.txt"),
+                              .Signature = File("payload.txt.bob.asc"),
+                              .KeyFile = File("bob.gpg"),
+                              .GpgProgram = watch.File("gpg")}),
+               kBob, bob_);
     EXPECT_THROW(Verify(File("payload.txt"), File("payload.txt.bob.asc"), File("payload.txt")),
                  TSignatureError);
     EXPECT_TRUE(temporary.Entries().empty());
-    EXPECT_FALSE(AnyProcessMentions(temporary.Path().string()));
+    EXPECT_EQ(ReadText(watch.File("agents.log")), "");
 }
 
 TEST_F(OpenPgpVerify, MalformedInputsAreRefusedWithTheirMessage) {
