@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -191,29 +189,6 @@ private:
     TTemporaryFolder folder_;
 };
 
-// GPGME writes to gpg through pipes; a gpg that stops reading early (a malformed signature
-// ahead of a large file) must give an error, not end this program with SIGPIPE.
-class TSigpipeBlocked {
-public:
-    TSigpipeBlocked() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-    }
-    ~TSigpipeBlocked() {
-        const timespec none{};
-        while (sigtimedwait(&pipe_, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-    TSigpipeBlocked(const TSigpipeBlocked&) = delete;
-    TSigpipeBlocked& operator=(const TSigpipeBlocked&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t previous_{};
-};
-
 TContext NewContext(const std::string& home, const std::string& gpgProgram) {
     InitialiseGpgme();
     gpgme_ctx_t raw = nullptr;
@@ -360,13 +335,11 @@ TSignatureCheck VerifyIn(gpgme_ctx_t context, const TOpenPgpVerification& verifi
     if (!clearSigned)
         signedFile = std::make_unique<TFileData>(verification.File);
     TData text = MemoryData();
-    gpgme_error_t error = 0;
-    {
-        const TSigpipeBlocked blocked;
-        error =
-            gpgme_op_verify(context, signature.Data(), clearSigned ? nullptr : signedFile->Data(),
-                            clearSigned ? text.get() : nullptr);
-    }
+    // GPGME ignores SIGPIPE: a gpg that stops reading early (a malformed signature ahead of a
+    // large file) gives an error here, not the end of the program.
+    const gpgme_error_t error =
+        gpgme_op_verify(context, signature.Data(), clearSigned ? nullptr : signedFile->Data(),
+                        clearSigned ? text.get() : nullptr);
     const gpgme_verify_result_t result = gpgme_op_verify_result(context);
     if (error || result == nullptr || result->signatures == nullptr)
         throw TSignatureError(signatureName + ": not an OpenPGP signature, or a damaged one" +
