@@ -2,7 +2,6 @@
 
 #include <gpgme.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -97,31 +96,21 @@ void InitialiseGpgme() {
         throw TSignatureError("GPGME cannot be initialised");
 }
 
-// A file given to gpg as a stream, so a large signed file is never held in memory.
-class TFileData {
+class TFileDescriptor {
 public:
-    explicit TFileData(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit TFileDescriptor(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat status {};
         if (fd_ < 0 || ::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
             Close();
             throw TSignatureError("Cannot open file " + path);
         }
-        gpgme_data_t data = nullptr;
-        const gpgme_error_t error = gpgme_data_new_from_fd(&data, fd_);
-        data_.reset(data);
-        if (error) {
-            Close();
-            Check(error, path);
-        }
     }
-    ~TFileData() {
-        data_.reset();
-        Close();
-    }
-    TFileData(const TFileData&) = delete;
-    TFileData& operator=(const TFileData&) = delete;
+    ~TFileDescriptor() { Close(); }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 
-    gpgme_data_t Data() const { return data_.get(); }
+    int Get() const { return fd_; }
 
 private:
     void Close() {
@@ -131,6 +120,21 @@ private:
     }
 
     int fd_;
+};
+
+// A file given to gpg as a stream, so a large signed file is never held in memory.
+class TFileData {
+public:
+    explicit TFileData(const std::string& path) : file_(path) {
+        gpgme_data_t data = nullptr;
+        Check(gpgme_data_new_from_fd(&data, file_.Get()), path);
+        data_.reset(data);
+    }
+
+    gpgme_data_t Data() const { return data_.get(); }
+
+private:
+    TFileDescriptor file_; // outlives the data reading from it
     TData data_;
 };
 
@@ -330,6 +334,9 @@ TSignatureCheck VerifyIn(gpgme_ctx_t context, const TOpenPgpVerification& verifi
                          const std::string& keySource) {
     const bool clearSigned = verification.Signature.empty();
     const std::string& signatureName = clearSigned ? verification.File : verification.Signature;
+    if (!clearSigned && IsClearSignedFile(signatureName))
+        throw TSignatureError(
+            signatureName + ": a clear-signed file, not the signature of another: check it alone");
     const TFileData signature(signatureName);
     std::unique_ptr<TFileData> signedFile;
     if (!clearSigned)

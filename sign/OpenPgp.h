@@ -29,7 +29,7 @@ struct TOpenPgpVerification {
     // A public key or keyring (.asc or .gpg), imported into a GnuPG home of this check's own;
     // empty: the user's own keyring, read as `gpg --verify` reads it.
     std::string KeyFile{};
-    // A clear-signed File's signed text is put here when given.
+    // Receives a clear-signed File's signed text, only when the verdict is Good.
     std::string* SignedText = nullptr;
     // The gpg program; empty: the one GPGME finds.
     std::string GpgProgram{};
