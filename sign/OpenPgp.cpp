@@ -208,9 +208,9 @@ TContext NewContext(const std::string& home, const std::string& gpgProgram) {
     if (engine == nullptr || engine->version == nullptr || engine->file_name == nullptr ||
         ::access(engine->file_name, X_OK) != 0)
         throw TSignatureError(kGpgMissing);
-    // A check never asks for a passphrase and never goes to the network for a key.
+    // A check never asks for a passphrase, and offline gpg leaves dirmngr alone, so a missing
+    // key is never fetched from the network even where the user's gpg.conf asks for it.
     Check(gpgme_set_pinentry_mode(raw, GPGME_PINENTRY_MODE_CANCEL), "GPGME");
-    Check(gpgme_set_ctx_flag(raw, "auto-key-retrieve", "0"), "GPGME");
     gpgme_set_offline(raw, 1);
     return context;
 }
