@@ -265,6 +265,8 @@ TEST_F(OpenPgpVerify, WithoutAKeyFileTheUsersKeyringIsReadAndNeverChanged) {
     const std::string gnupg = home.File(".gnupg");
     CommandOutput("mkdir -m 700 " + gnupg + " && gpg --homedir " + gnupg +
                   " --batch --quiet --no-autostart --import " + File("alice.asc") + " 2>/dev/null");
+    // A user who lets gpg fetch missing keys: a check still never starts dirmngr for it.
+    WriteText(gnupg + "/gpg.conf", "auto-key-retrieve\nkeyserver hkps://keys.example.org\n");
     const auto before = Snapshot(home.Path());
     {
         const TEnvironmentSetting user("HOME", home.Path().c_str());
