@@ -239,6 +239,16 @@ TEST_F(OpenPgpVerify, KeysThatCannotVouchForTheSignatureSayWhy) {
     }
 }
 
+TEST_F(OpenPgpVerify, SignatureTimeIsGivenInUtc) {
+    {
+        const TEnvironmentSetting zone("TZ", "JST-9");
+        ::tzset();
+        EXPECT_EQ(Verify(File("payload.txt"), File("payload.txt.dave.sig"), File("dave.asc")).Time,
+                  "2020-01-01 12:00:00");
+    }
+    ::tzset();
+}
+
 // Several signatures in one file, as the archive's InRelease files carry: one bad signature
 // refuses the file, even after a good one; a key missing for one of them does not.
 TEST_F(OpenPgpVerify, SeveralSignaturesAreRefusedWhenAnyIsBad) {
