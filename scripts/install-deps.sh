@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev libgmp-dev libcli11-dev libxxhash-dev libzxcvbn-dev libsodium-dev libssh-dev
+    libgpgme-dev gnupg debian-archive-keyring
     clang clang-format clang-tidy
     xvfb xauth imagemagick
     time
