@@ -21,6 +21,7 @@ bool IsClearSigned(std::string_view head);
 bool IsOpenPgpSignatureFile(const std::string& path);
 bool IsClearSignedFile(const std::string& path);
 
+// Every member has an initializer, so a caller names only what it gives: {.File = ..., ...}.
 struct TOpenPgpVerification {
     // The signed file, or the clear-signed file when Signature is empty.
     std::string File{};
