@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
 
@@ -162,9 +164,17 @@ public:
             throw TSignatureError("Cannot create folder " + pattern + ": " + std::strerror(errno));
         path_ = pattern;
     }
+    // gpg may still be letting go of its lock files in the folder when GPGME has returned (it
+    // does not wait for the process to end), so a removal that raced with it is tried again.
     ~TTemporaryFolder() {
+        using namespace std::chrono_literals;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        for (auto waited = 0ms; waited < 2s; waited += 10ms) {
+            std::filesystem::remove_all(path_, ignored);
+            if (!std::filesystem::exists(path_, ignored))
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
     }
     TTemporaryFolder(const TTemporaryFolder&) = delete;
     TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;

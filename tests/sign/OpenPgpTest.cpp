@@ -302,6 +302,12 @@ TEST_F(OpenPgpVerify, ItsGnupgHomeIsRemovedAndNoDaemonOutlivesIt) {
                kBob, bob_);
     EXPECT_THROW(Verify(File("payload.txt"), File("payload.txt.bob.asc"), File("payload.txt")),
                  TSignatureError);
+    // gpg refuses a damaged signature while still holding its lock files in the home.
+    const std::string binary = ReadText(File("payload.txt.bob.sig"));
+    WriteText(File("damaged.sig"), binary.substr(0, 40));
+    for (int attempt = 0; attempt < 10; ++attempt)
+        EXPECT_THROW(Verify(File("payload.txt"), File("damaged.sig"), File("bob.gpg")),
+                     TSignatureError);
     EXPECT_TRUE(temporary.Entries().empty());
     EXPECT_EQ(ReadText(watch.File("agents.log")), "");
 }
