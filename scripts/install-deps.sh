@@ -7,12 +7,13 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev libgmp-dev libcli11-dev libxxhash-dev libzxcvbn-dev libsodium-dev libssh-dev
+    libgpgme-dev
     clang clang-format clang-tidy
     xvfb xauth imagemagick
     time
     desktop-file-utils appstream groff-base man-db librsvg2-bin dpkg-dev fakeroot file
     lintian strace shared-mime-info zsh fish xdotool age xxhash diceware python3-zxcvbn openssl
-    libgpgme-dev gnupg gpgv minisign signify-openbsd debian-archive-keyring
+    gnupg gpgv minisign signify-openbsd debian-archive-keyring
 )
 
 # Prints those of the named packages that are not installed, from one dpkg-query for them all.
