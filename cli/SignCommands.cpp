@@ -3,6 +3,7 @@
 #include "platform/Streams.h"
 #include "sign/AllowedSigners.h"
 #include "sign/Minisign.h"
+#include "sign/OpenPgp.h"
 #include "sign/SignatureFormat.h"
 #include "sign/Signify.h"
 #include "sign/SshSignature.h"
@@ -21,11 +22,13 @@ using velsign::TSignatureFormat;
 using velsign::TSignatureVerdict;
 
 // Where a detached signature is looked for, in this order: an allowed_signers file checks SSH
-// signatures, which are FILE.sig only.
+// signatures, which are FILE.sig only; OpenPGP's are FILE.sig, .asc, .gpg or .sign.
 std::vector<std::string> SignatureSuffixes(const SignerKeyOptions& key) {
     if (!key.allowedSigners.empty())
         return {".sig"};
-    return {".minisig", ".sig"};
+    if (!key.openPgpKey.empty())
+        return {".sig", ".asc", ".gpg", ".sign"};
+    return {".minisig", ".sig", ".asc", ".gpg", ".sign"};
 }
 
 std::string FoundSignature(const SignerKeyOptions& key, const std::string& file) {
@@ -45,9 +48,11 @@ std::string FormatName(TSignatureFormat format) {
     case TSignatureFormat::Signify:
         return "signify";
     case TSignatureFormat::Ssh:
+        return "SSH";
+    case TSignatureFormat::OpenPgp:
         break;
     }
-    return "SSH";
+    return "OpenPGP";
 }
 
 velsign::TEd25519PublicKey Ed25519KeyOf(const SignerKeyOptions& key, TSignatureFormat format) {
@@ -55,7 +60,8 @@ velsign::TEd25519PublicKey Ed25519KeyOf(const SignerKeyOptions& key, TSignatureF
         return velsign::Ed25519PublicKeyOfString(key.publicKeyString);
     if (key.publicKeyFile.empty())
         throw std::runtime_error("a " + FormatName(format) +
-                                 " signature is checked with a public key: give -p or -P");
+                                 " signature is checked with a public key: give -p or -P "
+                                 "(--key and --keyring name OpenPGP keys)");
     return velsign::ReadEd25519PublicKeyFile(velsign::ReadSourceFile(key.publicKeyFile));
 }
 
@@ -70,16 +76,34 @@ TSignatureCheck SshCheck(const SignerKeyOptions& key, const velsign::TSourceText
                                        std::time(nullptr));
 }
 
+TSignatureCheck OpenPgpCheck(const SignerKeyOptions& key, const std::string& signatureFile,
+                             const std::string& file) {
+    if (!key.publicKeyString.empty() || !key.allowedSigners.empty())
+        throw std::runtime_error("a key of another type: " + signatureFile +
+                                 " is an OpenPGP signature; give --key or --keyring");
+    return velsign::VerifyOpenPgp(
+        {.File = file,
+         .Signature = signatureFile,
+         .KeyFile = key.openPgpKey.empty() ? key.publicKeyFile : key.openPgpKey});
+}
+
 TSignatureCheck Check(const SignerKeyOptions& key, const std::string& signatureFile,
                       const std::string& file) {
     const velsign::TSourceText signature = velsign::ReadSourceFile(signatureFile);
     const auto format = velsign::DetectSignatureFormat(signature.Text);
     if (!format)
-        throw std::runtime_error(signatureFile +
-                                 ": not a signature veltool reads (minisign, signify or SSH)");
+        throw std::runtime_error(
+            signatureFile + ": not a signature veltool reads (minisign, signify, SSH or OpenPGP)");
     if (*format != TSignatureFormat::Ssh && !key.allowedSigners.empty())
         throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
                                  FormatName(*format) + " signature, --allowed-signers is for SSH");
+    if (*format == TSignatureFormat::OpenPgp)
+        return OpenPgpCheck(key, signatureFile, file);
+    if (!key.openPgpKey.empty())
+        throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
+                                 FormatName(*format) +
+                                 " signature, --key and --keyring are for "
+                                 "OpenPGP");
     switch (*format) {
     case TSignatureFormat::Minisign:
         return velsign::VerifyMinisign(Ed25519KeyOf(key, *format),
@@ -88,9 +112,21 @@ TSignatureCheck Check(const SignerKeyOptions& key, const std::string& signatureF
         return velsign::VerifySignify(Ed25519KeyOf(key, *format),
                                       velsign::ParseSignifySignature(signature), file);
     case TSignatureFormat::Ssh:
+    case TSignatureFormat::OpenPgp:
         break;
     }
     return SshCheck(key, signature, file);
+}
+
+// A clear-signed file carries its signature inside; an OpenPGP key, or none, checks it.
+bool ClearSignedAlone(const SignerKeyOptions& key, const std::string& file) {
+    return key.publicKeyString.empty() && key.allowedSigners.empty() &&
+           velsign::IsClearSignedFile(file);
+}
+
+bool HasSignerKey(const SignerKeyOptions& key) {
+    return !key.publicKeyFile.empty() || !key.publicKeyString.empty() ||
+           !key.allowedSigners.empty() || !key.openPgpKey.empty();
 }
 
 std::string VerdictText(TSignatureVerdict verdict) {
@@ -149,16 +185,19 @@ velsign::TPassphraseSource AskedPassphrase(const SignOptions& options, Console& 
 
 bool VerifyAndTell(const SignerKeyOptions& key, const std::string& signature,
                    const std::string& file, Console& console) {
-    const TSignatureCheck check =
-        Check(key, signature.empty() ? FoundSignature(key, file) : signature, file);
+    const TSignatureCheck check = !signature.empty() ? Check(key, signature, file)
+                                  : ClearSignedAlone(key, file)
+                                      ? OpenPgpCheck(key, std::string(), file)
+                                      : Check(key, FoundSignature(key, file), file);
     Tell(check, file, console);
     return check.Verdict == TSignatureVerdict::Good;
 }
 
 ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
-    if (options.key.publicKeyFile.empty() && options.key.publicKeyString.empty() &&
-        options.key.allowedSigners.empty())
-        throw UsageError("name who may have signed: -p, -P or --allowed-signers");
+    if (!HasSignerKey(options.key) && options.signature.empty() &&
+        !velsign::IsClearSignedFile(options.file))
+        throw UsageError("name who may have signed: -p, -P, --key, --keyring or --allowed-signers "
+                         "(an OpenPGP signature named by -x is checked with your own keyring)");
     return VerifyAndTell(options.key, options.signature, options.file, console) ? kSuccess
                                                                                 : kFileFailed;
 }

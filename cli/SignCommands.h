@@ -9,11 +9,15 @@
 
 namespace velcli {
 
-// Who may have signed: a minisign or signify public key (a file or its Base64 line), or the
-// lines of an allowed_signers file for one principal in one namespace.
+// Who may have signed: a minisign or signify public key (a file or its Base64 line), the
+// lines of an allowed_signers file for one principal in one namespace, or an OpenPGP key or
+// keyring. A public key file meets an OpenPGP signature as an OpenPGP key, so one option
+// (hash --signed-by) serves every format; with no key at all, OpenPGP signatures are checked
+// against the user's own keyring, as gpg --verify does.
 struct SignerKeyOptions {
     std::string publicKeyFile = {};
     std::string publicKeyString = {};
+    std::string openPgpKey = {};
     std::string allowedSigners = {};
     std::string principal = {};
     std::string nameSpace = "file";

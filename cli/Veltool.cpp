@@ -183,8 +183,9 @@ void AddHashCommand(Commands& commands) {
     recursive->excludes(check)->excludes(text);
     auto* signedBy = hash->add_option(
         "--signed-by", options->signedBy,
-        "Check each list's minisign or signify signature (LIST.minisig or LIST.sig) with this "
-        "public key first; only when it is good are the files checked");
+        "Check each list's signature (LIST.minisig, .sig, .asc, .gpg or .sign) with this key "
+        "first: a minisign or signify public key, or an OpenPGP key file or keyring; only when "
+        "it is good are the files checked");
     auto* signature = hash->add_option("--signature", options->signature,
                                        "The list's signature, when it is not beside the list");
     signature->needs(signedBy);
@@ -486,14 +487,19 @@ void AddVerifyCommand(Commands& commands) {
     auto options = std::make_shared<VerifyOptions>();
     auto* command = commands.Add(
         "verify",
-        "Check who signed a file: a minisign or signify signature with their public key, or an "
-        "SSH signature (ssh-keygen -Y sign) with an allowed_signers file and a principal. The "
-        "format is told by the signature; without -x it is FILE.minisig or FILE.sig. Prints "
-        "\"Good signature\" with the signer and the key, or why not. Exit status: 0 good, 1 a "
-        "bad or unverifiable signature, 2 usage error.",
+        "Check who signed a file: a minisign or signify signature with their public key, an "
+        "SSH signature (ssh-keygen -Y sign) with an allowed_signers file and a principal, or an "
+        "OpenPGP signature with a key file or keyring (imported into a temporary GnuPG home, "
+        "never into yours; without one, your own keyring). The format is told by the "
+        "signature; without -x it is FILE.minisig, FILE.sig, FILE.asc, FILE.gpg or FILE.sign, "
+        "or FILE itself when it is clear-signed. Prints \"Good signature\" with the signer and "
+        "the key, or why not. Exit status: 0 good, 1 a bad or unverifiable signature, 2 usage "
+        "error.",
         "veltool verify -p project.pub release.tar.gz   # release.tar.gz.minisig\n"
         "  veltool verify -P RWSGIzNQ... -x SHA256.sig SHA256\n"
-        "  veltool verify --allowed-signers allowed_signers -I alice@example.com notes.txt",
+        "  veltool verify --allowed-signers allowed_signers -I alice@example.com notes.txt\n"
+        "  veltool verify --key debian-cd.asc SHA256SUMS   # SHA256SUMS.sign\n"
+        "  veltool verify --keyring /usr/share/keyrings/debian-archive-keyring.gpg InRelease",
         [options](Console& console) { return RunVerify(*options, console); });
     auto* file = command->add_option("-p,--public-key", options->key.publicKeyFile,
                                      "A minisign or signify public key file");
@@ -503,6 +509,10 @@ void AddVerifyCommand(Commands& commands) {
         "--allowed-signers", options->key.allowedSigners,
         "For an SSH signature: ssh-keygen's allowed_signers file (principals, namespaces= and "
         "valid-after/valid-before honoured; cert-authority lines refused)");
+    auto* openPgpKey = command->add_option("--key", options->key.openPgpKey,
+                                           "An OpenPGP public key file (.asc or .gpg)");
+    auto* keyring = command->add_option("--keyring", options->key.openPgpKey,
+                                        "An OpenPGP keyring, such as the Debian archive's");
     auto* principal = command->add_option("-I,--principal", options->key.principal,
                                           "For an SSH signature: who must have signed");
     command
@@ -512,8 +522,10 @@ void AddVerifyCommand(Commands& commands) {
         ->needs(signers);
     command->add_option("-x,--signature", options->signature, "The signature file");
     command->add_option("FILE", options->file, "The signed file")->required();
-    file->excludes(string)->excludes(signers);
-    string->excludes(signers);
+    file->excludes(string)->excludes(signers)->excludes(openPgpKey)->excludes(keyring);
+    string->excludes(signers)->excludes(openPgpKey)->excludes(keyring);
+    signers->excludes(openPgpKey)->excludes(keyring);
+    openPgpKey->excludes(keyring);
     signers->needs(principal);
     principal->needs(signers);
 }

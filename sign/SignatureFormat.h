@@ -5,7 +5,7 @@
 
 namespace velsign {
 
-enum class TSignatureFormat { Minisign, Signify, Ssh };
+enum class TSignatureFormat { Minisign, Signify, Ssh, OpenPgp };
 
 // What a signature file is, told by its own text; nullopt for any other file.
 std::optional<TSignatureFormat> DetectSignatureFormat(std::string_view signature);

@@ -2,6 +2,7 @@
 // minisign, signify-openbsd and ssh-keygen on the other side.
 
 #include "Processes.h"
+#include "sign/GpgSigners.h"
 #include "sign/Minisign.h"
 #include "support/TempDir.h"
 
@@ -91,13 +92,56 @@ TEST_F(SignCommands, VerifyRefusesWhatItCannotCheck) {
               0);
     EXPECT_EQ(Veltool({"verify", "data"}).status, 2);
     EXPECT_EQ(Veltool({"verify", "-p", "minisign.pub", "-P", "RWQ", "data"}).status, 2);
-    ExpectRefused(Veltool({"verify", "-p", "minisign.pub", "plain"}),
-                  "no signature beside plain (plain.minisig or plain.sig)");
+    ExpectRefused(
+        Veltool({"verify", "-p", "minisign.pub", "plain"}),
+        "no signature beside plain (plain.minisig or plain.sig or plain.asc or plain.gpg or "
+        "plain.sign)");
     ExpectRefused(Veltool({"verify", "-p", "minisign.pub", "-x", "plain", "data"}),
                   "not a signature veltool reads");
     ExpectRefused(Veltool({"verify", "--allowed-signers", "minisign.pub", "-I", "alice", "-x",
                            "data.minisig", "data"}),
                   "a key of another type");
+}
+
+// Signatures gpg makes: detached beside the file (binary .sign as Debian publishes them, armored
+// .asc), clear-signed, and the archive's own InRelease files against its keyring.
+TEST_F(SignCommands, OpenPgpSignaturesAreCheckedWithTheKeyNamed) {
+    TGpgSigners gpg;
+    const std::string fingerprint =
+        gpg.NewKey("Release Signer <release@example.org>", "ed25519", "signer.asc");
+    ASSERT_EQ(Shell("cp " + gpg.File("signer.asc") +
+                    " . && echo one > SHA256SUMS && "
+                    "cp SHA256SUMS notes && minisign -G -W -p minisign.pub -s minisign.key"),
+              0);
+    gpg.Sign(fingerprint, "--detach-sign", File("SHA256SUMS"), File("SHA256SUMS.sign"));
+    gpg.Sign(fingerprint, "--armor --detach-sign", File("notes"), File("notes.asc"));
+    gpg.Sign(fingerprint, "--clearsign", File("notes"), File("notes.clear"));
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"verify", "--key", "signer.asc", "SHA256SUMS"},
+                                               {"verify", "--key", "signer.asc", "notes"},
+                                               {"verify", "--key", "signer.asc", "notes.clear"}}) {
+        const ProcessResult result = Veltool(arguments);
+        ExpectGood(result);
+        EXPECT_NE(result.out.find("Release Signer <release@example.org>"), std::string::npos);
+        EXPECT_NE(result.out.find(fingerprint), std::string::npos) << result.out;
+    }
+    ExpectRefused(Veltool({"verify", "-P", "RWQ", "-x", "notes.asc", "notes"}),
+                  "a key of another type");
+    ExpectRefused(Veltool({"verify", "--key", "minisign.pub", "notes"}),
+                  "minisign.pub: no OpenPGP public key in this file");
+    ASSERT_EQ(Shell("minisign -S -s minisign.key -m notes && rm notes.asc"), 0);
+    ExpectRefused(Veltool({"verify", "--key", "signer.asc", "-x", "notes.minisig", "notes"}),
+                  "a key of another type");
+    Write("notes", "two\n");
+    ExpectRefused(Veltool({"verify", "--key", "signer.asc", "-x", "SHA256SUMS.sign", "notes"}),
+                  "BAD signature");
+
+    const std::string lists = "/var/lib/apt/lists/";
+    for (const auto& entry : std::filesystem::directory_iterator(lists))
+        if (entry.path().string().ends_with("_InRelease"))
+            ExpectGood(
+                Veltool({"verify", "--keyring", "/usr/share/keyrings/debian-archive-keyring.gpg",
+                         entry.path().string()}));
 }
 
 TEST_F(SignCommands, SignedWithOurKeysTheReferenceProgramsAgree) {
@@ -201,6 +245,24 @@ TEST_F(SignedList, NoFileIsCheckedWithoutAGoodSignature) {
                     "sha256sum a b > SHA256SUMS"),
               0);
     const auto changedList = Check();
+    ExpectRefused(changedList, "BAD signature");
+    ExpectNoFileChecked(changedList);
+}
+
+// The Debian way: SHA256SUMS, SHA256SUMS.sign beside it, and the signer's OpenPGP key.
+TEST_F(SignedList, AnOpenPgpSignedListIsCheckedWithItsKeyFile) {
+    TGpgSigners gpg;
+    const std::string fingerprint =
+        gpg.NewKey("CD Signer <cd@example.org>", "rsa3072", "signer.gpg");
+    ASSERT_EQ(Shell("cp " + gpg.File("signer.gpg") + " ."), 0);
+    gpg.Sign(fingerprint, "--detach-sign", File("SHA256SUMS"), File("SHA256SUMS.sign"));
+    const auto good = Veltool({"hash", "--check", "SHA256SUMS", "--signed-by", "signer.gpg"});
+    ExpectGood(good);
+    EXPECT_NE(good.out.find("a: OK\nb: OK\n"), std::string::npos) << good.out;
+
+    ASSERT_EQ(Shell("sha256sum b a > SHA256SUMS"), 0);
+    const auto changedList =
+        Veltool({"hash", "--check", "SHA256SUMS", "--signed-by", "signer.gpg"});
     ExpectRefused(changedList, "BAD signature");
     ExpectNoFileChecked(changedList);
 }
