@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -22,17 +23,20 @@ std::string KeyText(const std::string& name) {
 }
 
 // The key files' identities; a passphrase asked is counted.
+// The identities ask for the passphrase when a file is opened, long after OpenKey returns: the
+// count and the passphrase live as long as they do.
 struct Opened {
     std::vector<std::unique_ptr<age::Identity>> identities;
-    int asked = 0;
+    std::shared_ptr<int> asked = std::make_shared<int>(0);
 };
 
-Opened OpenKey(const std::string& name, const std::string& passphrase = kKeyPassphrase) {
+Opened OpenKey(const std::string& name, std::string passphrase = kKeyPassphrase) {
     Opened opened;
-    opened.identities = age::ParseIdentityFile(KeyText(name), name, [&] {
-        ++opened.asked;
-        return passphrase;
-    });
+    opened.identities = age::ParseIdentityFile(
+        KeyText(name), name, [asked = opened.asked, passphrase = std::move(passphrase)] {
+            ++*asked;
+            return passphrase;
+        });
     return opened;
 }
 
@@ -60,7 +64,7 @@ TEST(AgeSsh, OurIdentitiesOpenWhatAgeEncryptedToTheSshKey) {
         SCOPED_TRACE(key);
         const Opened opened = OpenKey(key);
         EXPECT_EQ(AgeDecrypted(KeyText("to-" + key + ".age"), Pointers(opened)), "made by age\n");
-        EXPECT_EQ(opened.asked, asks ? 1 : 0);
+        EXPECT_EQ(*opened.asked, asks ? 1 : 0);
     }
 }
 
@@ -74,7 +78,7 @@ TEST(AgeSsh, RoundTripsThroughThePublicKeyLine) {
         // Any other key: no match, and a protected key is not even asked for its passphrase.
         const Opened other = OpenKey(key == "ed25519-protected" ? "rsa" : "ed25519-protected");
         EXPECT_THROW(AgeDecrypted(file, Pointers(other)), age::EAgeNoMatch);
-        EXPECT_EQ(other.asked, 0);
+        EXPECT_EQ(*other.asked, 0);
     }
 }
 
