@@ -14,8 +14,8 @@
 namespace {
 
 TEST(SecretMemory, PassphrasesAndKeysAreInLockedPagesLeftOutOfCoreDumps) {
-    if (LockableBytes() < (64u << 10))
-        GTEST_SKIP() << "the locked-memory limit (" << LockableBytes() << " bytes) is too low";
+    if (!LockingTakesEffect(std::size_t{128} << 10))
+        GTEST_SKIP() << "mlock takes no effect here (RLIMIT_MEMLOCK or a sanitizer)";
     // Short enough to sit inside a std::string object, where no page of ours would hold it.
     const velapp::SymmetricKeys keys{velapp::SecretText("short")};
     const velapp::SecretText generated = velapp::GenerateWordPassphrase(7);

@@ -28,8 +28,8 @@ bool AllZero(const uint8_t* bytes, std::size_t size) {
 }
 
 TEST(LockedMemory, SecretPagesAreLockedAndLeftOutOfCoreDumps) {
-    if (LockableBytes() < 2 * kOwnPagesSize)
-        GTEST_SKIP() << "the locked-memory limit (" << LockableBytes() << " bytes) is too low";
+    if (!LockingTakesEffect(2 * kOwnPagesSize))
+        GTEST_SKIP() << "mlock takes no effect here (RLIMIT_MEMLOCK or a sanitizer)";
     const TLocked<std::array<uint8_t, 32>> key;
     const LockedBytes text(kOwnPagesSize);
     for (const void* secret :

@@ -2,8 +2,10 @@
 
 // What the kernel reports in /proc/self/smaps about the mapping that holds an address.
 
-#include <sys/resource.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -42,9 +44,15 @@ inline std::optional<MappingReport> ReportMappingOf(const void* address) {
     return std::nullopt;
 }
 
-// The bytes this process may lock, its soft RLIMIT_MEMLOCK.
-inline uint64_t LockableBytes() {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_MEMLOCK, &limit);
-    return limit.rlim_cur;
+// Whether mlock of `bytes` takes effect here: not past RLIMIT_MEMLOCK, nor under
+// AddressSanitizer, which ignores mlock.
+inline bool LockingTakesEffect(std::size_t bytes) {
+    void* pages =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return false;
+    ::mlock(pages, bytes);
+    const auto report = ReportMappingOf(pages);
+    ::munmap(pages, bytes);
+    return report && report->HasFlag("lo");
 }
