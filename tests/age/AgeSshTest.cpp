@@ -29,7 +29,8 @@ struct Opened {
 
 Opened OpenKey(const std::string& name, const std::string& passphrase = kKeyPassphrase) {
     Opened opened;
-    opened.identities = age::ParseIdentityFile(KeyText(name), name, [&] {
+    // The key is opened later, when a file is: the passphrase is kept by value.
+    opened.identities = age::ParseIdentityFile(KeyText(name), name, [&opened, passphrase] {
         ++opened.asked;
         return passphrase;
     });
