@@ -148,7 +148,7 @@ Secret<32> Scrypt(std::string_view passphrase, std::string_view salt, int logN) 
     RequireMemory(uint64_t{1024} << logN, "the scrypt work factor " + std::to_string(logN));
     Bytes derived = ScryptRaw(passphrase, salt, uint64_t{1} << logN, 8, 1, 32);
     Secret<32> out;
-    std::copy(derived.begin(), derived.end(), out.bytes.begin());
+    std::copy(derived.begin(), derived.end(), out.data());
     WipeBytes(derived.data(), derived.size());
     return out;
 }

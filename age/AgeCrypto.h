@@ -2,6 +2,8 @@
 
 // The primitives of c2sp.org/age, every one from OpenSSL's libcrypto.
 
+#include "platform/LockedMemory.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,24 +22,14 @@ using Key32 = std::array<uint8_t, 32>;
 using Nonce12 = std::array<uint8_t, 12>;
 constexpr std::size_t kTagSize = 16;
 
-// Bytes that are wiped when they go: file keys, wrap keys, secret scalars.
+// Bytes that are locked in memory and wiped when they go: file keys, wrap keys, secret scalars.
 template <std::size_t N> struct Secret {
-    Secret() = default;
-    Secret(const Secret& other) : bytes(other.bytes) {}
-    Secret& operator=(const Secret& other) {
-        bytes = other.bytes;
-        return *this;
-    }
-    ~Secret();
-    std::array<uint8_t, N> bytes = {};
-    uint8_t* data() { return bytes.data(); }
-    const uint8_t* data() const { return bytes.data(); }
+    TLocked<std::array<uint8_t, N>> bytes;
+    uint8_t* data() { return bytes->data(); }
+    const uint8_t* data() const { return bytes->data(); }
     static constexpr std::size_t size() { return N; }
 };
 void WipeBytes(void* data, std::size_t size) noexcept;
-template <std::size_t N> Secret<N>::~Secret() {
-    WipeBytes(bytes.data(), N);
-}
 
 void RandomBytes(void* buffer, std::size_t count);
 

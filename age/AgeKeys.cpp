@@ -23,7 +23,7 @@ Secret<32> X25519WrapKey(const Secret<32>& shared, const uint8_t* share, const u
     return HkdfSha256(shared.data(), shared.size(), salt, kX25519Info);
 }
 
-Secret<32> ScryptWrapKey(const std::string& passphrase, const Bytes& salt, int workFactor) {
+Secret<32> ScryptWrapKey(std::string_view passphrase, const Bytes& salt, int workFactor) {
     std::string fullSalt = kScryptLabel;
     fullSalt += View(salt.data(), salt.size());
     return Scrypt(passphrase, fullSalt, workFactor);
@@ -103,13 +103,13 @@ X25519Identity X25519Identity::Parse(const std::string& text) {
         throw EAgeError("malformed identity (expected AGE-SECRET-KEY-1...)");
     }
     Secret<32> secret;
-    std::copy(decoded->data.begin(), decoded->data.end(), secret.bytes.begin());
+    std::copy(decoded->data.begin(), decoded->data.end(), secret.data());
     WipeBytes(decoded->data.data(), decoded->data.size());
     return X25519Identity(secret);
 }
 
 std::string X25519Identity::Encode() const {
-    Bytes data(secret_.bytes.begin(), secret_.bytes.end());
+    Bytes data(secret_.bytes->begin(), secret_.bytes->end());
     std::string text = EncodeBech32("age-secret-key-", data);
     WipeBytes(data.data(), data.size());
     std::transform(text.begin(), text.end(), text.begin(),
@@ -141,24 +141,16 @@ std::optional<FileKey> X25519Identity::Unwrap(const std::vector<Stanza>& stanzas
 ScryptRecipient::ScryptRecipient(std::string passphrase, int workFactor)
     : passphrase_(std::move(passphrase)), workFactor_(workFactor) {}
 
-ScryptRecipient::~ScryptRecipient() {
-    WipeBytes(passphrase_.data(), passphrase_.size());
-}
-
 Stanza ScryptRecipient::Wrap(const FileKey& fileKey) const {
     Bytes salt(16);
     RandomBytes(salt.data(), salt.size());
-    const Secret<32> wrapKey = ScryptWrapKey(passphrase_, salt, workFactor_);
+    const Secret<32> wrapKey = ScryptWrapKey(passphrase_.Text(), salt, workFactor_);
     return {{"scrypt", EncodeBase64Raw(salt.data(), salt.size()), std::to_string(workFactor_)},
             SealFileKey(wrapKey, fileKey)};
 }
 
 ScryptIdentity::ScryptIdentity(std::string passphrase, int maxWorkFactor)
     : passphrase_(std::move(passphrase)), maxWorkFactor_(maxWorkFactor) {}
-
-ScryptIdentity::~ScryptIdentity() {
-    WipeBytes(passphrase_.data(), passphrase_.size());
-}
 
 std::optional<FileKey> ScryptIdentity::Unwrap(const std::vector<Stanza>& stanzas) const {
     for (const Stanza& stanza : stanzas) {
@@ -176,7 +168,8 @@ std::optional<FileKey> ScryptIdentity::Unwrap(const std::vector<Stanza>& stanzas
                             " is above the limit of " + std::to_string(maxWorkFactor_) +
                             " (it would take too long or too much memory)");
         CheckBodySize(stanza, "scrypt");
-        if (auto fileKey = OpenFileKey(ScryptWrapKey(passphrase_, salt, *workFactor), stanza.body))
+        if (auto fileKey =
+                OpenFileKey(ScryptWrapKey(passphrase_.Text(), salt, *workFactor), stanza.body))
             return fileKey;
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "age/AgeHeader.h"
+#include "platform/LockedMemory.h"
 
 #include <memory>
 #include <optional>
@@ -68,23 +69,22 @@ private:
 
 class ScryptRecipient : public Recipient {
 public:
+    // Takes the passphrase over, wiping the string it came in.
     ScryptRecipient(std::string passphrase, int workFactor = kDefaultScryptWorkFactor);
-    ~ScryptRecipient() override;
     Stanza Wrap(const FileKey& fileKey) const override;
 
 private:
-    std::string passphrase_;
+    TLockedText passphrase_;
     int workFactor_;
 };
 
 class ScryptIdentity : public Identity {
 public:
     explicit ScryptIdentity(std::string passphrase, int maxWorkFactor = kMaxScryptWorkFactor);
-    ~ScryptIdentity() override;
     std::optional<FileKey> Unwrap(const std::vector<Stanza>& stanzas) const override;
 
 private:
-    std::string passphrase_;
+    TLockedText passphrase_;
     int maxWorkFactor_;
 };
 

@@ -21,7 +21,7 @@ template <std::size_t N> TBytes Out(const std::array<uint8_t, N>& bytes) {
 
 template <std::size_t N> Secret<N> SecretOf(const TBytes& bytes) {
     Secret<N> secret;
-    std::copy_n(bytes.begin(), std::min(N, bytes.size()), secret.bytes.begin());
+    std::copy_n(bytes.begin(), std::min(N, bytes.size()), secret.data());
     return secret;
 }
 
@@ -68,7 +68,7 @@ TBytes ChaChaOpen(const TBytes& sealed) {
 TBytes Hkdf(const TBytes& ikm) {
     const TBytes salt = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const TBytes info = {0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9};
-    return Out(HkdfSha256(ikm.data(), ikm.size(), Text(salt), Text(info)).bytes);
+    return Out(*HkdfSha256(ikm.data(), ikm.size(), Text(salt), Text(info)).bytes);
 }
 
 // RFC 4231, test case 2: the key "Jefe".
@@ -87,7 +87,7 @@ TBytes X25519OfRfc7748(const TBytes& peer) {
     const TBytes scalar = {0xa5, 0x46, 0xe3, 0x6b, 0xf0, 0x52, 0x7c, 0x9d, 0x3b, 0x16, 0x15,
                            0x4b, 0x82, 0x46, 0x5e, 0xdd, 0x62, 0x14, 0x4c, 0x0a, 0xc1, 0xfc,
                            0x5a, 0x18, 0x50, 0x6a, 0x22, 0x44, 0xba, 0x44, 0x9a, 0xc4};
-    return Out(X25519Shared(SecretOf<32>(scalar), SecretOf<32>(peer).data()).bytes);
+    return Out(*X25519Shared(SecretOf<32>(scalar), SecretOf<32>(peer).data()).bytes);
 }
 
 // RFC 7748, section 6.1: Alice's secret and public key.

@@ -234,7 +234,7 @@ public:
             if (!opened)
                 continue;
             FileKey fileKey;
-            std::copy_n(plain.begin(), fileKey.size(), fileKey.bytes.begin());
+            std::copy_n(plain.begin(), fileKey.size(), fileKey.data());
             WipeBytes(plain.data(), plain.size());
             return fileKey;
         }
@@ -275,7 +275,7 @@ std::unique_ptr<Identity> IdentityOfPrivateSection(const Bytes& section) {
         if (secret.size() != 64)
             Malformed("an ssh-ed25519 secret key is 64 bytes");
         Secret<64> secretKey;
-        std::copy(secret.begin(), secret.end(), secretKey.bytes.begin());
+        std::copy(secret.begin(), secret.end(), secretKey.data());
         return std::make_unique<SshEd25519Identity>(secretKey);
     }
     if (type == kRsaType) {

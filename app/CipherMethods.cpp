@@ -4,7 +4,6 @@
 #include "cipher/LbBlockStream.h"
 #include "cipher/Lbproc.h"
 #include "cipher/Lbutils.h"
-#include "platform/SecureRandom.h"
 
 #include <algorithm>
 #include <array>
@@ -17,15 +16,10 @@ SymmetricKeys::SymmetricKeys(const SecretText& typed, int workFactor) : ageWorkF
     DeriveKeys(*this, typed);
 }
 
-SymmetricKeys::~SymmetricKeys() {
-    SecureZero(key64.data(), key64.size());
-    SecureZero(key128.data(), key128.size());
-}
-
 void DeriveKeys(SymmetricKeys& keys, const SecretText& passphrase) {
-    const std::string& text = passphrase.Text();
-    GenerateLMDKey(keys.key64.data(), static_cast<int32_t>(keys.key64.size()), text);
-    GenerateLMDKey(keys.key128.data(), static_cast<int32_t>(keys.key128.size()), text);
+    const PlainSecretCopy text(passphrase.Text());
+    GenerateLMDKey(keys.key64->data(), static_cast<int32_t>(keys.key64->size()), text.Text());
+    GenerateLMDKey(keys.key128->data(), static_cast<int32_t>(keys.key128->size()), text.Text());
     keys.passphrase = passphrase;
 }
 
@@ -35,9 +29,9 @@ constexpr int32_t kRijndaelKeySize = 16;
 
 template <int32_t KeyLength> const auto& KeyOf(const SymmetricKeys& keys) {
     if constexpr (KeyLength == 8)
-        return keys.key64;
+        return *keys.key64;
     else
-        return keys.key128;
+        return *keys.key128;
 }
 
 // The library's stream routine of a legacy method with the key of its length: the same bytes
@@ -51,18 +45,19 @@ void LegacyStream(TStream& input, TStream& output, const SymmetricKeys& keys, bo
 template <auto Routine>
 void RijndaelStream(TStream& input, TStream& output, const SymmetricKeys& keys, bool encrypt,
                     CipherForm) {
-    Routine(input, output, keys.key128.data(), kRijndaelKeySize, encrypt);
+    Routine(input, output, keys.key128->data(), kRijndaelKeySize, encrypt);
 }
 
 // Text is armored; files are binary. Decryption reads either.
 void AgeStream(TStream& input, TStream& output, const SymmetricKeys& keys, bool encrypt,
                CipherForm form) {
-    const std::string& passphrase = keys.passphrase.Text();
+    // The age keys take a string over and wipe it.
+    const std::string_view passphrase = keys.passphrase.Text();
     if (encrypt) {
-        const age::ScryptRecipient recipient(passphrase, keys.ageWorkFactor);
+        const age::ScryptRecipient recipient(std::string(passphrase), keys.ageWorkFactor);
         age::AgeEncryptStream(input, output, {&recipient}, form == CipherForm::Text);
     } else {
-        const age::ScryptIdentity identity(passphrase);
+        const age::ScryptIdentity identity{std::string(passphrase)};
         age::AgeDecryptStream(input, output, {&identity});
     }
 }
@@ -151,7 +146,7 @@ bool SetRawKey(SymmetricKeys& keys, const CipherMethod& method, const std::strin
     if (method.keyLength == 0 || !allHex ||
         hex.size() != static_cast<std::size_t>(2 * method.keyLength))
         return false;
-    uint8_t* key = method.keyLength == 8 ? keys.key64.data() : keys.key128.data();
+    uint8_t* key = method.keyLength == 8 ? keys.key64->data() : keys.key128->data();
     HexToBuffer(hex, key, static_cast<uint32_t>(method.keyLength));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "age/AgeKeys.h"
 #include "app/SecretText.h"
 #include "cipher/LbKeys.h"
+#include "platform/LockedMemory.h"
 #include "platform/Streams.h"
 
 #include <cstdint>
@@ -11,19 +12,18 @@
 
 namespace velapp {
 
-// The keys a symmetric method takes, wiped when they go: the 8-byte key of the DES methods and
-// the 16-byte key of the others (Rijndael runs as AES-128), both derived from the passphrase
-// with GenerateLMDKey; age takes the passphrase itself, with the scrypt work factor its new files
-// get.
+// The keys a symmetric method takes, in locked memory and wiped when they go: the 8-byte key of the
+// DES methods and the 16-byte key of the others (Rijndael runs as AES-128), both derived from the
+// passphrase with GenerateLMDKey; age takes the passphrase itself, with the scrypt work factor its
+// new files get.
 struct SymmetricKeys {
     SymmetricKeys() = default;
     explicit SymmetricKeys(const SecretText& typed, int workFactor = age::kDefaultScryptWorkFactor);
     SymmetricKeys(const SymmetricKeys&) = delete;
     SymmetricKeys& operator=(const SymmetricKeys&) = delete;
-    ~SymmetricKeys();
 
-    TKey64 key64 = {};
-    TKey128 key128 = {};
+    TLocked<TKey64> key64;
+    TLocked<TKey128> key128;
     SecretText passphrase;
     int ageWorkFactor = age::kDefaultScryptWorkFactor;
 };

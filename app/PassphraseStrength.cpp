@@ -81,7 +81,7 @@ PassphraseStrength EstimatePassphraseStrength(std::string_view passphrase) {
     // zxcvbn wants a terminated string: a copy, wiped when it goes.
     const SecretText terminated{std::string(passphrase)};
     ZxcMatch_t* info = nullptr;
-    const double bits = ZxcvbnMatch(terminated.Text().c_str(), nullptr, &info);
+    const double bits = ZxcvbnMatch(terminated.CString(), nullptr, &info);
     const Matches matches(info);
     const StrengthBand band = BandOfBits(bits);
     return {bits, band, band >= StrengthBand::Good ? std::string() : WeakestPartHint(info)};

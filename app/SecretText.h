@@ -1,26 +1,28 @@
 #pragma once
 
+#include "platform/LockedMemory.h"
+
 #include <string>
+#include <string_view>
 
 namespace velapp {
 
-// Text that holds a secret (a passphrase, a pane's plain text): every copy wipes its bytes when
-// it goes, the spare room of its buffer included.
-class SecretText {
+// Text that holds a secret (a passphrase, a pane's plain text), locked in memory.
+using SecretText = TLockedText;
+
+// A std::string copy of a secret for a routine that takes one, wiped when it goes.
+class PlainSecretCopy {
 public:
-    SecretText() = default;
-    explicit SecretText(std::string text) : text_(std::move(text)) {}
-    SecretText(const SecretText& other) : text_(other.text_) {}
-    SecretText(SecretText&& other) noexcept : text_(std::move(other.text_)) {}
-    SecretText& operator=(const SecretText& other);
-    SecretText& operator=(SecretText&& other) noexcept;
-    ~SecretText() { Wipe(); }
+    explicit PlainSecretCopy(std::string_view text) : text_(text) {}
+    // Takes the string over.
+    explicit PlainSecretCopy(std::string&& text) : text_(std::move(text)) {}
+    PlainSecretCopy(const PlainSecretCopy&) = delete;
+    PlainSecretCopy& operator=(const PlainSecretCopy&) = delete;
+    ~PlainSecretCopy();
 
     const std::string& Text() const { return text_; }
 
 private:
-    void Wipe() noexcept;
-
     std::string text_;
 };
 

@@ -55,7 +55,8 @@ public:
         for (const std::string& text : age.recipients)
             keys_.push_back(age::ParseRecipient(text));
         for (const std::string& file : age.recipientFiles) {
-            auto list = age::ParseRecipients(ReadKeyFile(file).Text(), file);
+            auto list = age::ParseRecipients(
+                velapp::PlainSecretCopy(ReadKeyFile(file).Text()).Text(), file);
             for (const std::string& warning : list.warnings)
                 console.err << "veltool: warning: " << warning << std::endl;
             std::move(list.recipients.begin(), list.recipients.end(), std::back_inserter(keys_));
@@ -64,7 +65,8 @@ public:
             const Passphrase text =
                 ObtainNonEmptyPassphrase(passphrase, console.terminal, label,
                                          PassphraseAsking::NewOrGenerated, kEmptyPassphraseRefused);
-            keys_.push_back(std::make_unique<age::ScryptRecipient>(text.Text(), age.workFactor));
+            keys_.push_back(
+                std::make_unique<age::ScryptRecipient>(std::string(text.Text()), age.workFactor));
         }
     }
 
@@ -81,18 +83,21 @@ public:
     IdentitySet(const AgeOptions& age, const PassphraseOptions& passphrase, Console& console) {
         for (const std::string& file : age.identityFiles) {
             const age::PassphraseSource ask = [&] {
-                return ObtainPassphrase(age.identityPassphrase, console.terminal,
-                                        "passphrase for " + file, PassphraseAsking::Once)
-                    .Text();
+                return std::string(ObtainPassphrase(age.identityPassphrase, console.terminal,
+                                                    "passphrase for " + file,
+                                                    PassphraseAsking::Once)
+                                       .Text());
             };
-            auto identities = age::ParseIdentityFile(ReadKeyFile(file).Text(), file, ask);
+            auto identities = age::ParseIdentityFile(
+                velapp::PlainSecretCopy(ReadKeyFile(file).Text()).Text(), file, ask);
             std::move(identities.begin(), identities.end(), std::back_inserter(keys_));
         }
         files_ = age.identityFiles;
         if (keys_.empty()) {
             const Passphrase text = ObtainPassphrase(passphrase, console.terminal, "passphrase",
                                                      PassphraseAsking::Once);
-            keys_.push_back(std::make_unique<age::ScryptIdentity>(text.Text(), age.maxWorkFactor));
+            keys_.push_back(
+                std::make_unique<age::ScryptIdentity>(std::string(text.Text()), age.maxWorkFactor));
         }
     }
 
@@ -191,12 +196,15 @@ void PrintRecipients(const AgeKeygenOptions& options, Console& console) {
                                                             "identity file can be"))
                                     : ReadKeyFile(options.identity);
     if (age::IsProtectedIdentityFile(text.Text()))
-        text = Passphrase(age::UnprotectIdentityFile(text.Text(), source, [&] {
-            return ObtainPassphrase(options.passphrase, console.terminal,
-                                    "passphrase for " + source, PassphraseAsking::Once)
-                .Text();
-        }));
-    for (const auto& identity : age::ParseIdentities(text.Text(), source))
+        text = Passphrase(
+            age::UnprotectIdentityFile(velapp::PlainSecretCopy(text.Text()).Text(), source, [&] {
+                return std::string(ObtainPassphrase(options.passphrase, console.terminal,
+                                                    "passphrase for " + source,
+                                                    PassphraseAsking::Once)
+                                       .Text());
+            }));
+    for (const auto& identity :
+         age::ParseIdentities(velapp::PlainSecretCopy(text.Text()).Text(), source))
         console.out << identity.ToRecipient().Encode() << '\n';
 }
 
@@ -341,12 +349,14 @@ ExitStatus RunAgeKeygen(const AgeKeygenOptions& options, Console& console) {
         const Passphrase passphrase = ObtainNonEmptyPassphrase(
             options.passphrase, console.terminal, "passphrase for the identity file",
             PassphraseAsking::New, "a protected identity file needs a passphrase");
-        text = Passphrase(age::ProtectIdentityFile(text.Text(), passphrase.Text()));
+        text =
+            Passphrase(age::ProtectIdentityFile(velapp::PlainSecretCopy(text.Text()).Text(),
+                                                velapp::PlainSecretCopy(passphrase.Text()).Text()));
     }
     if (options.output.empty())
         console.out << text.Text() << std::flush;
     else
-        WriteIdentityFile(options.output, text.Text());
+        WriteIdentityFile(options.output, velapp::PlainSecretCopy(text.Text()).Text());
     console.err << "Public key: " << recipient << std::endl;
     return kSuccess;
 }

@@ -79,7 +79,7 @@ void TellStrength(PassphrasePrompt& prompt, const Passphrase& passphrase) {
 
 Passphrase Generated(PassphrasePrompt& prompt) {
     Passphrase generated = velapp::GenerateWordPassphrase(velapp::kDefaultPassphraseWords);
-    prompt.Tell("Using the generated passphrase \"" + generated.Text() + "\".");
+    prompt.Tell("Using the generated passphrase \"" + std::string(generated.Text()) + "\".");
     return generated;
 }
 

@@ -25,7 +25,8 @@ TLbAsymKeySize ChosenSize(int bits) {
 std::unique_ptr<TLbRSAKey> LoadReported(Console& console, const std::string& keyFile,
                                         TLbAsymKeySize size, const Passphrase& passphrase) {
     try {
-        return velapp::LoadKeyFile(keyFile, size, passphrase.Text());
+        return velapp::LoadKeyFile(keyFile, size,
+                                   velapp::PlainSecretCopy(passphrase.Text()).Text());
     } catch (const std::exception& error) {
         ReportFailure(console, keyFile, error.what());
         return nullptr;
@@ -117,8 +118,10 @@ ExitStatus RunGenkey(const GenkeyOptions& options, Console& console) {
         console, noBar, {options.publicFile, options.privateFile}, [&](const std::string& name) {
             const bool isPublic = name == options.publicFile;
             velapp::KeyFileOutput file(name, !isPublic, OutputReplace(options.force));
-            file.Store(isPublic ? rsa.PublicKey() : rsa.PrivateKey(),
-                       (isPublic ? publicPassphrase : privatePassphrase).Text());
+            file.Store(
+                isPublic ? rsa.PublicKey() : rsa.PrivateKey(),
+                velapp::PlainSecretCopy((isPublic ? publicPassphrase : privatePassphrase).Text())
+                    .Text());
             console.out << name << std::endl;
             return true;
         });

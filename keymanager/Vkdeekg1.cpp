@@ -28,8 +28,8 @@ constexpr int kWindowWidth = 641;
 constexpr int kWindowHeight = 482;
 constexpr int kGroupMargin = 4;
 
-velapp::SecretText PassphraseBytes(const QLineEdit& edit) {
-    return velapp::SecretText(edit.text().toUtf8().toStdString());
+velapp::PlainSecretCopy PassphraseBytes(const QLineEdit& edit) {
+    return velapp::PlainSecretCopy(edit.text().toUtf8().toStdString());
 }
 
 // A key number's hex text, shown from its first digits (the least significant byte).

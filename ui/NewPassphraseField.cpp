@@ -103,7 +103,8 @@ void TNewPassphraseField::ShowStrength() {
 void TNewPassphraseField::Generate() {
     const velapp::SecretText words =
         velapp::GenerateWordPassphrase(velapp::kDefaultPassphraseWords);
-    edit_->setText(QString::fromStdString(words.Text()));
+    edit_->setText(
+        QString::fromUtf8(words.Text().data(), static_cast<qsizetype>(words.Text().size())));
     show_->setChecked(true);
     emit Generated(edit_->text());
 }

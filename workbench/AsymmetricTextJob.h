@@ -14,7 +14,8 @@ protected:
 
 private:
     std::string Transform() const override {
-        return RSAEncryptString(source_.Text(), *key_, Encrypting());
+        return RSAEncryptString(velapp::PlainSecretCopy(source_.Text()).Text(), *key_,
+                                Encrypting());
     }
 
     std::shared_ptr<const TLbRSAKey> key_;

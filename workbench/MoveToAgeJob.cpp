@@ -9,7 +9,7 @@
 TMoveToAgeJob::TMoveToAgeJob(const TPageViews& views, const TMoveToAgeRequest& request)
     : TWorkbenchJob(views, request.legacy.priority, request.legacy.files),
       method_(velapp::CipherMethodAt(request.legacy.method)), keys_(request.legacy.passphrase),
-      recipient_(request.newPassphrase.Text(), request.legacy.ageWorkFactor) {}
+      recipient_(std::string(request.newPassphrase.Text()), request.legacy.ageWorkFactor) {}
 
 namespace {
 

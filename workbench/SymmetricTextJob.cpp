@@ -7,5 +7,5 @@ TSymmetricTextJob::TSymmetricTextJob(const TPageViews& views, TTextPanes& panes,
       keys_(request.passphrase, request.ageWorkFactor), source_(request.text) {}
 
 std::string TSymmetricTextJob::Transform() const {
-    return method_.CipherText(source_.Text(), keys_, Encrypting());
+    return method_.CipherText(velapp::PlainSecretCopy(source_.Text()).Text(), keys_, Encrypting());
 }

@@ -57,7 +57,7 @@ bool TVkDE::LoadKey(TFileDialog& dialog, const QLineEdit& passphrase, TLbRSAKey&
     SetKeySize(KeySizeOfFilterIndex(dialog.FilterIndex()));
     TFileStream file(LibraryFileName(dialog.FileName()), fmOpenRead | fmShareDenyWrite);
     try {
-        const velapp::SecretText bytes(TextToBytes(passphrase.text()));
+        const velapp::PlainSecretCopy bytes(TextToBytes(passphrase.text()));
         velapp::LoadKeyFile(key, file, bytes.Text());
     } catch (...) {
         Log(ExceptionMessage(std::current_exception()));

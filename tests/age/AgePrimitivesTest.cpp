@@ -29,7 +29,7 @@ template <std::size_t N> std::vector<uint8_t> Vector(const std::array<uint8_t, N
 age::Secret<32> SecretOf(const std::string& hex) {
     age::Secret<32> secret;
     const auto bytes = FromHex(hex);
-    std::copy(bytes.begin(), bytes.end(), secret.bytes.begin());
+    std::copy(bytes.begin(), bytes.end(), secret.data());
     return secret;
 }
 
@@ -63,7 +63,7 @@ TEST(AgePrimitives, HkdfSha256MatchesRfc5869) {
         const auto okm = age::HkdfSha256(ikm.data(), ikm.size(), Text(FromHex(record["Salt"])),
                                          Text(FromHex(record["Info"])));
         const auto expected = FromHex(record["OKM"]);
-        EXPECT_EQ(Vector(okm.bytes), std::vector<uint8_t>(expected.begin(), expected.begin() + 32))
+        EXPECT_EQ(Vector(*okm.bytes), std::vector<uint8_t>(expected.begin(), expected.begin() + 32))
             << "line " << record.line;
     }
 }
@@ -87,7 +87,7 @@ TEST(AgePrimitives, X25519MatchesRfc7748) {
             EXPECT_EQ(Vector(age::X25519Public(scalar)), expected) << "line " << record.line;
         } else {
             const auto peer = FromHex(record["Peer"]);
-            EXPECT_EQ(Vector(age::X25519Shared(scalar, peer.data()).bytes), expected)
+            EXPECT_EQ(Vector(*age::X25519Shared(scalar, peer.data()).bytes), expected)
                 << "line " << record.line;
         }
     }

@@ -72,13 +72,13 @@ TEST(CipherMethods, LookupIgnoresCaseButNotSpellingAndCanBeLimitedToTheLegacyMet
 TEST(CipherMethods, KeysArePrefixesOfOneLmdOfThePassphraseWhichTheyKeep) {
     // The 16-byte LMD of the empty text, as published for the library's digest.
     const SymmetricKeys empty{SecretText("")};
-    EXPECT_EQ(BufferToHex(empty.key128.data(), 16), "0BD132AA831C56AC1F92E61084A342D2");
-    EXPECT_EQ(BufferToHex(empty.key64.data(), 8), "0BD132AA831C56AC");
+    EXPECT_EQ(BufferToHex(empty.key128->data(), 16), "0BD132AA831C56AC1F92E61084A342D2");
+    EXPECT_EQ(BufferToHex(empty.key64->data(), 8), "0BD132AA831C56AC");
     for (const std::string passphrase : {" ", "p\xC3\xA4ss"}) {
         const SymmetricKeys keys{SecretText(passphrase)};
         TKey128 key16;
         GenerateLMDKey(key16.data(), 16, passphrase);
-        EXPECT_EQ(keys.key128, key16) << passphrase;
+        EXPECT_EQ(*keys.key128, key16) << passphrase;
         EXPECT_EQ(keys.passphrase.Text(), passphrase);
     }
 }
@@ -86,9 +86,9 @@ TEST(CipherMethods, KeysArePrefixesOfOneLmdOfThePassphraseWhichTheyKeep) {
 TEST(CipherMethods, RawKeysTakeExactlyTheMethodsLengthInHexOrChangeNothing) {
     SymmetricKeys keys;
     EXPECT_TRUE(SetRawKey(keys, *FindCipherMethod("des"), "0123456789abcDEF"));
-    EXPECT_EQ(BufferToHex(keys.key64.data(), 8), "0123456789ABCDEF");
+    EXPECT_EQ(BufferToHex(keys.key64->data(), 8), "0123456789ABCDEF");
     EXPECT_TRUE(SetRawKey(keys, *FindCipherMethod("aes"), "000102030405060708090A0B0C0D0E0F"));
-    EXPECT_EQ(BufferToHex(keys.key128.data(), 16), "000102030405060708090A0B0C0D0E0F");
+    EXPECT_EQ(BufferToHex(keys.key128->data(), 16), "000102030405060708090A0B0C0D0E0F");
     const std::pair<std::string, std::string> wrong[] = {
         {"des", "0123456789ABCDE"},
         {"des", "0123456789ABCDEF00"},
@@ -101,8 +101,8 @@ TEST(CipherMethods, RawKeysTakeExactlyTheMethodsLengthInHexOrChangeNothing) {
     };
     for (const auto& [method, hex] : wrong) {
         EXPECT_FALSE(SetRawKey(keys, *FindCipherMethod(method), hex)) << method << " " << hex;
-        EXPECT_EQ(BufferToHex(keys.key64.data(), 8), "0123456789ABCDEF");
-        EXPECT_EQ(BufferToHex(keys.key128.data(), 16), "000102030405060708090A0B0C0D0E0F");
+        EXPECT_EQ(BufferToHex(keys.key64->data(), 8), "0123456789ABCDEF");
+        EXPECT_EQ(BufferToHex(keys.key128->data(), 16), "000102030405060708090A0B0C0D0E0F");
     }
 }
 

@@ -97,7 +97,7 @@ TEST(WordPassphrase, WordsComeFromTheListJoinedAsAskedWithoutPattern) {
     const std::set<std::string_view> known(list.begin(), list.end());
     for (const auto& [count, separator] :
          std::vector<std::pair<int, std::string>>{{7, "-"}, {1, "-"}, {12, " "}, {4, "::"}}) {
-        const std::string text = GenerateWordPassphrase(count, separator).Text();
+        const std::string text(GenerateWordPassphrase(count, separator).Text());
         std::vector<std::string> words;
         for (std::size_t start = 0;;) {
             const std::size_t end = text.find(separator, start);
@@ -119,7 +119,7 @@ TEST(WordPassphrase, WordsComeFromTheListJoinedAsAskedWithoutPattern) {
     std::set<std::string> seen;
     std::array<std::size_t, 6> byDie{};
     for (int draw = 0; draw < 10000; ++draw) {
-        const std::string text = GenerateWordPassphrase(6, " ").Text();
+        const std::string text(GenerateWordPassphrase(6, " ").Text());
         EXPECT_TRUE(seen.insert(text).second) << text;
         std::istringstream words(text);
         for (std::string word; words >> word;)

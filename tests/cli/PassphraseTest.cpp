@@ -38,7 +38,7 @@ private:
 
 std::string Obtain(const PassphraseOptions& options, PassphrasePrompt& prompt,
                    PassphraseAsking asking = PassphraseAsking::Once) {
-    return ObtainPassphrase(options, prompt, "passphrase", asking).Text();
+    return std::string(ObtainPassphrase(options, prompt, "passphrase", asking).Text());
 }
 
 std::string UsageMessage(const PassphraseOptions& options, PassphrasePrompt& prompt,
