@@ -2,6 +2,7 @@
 // restart; a recent key file loads as the command line loads it.
 #include "support/Control.h"
 #include "support/JobWait.h"
+#include "support/PickItem.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/TemporaryConfig.h"
@@ -32,10 +33,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     template <class T = QWidget> T& Find(const QString& name) { return Control<T>(*window, name); }
-    void Pick(const QString& combo, int index) {
-        Find<QComboBox>(combo).setCurrentIndex(index);
-        emit Find<QComboBox>(combo).activated(index);
-    }
 
     const TemporaryConfig config;
     TempDir dir;
@@ -45,8 +42,8 @@ protected:
 
 TEST_F(KeyManagerSettings, KeySizePriorityAndRecentKeyFilesSurviveARestart) {
     Start();
-    Pick("cbxKeySize", 0);
-    Pick("CBP", 1);
+    PickItem(Find<QComboBox>("cbxKeySize"), 0);
+    PickItem(Find<QComboBox>("CBP"), 1);
     Find<QToolButton>("KG").click();
     ASSERT_TRUE(WaitForJobsToFinish(window.get()));
     const QString modulus = Find<TLabeledEdit>("PM").text();

@@ -4,6 +4,7 @@
 #include "LogPanel.h"
 #include "support/Control.h"
 #include "support/JobWait.h"
+#include "support/PickItem.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/TemporaryConfig.h"
@@ -72,11 +73,6 @@ protected:
         Start(files);
     }
     template <class T = QWidget> T& Find(const QString& name) { return Control<T>(*window, name); }
-    // As the user picks it from the list.
-    void Pick(const QString& combo, int index) {
-        Find<QComboBox>(combo).setCurrentIndex(index);
-        emit Find<QComboBox>(combo).activated(index);
-    }
     QString SettingsFile() const { return TRememberedSettings::FileName("veldesk"); }
     QByteArray Stored() const {
         QFile file(SettingsFile());
@@ -98,10 +94,10 @@ TEST_F(WorkbenchSettings, ChoicesAndTheWindowsPlaceSurviveARestart) {
     Start();
     Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSH"));
     Find<QTabWidget>("PCHash").setCurrentWidget(&Find("TSHF"));
-    Pick("CBSCM", 1);
-    Pick("SYPr", 5);
-    Pick("ASYPr", 0);
-    Pick("CBASKS", 4);
+    PickItem(Find<QComboBox>("CBSCM"), 1);
+    PickItem(Find<QComboBox>("SYPr"), 5);
+    PickItem(Find<QComboBox>("ASYPr"), 0);
+    PickItem(Find<QComboBox>("CBASKS"), 4);
     Find<TRadioGroup>("rgHashMethod").Button(1)->click();
     Find<TRadioGroup>("rgHFHA").Button(1)->click();
     window->setGeometry(40, 30, 910, 700);
@@ -170,7 +166,7 @@ TEST_F(WorkbenchSettings, ADamagedFileIsIgnoredWithALogLineAndReplaced) {
     EXPECT_EQ(Find<QComboBox>("CBSCM").currentText(), "DES");
     EXPECT_EQ(Find<QTabWidget>("PCMain").currentWidget(), &Find("TSS"));
 
-    Pick("CBSCM", 6);
+    PickItem(Find<QComboBox>("CBSCM"), 6);
     const SettingsWarnings warnings;
     Restart();
     EXPECT_EQ(Find<QComboBox>("CBSCM").currentText(), "Rijndael");
@@ -191,8 +187,8 @@ TEST_F(WorkbenchSettings, StoredValuesTheControlsDoNotHaveAreIgnored) {
 TEST_F(WorkbenchSettings, ResetSettingsAsksThenGoesBackToTheDefaults) {
     const QString list = Write("SHA256SUMS", "");
     Start({list});
-    Pick("CBSCM", 0);
-    Pick("CBASKS", 0);
+    PickItem(Find<QComboBox>("CBSCM"), 0);
+    PickItem(Find<QComboBox>("CBASKS"), 0);
     Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSA"));
     auto& reset = Find<QAction>("ResetSettings");
 
@@ -279,8 +275,8 @@ TEST_F(WorkbenchSettings, EachDialogOpensInTheFolderItLastChoseIn) {
 TEST_F(WorkbenchSettings, TheCommandLinesFilesWinOverTheRememberedChoices) {
     Start();
     Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSH"));
-    Pick("CBSCM", 0);
-    Pick("SYPr", 1);
+    PickItem(Find<QComboBox>("CBSCM"), 0);
+    PickItem(Find<QComboBox>("SYPr"), 1);
     const QString encrypted = Write("report.doc.vdc", std::string(16, 'x'));
     window->close();
 
