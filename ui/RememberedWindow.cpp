@@ -5,6 +5,7 @@
 #include "ui/Prompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QMenu>
@@ -34,6 +35,9 @@ TRememberedWindow::TRememberedWindow(QWidget& window, TPrompts& prompts, TParts 
     AddMenuEntries();
     Restore();
     window_.installEventFilter(this);
+    // A session that ends the program (SIGTERM, logging out) closes no window.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { RunGuarded(prompts_, [this] { Save(); }); });
     for (TFileDialog* dialog : window_.findChildren<TFileDialog*>())
         if (parts_.recentDialogs.contains(dialog->objectName()))
             connect(dialog, &TFileDialog::Chosen, this, &TRememberedWindow::AddRecentFiles);

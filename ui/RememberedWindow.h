@@ -18,8 +18,8 @@ class QWidget;
 class TPrompts;
 
 // What a window keeps between runs: its controls' choices, its place and size, its splitters,
-// the folders of its file dialogs and the files opened, stored when it closes and restored as
-// it is made. Its File menu gets a Recent submenu and a Reset settings entry.
+// the folders of its file dialogs and the files opened, stored when it closes or the program
+// ends, and restored as it is made. Its File menu gets a Recent submenu and a Reset settings entry.
 class TRememberedWindow : public QObject {
     Q_OBJECT
 public:

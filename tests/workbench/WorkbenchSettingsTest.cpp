@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -120,6 +121,16 @@ TEST_F(WorkbenchSettings, ChoicesAndTheWindowsPlaceSurviveARestart) {
     EXPECT_EQ(Find<TFileDialog>("SDMD").FilterIndex(), 2);
     EXPECT_TRUE(Find<QToolButton>("HSSel").isEnabled());
     EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// The session's end stops the message loop without closing the window.
+TEST_F(WorkbenchSettings, ChoicesAreStoredWhenTheProgramEndsWithoutAClose) {
+    Start();
+    PickItem(Find<QComboBox>("CBSCM"), 4);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(143); });
+    ASSERT_EQ(QCoreApplication::exec(), 143);
+    Start();
+    EXPECT_EQ(Find<QComboBox>("CBSCM").currentText(), "Triple DES");
 }
 
 TEST_F(WorkbenchSettings, ASplitMovedByTheUserComesBackAtTheSameSize) {
