@@ -62,7 +62,7 @@ void TRememberedWindow::Restore() {
     for (const QString& name : parts_.splitters) {
         auto& splitter = Part<QSplitter>(name);
         const QList<int> sizes = settings_.Sizes(splitter);
-        if (sizes.size() == splitter.count()) {
+        if (sizes.size() == splitter.count() && Total(sizes) > 0) {
             pendingSizes_.emplace_back(&splitter, sizes);
             splitter.installEventFilter(this);
         }
@@ -117,9 +117,11 @@ void TRememberedWindow::Save() {
         settings_.SaveFolder(*dialog);
     if (!layoutForgotten_) {
         settings_.SetGeometry(window_.saveGeometry());
+        // A splitter on a page never shown has no sizes yet: the stored ones stay.
         for (const QString& name : parts_.splitters) {
             const auto& splitter = Part<QSplitter>(name);
-            settings_.SaveSizes(splitter, splitter.sizes());
+            if (Total(splitter.sizes()) > 0)
+                settings_.SaveSizes(splitter, splitter.sizes());
         }
     }
     settings_.Sync();

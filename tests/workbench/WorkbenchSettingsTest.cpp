@@ -143,6 +143,22 @@ TEST_F(WorkbenchSettings, ASplitMovedByTheUserComesBackAtTheSameSize) {
     EXPECT_EQ(Find<QSplitter>("SYS").sizes(), moved);
 }
 
+// A page not shown in a run keeps its split for the next run that shows it.
+TEST_F(WorkbenchSettings, ASplitOnAPageNotShownIsKeptForTheNextRun) {
+    Start();
+    Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSA"));
+    QCoreApplication::processEvents();
+    auto& splitter = Find<QSplitter>("ASYS");
+    const QList<int> moved{splitter.sizes()[0] - 30, splitter.sizes()[1] + 30};
+    splitter.setSizes(moved);
+    Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSS"));
+    Restart();
+    Restart();
+    Find<QTabWidget>("PCMain").setCurrentWidget(&Find("TSA"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Find<QSplitter>("ASYS").sizes(), moved);
+}
+
 TEST_F(WorkbenchSettings, TheStoredFileHoldsNoPassphraseAndNoText) {
     Start();
     Find<TLabeledEdit>("SOPP").setText("swordfish-passphrase");
