@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 4
 VELKORA_WERROR ?= OFF
 test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench lint: VELKORA_WERROR = ON
 
-.PHONY: deps build run install package test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench format \
+.PHONY: deps build run install package screenshots-file-managers test test-main test-asan fuzz-build fuzz-smoke fuzz bench-build bench format \
 	format-check lint clean
 
 deps:
@@ -34,6 +34,13 @@ install: build
 # A Debian package of the same tree, in $(BUILD)/.
 package: build
 	cmake --build $(BUILD) --target package
+
+# Dolphin's and Nemo's context menus with Velkora's actions installed, photographed under Xvfb
+# into $(BUILD)/screenshots/file-managers/. Installs both file managers when missing: they are
+# too large for every CI run, so `make test` leaves them out.
+screenshots-file-managers: build
+	@scripts/install-deps.sh dolphin nemo
+	scripts/file-manager-screenshots.sh $(BUILD) $(BUILD)/screenshots/file-managers
 
 test: test-main test-asan fuzz-smoke
 

@@ -1,4 +1,5 @@
 #include "keymanager/CommandLineKey.h"
+#include "keymanager/KeyManagerSettings.h"
 #include "keymanager/Vkdeekg1.h"
 #include "ui/Application.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char* argv[]) {
                                "Generate, load and save RSA key pairs; KEYFILE is loaded as the "
                                "Load commands load a key.",
                                TSelfTest::Run};
-    return RunApplication<TRSAKM>(argc, argv, program, OpenCommandLineKey);
+    return RunApplication<TRSAKM>(argc, argv, program, OpenCommandLineKey, nullptr,
+                                  RememberKeyManagerSettings);
 }

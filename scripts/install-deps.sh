@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the GUI need, when any is missing.
+# Installs the Debian packages the build, the tests and the GUI need, when any is missing; given
+# package names, those instead (`make screenshots-file-managers` asks for dolphin and nemo).
 set -euo pipefail
 
 packages=(
@@ -34,7 +35,12 @@ clang_runtime() {
     echo "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }
 
-command -v clang >/dev/null && packages+=("$(clang_runtime)")
+named=$#
+if [ "$named" -gt 0 ]; then
+    packages=("$@")
+elif command -v clang >/dev/null; then
+    packages+=("$(clang_runtime)")
+fi
 mapfile -t missing < <(missing_packages "${packages[@]}")
 # Everything present: no apt-get, and no sudo to ask a password for.
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -45,5 +51,6 @@ export DEBIAN_FRONTEND=noninteractive
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ "$named" -gt 0 ] && exit 0
 mapfile -t missing < <(missing_packages "$(clang_runtime)")
 [ ${#missing[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -27,6 +27,11 @@ template <class Window>
 using TActOnFiles = void (*)(Window& window, TPrompts& prompts, const std::string& action,
                              const QStringList& files);
 
+// Gives the window what it remembers between runs, before it shows and before the command line's
+// files, which take precedence, are opened.
+template <class Window>
+using TRememberSettings = void (*)(Window& window, TPrompts& prompts, const QStringList& files);
+
 // A window that takes the command line's files as it is made (Help its first pages), so that
 // nothing else shows first.
 template <class Window>
@@ -59,8 +64,8 @@ inline bool RefusesToStart(const TProgramInfo& program, TPrompts& prompts) {
 // shown in the error box.
 template <class Window>
 int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
-                   TOpenFiles<Window> openFiles = nullptr,
-                   TActOnFiles<Window> actOnFiles = nullptr) {
+                   TOpenFiles<Window> openFiles = nullptr, TActOnFiles<Window> actOnFiles = nullptr,
+                   TRememberSettings<Window> remember = nullptr) {
     KeepSecretsOutOfCoreDumps();
     const TProgramArguments arguments = ParseProgramArguments(
         program, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
@@ -80,6 +85,8 @@ int RunApplication(int& argc, char* argv[], const TProgramInfo& program,
     int result = 0;
     RunGuarded(prompts, [&] {
         const std::unique_ptr<Window> window = MakeWindow<Window>(prompts, files);
+        if (remember)
+            remember(*window, prompts, files);
         window->show();
         if (actOnFiles && !arguments.action.empty())
             actOnFiles(*window, prompts, arguments.action, files);

@@ -2,6 +2,8 @@
 
 #include "ui/Prompts.h"
 
+#include <QFileInfo>
+
 TFileDialog::TFileDialog(QObject* owner, TPrompts& prompts, TKind kind, const QString& title,
                          const QString& filter, const QString& defaultExt, bool multiSelect)
     : QObject(owner), prompts_(prompts), kind_(kind), title_(title), filter_(filter),
@@ -43,8 +45,9 @@ QString TFileDialog::SaveExtension(int filterIndex) const {
 }
 
 TFileDialogRequest TFileDialog::Request() const {
-    TFileDialogRequest request{objectName(), kind_ == Save, title_,    {},
-                               filterIndex_, multiSelect_,  fileName_, SaveExtension(0)};
+    TFileDialogRequest request{objectName(), kind_ == Save, title_,
+                               {},           filterIndex_,  multiSelect_,
+                               fileName_,    folder_,       SaveExtension(0)};
     int index = 0;
     for (const Entry& entry : FilterEntries())
         request.filters.append({entry.description, entry.pattern, SaveExtension(++index)});
@@ -59,7 +62,9 @@ bool TFileDialog::Execute() {
         return false;
     files_ = answer->files;
     fileName_ = files_.front();
+    folder_ = QFileInfo(fileName_).absolutePath();
     if (answer->filterIndex >= 1)
         filterIndex_ = answer->filterIndex;
+    emit Chosen(files_);
     return true;
 }

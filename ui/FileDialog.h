@@ -42,6 +42,9 @@ public:
     // Chooses files without showing the dialog: files named on the command line or dropped on
     // the window.
     void SetFiles(const QStringList& files) { files_ = files; }
+    // The folder the dialog shows when it has no file name: where the user last chose.
+    const QString& Folder() const { return folder_; }
+    void SetFolder(const QString& folder) { folder_ = folder; }
     bool MultiSelect() const { return multiSelect_; }
     // Save dialogs ask before replacing a file; open dialogs never write.
     bool OverwritePrompt() const { return kind_ == Save; }
@@ -52,6 +55,10 @@ public:
     // choice first, so a cancelled selection is an empty one.
     bool Execute();
 
+signals:
+    // The user chose files in the dialog.
+    void Chosen(const QStringList& files);
+
 private:
     TPrompts& prompts_;
     TKind kind_;
@@ -61,5 +68,6 @@ private:
     bool multiSelect_;
     int filterIndex_ = 1;
     QString fileName_;
+    QString folder_;
     QStringList files_;
 };

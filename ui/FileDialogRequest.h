@@ -22,6 +22,7 @@ struct TFileDialogRequest {
     int filterIndex = 1; // 1-based, as the dialog keeps it
     bool multiSelect = false;
     QString fileName;
+    QString folder; // shown when there is no file name; empty: the current folder
     // Added to a name typed without an extension when no entry is chosen.
     QString defaultSaveExtension;
 };

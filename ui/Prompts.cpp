@@ -89,6 +89,8 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialogRequ
         shown.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
                                               : QFileDialog::ExistingFile);
     }
+    if (!request.folder.isEmpty())
+        shown.setDirectory(request.folder);
     if (!request.fileName.isEmpty())
         shown.selectFile(request.fileName);
     if (shown.exec() != QDialog::Accepted)

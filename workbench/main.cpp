@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 #include "workbench/CommandLineFiles.h"
 #include "workbench/Vkde1.h"
+#include "workbench/WorkbenchSettings.h"
 
 int main(int argc, char* argv[]) {
     const TProgramInfo program{"veldesk",
@@ -12,5 +13,6 @@ int main(int argc, char* argv[]) {
                                "that fits it.",
                                TSelfTest::Run,
                                WorkbenchFileActions()};
-    return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles, ActOnCommandLineFiles);
+    return RunApplication<TVkDE>(argc, argv, program, OpenCommandLineFiles, ActOnCommandLineFiles,
+                                 RememberWorkbenchSettings);
 }

@@ -26,6 +26,7 @@ public:
         QString name;
         int filterIndex;
         QString fileName;
+        QString folder;
     };
 
     void AnswerConfirm(bool yes) { confirmAnswers_.push_back(yes); }
@@ -79,7 +80,8 @@ public:
         shown_.push_back({Error, title, message});
     }
     std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request) override {
-        dialogsShown_.push_back({request.name, request.filterIndex, request.fileName});
+        dialogsShown_.push_back(
+            {request.name, request.filterIndex, request.fileName, request.folder});
         if (fileAnswers_.empty()) {
             ADD_FAILURE() << "Unexpected file dialog: " << request.name.toStdString();
             return std::nullopt;
