@@ -24,6 +24,8 @@ struct TFileDialogRequest {
     QString fileName;
     // Added to a name typed without an extension when no entry is chosen.
     QString defaultSaveExtension;
+    // A folder is chosen, not a file.
+    bool folder = false;
 };
 
 // What the user chose: the files, in the dialog's order, and the 1-based index of the filter

@@ -12,6 +12,7 @@
 #include "ui/KeySize.h"
 #include "ui/NewPassphraseField.h"
 #include "workbench/ChecksumTable.h"
+#include "workbench/HashFileChoices.h"
 #include "workbench/Hs_hf.h"
 #include "workbench/ResizeRules.h"
 
@@ -201,6 +202,10 @@ void TVkDE::BuildMenu() {
                                          QStringLiteral("Verify checksum list..."), Qt::Key_V);
     MoveToAgeItem =
         AddMenuItem(Options, "MoveToAgeItem", QStringLiteral("Move to age..."), Qt::Key_G);
+    HashFolderItem =
+        AddMenuItem(Options, "HashFolderItem", QStringLiteral("Hash folder..."), Qt::Key_D);
+    SaveChecksumListItem = AddMenuItem(Options, "SaveChecksumListItem",
+                                       QStringLiteral("Save checksum list..."), Qt::Key_L);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -356,9 +361,11 @@ void TVkDE::BuildHashPage() {
          {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
          {&TVkDE::VerifyChecksumList, 416, "VerifyChecksumList", "Verify checksum list...",
           "verify-list"},
+         {&TVkDE::HashFolder, 464, "HashFolder", "Hash folder...", "hash-folder"},
+         {&TVkDE::SaveChecksumList, 520, "SaveChecksumList", "Save checksum list...", "save-list"},
          {&TVkDE::HSI, 588, "HSI", "About...", "about"},
          {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
-    for (QToolButton* later : {HSV, HSSel, HSHF, VerifyChecksumList})
+    for (QToolButton* later : {HSV, HSSel, HSHF, VerifyChecksumList, HashFolder, SaveChecksumList})
         later->setEnabled(false);
     layout->addWidget(HSP);
 
@@ -400,7 +407,12 @@ QWidget* TVkDE::BuildHashFilesPage() {
                              HashAlgorithmCaptions(FileHashAlgorithms()), 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
+    AlsoHashWith = new TAlsoHashWith(GBHF, FileHashAlgorithms(), 4);
+    static_cast<QBoxLayout*>(GBHF->layout())->insertWidget(1, AlsoHashWith);
+    GBHF->setFixedHeight(std::max(GBHF->height(), GBHF->sizeHint().height()));
     layout->addWidget(GBHF);
+    ExpectedChecksum = new TExpectedChecksumField(TSHF);
+    layout->addWidget(ExpectedChecksum);
     GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
     CBHFR = AddMemo(GBHFR, "CBHFR", TScrollBars::Vertical, true);
     layout->addWidget(GBHFR);
@@ -467,4 +479,7 @@ void TVkDE::BuildDialogs() {
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
     ChecksumListDialog =
         make("ChecksumListDialog", K::Open, "Verify checksum list", allFiles, "*", true);
+    HashFolderDialog = make("HashFolderDialog", K::Folder, "Hash folder", QString(), "*");
+    SaveChecksumListDialog =
+        make("SaveChecksumListDialog", K::Save, "Save checksum list", allFiles, "*");
 }

@@ -264,20 +264,20 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     const auto states = [&] {
         QString state;
         for (const char* name : {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF",
-                                 "VerifyChecksumList", "MV"})
+                                 "VerifyChecksumList", "HashFolder", "SaveChecksumList", "MV"})
             state += Enabled(name) ? '1' : '0';
         return state;
     };
-    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF VerifyChecksumList MV
-    EXPECT_EQ(states(), "1111100000");
+    // HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF VerifyChecksumList HashFolder SaveChecksumList MV
+    EXPECT_EQ(states(), "111110000000");
     Memo("HSM")->setPlainText("changed");
-    EXPECT_EQ(states(), "1111110001");
+    EXPECT_EQ(states(), "111111000001");
     Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
-    EXPECT_EQ(states(), "0000001111");
+    EXPECT_EQ(states(), "000000111111");
     Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHS"));
-    EXPECT_EQ(states(), "1111100001");
+    EXPECT_EQ(states(), "111110000001");
     QTest::keyClicks(Memo("HSM"), "x");
-    EXPECT_EQ(states(), "1111110001");
+    EXPECT_EQ(states(), "111111000001");
 }
 
 TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChangesNothing) {

@@ -148,6 +148,8 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 320, "HSSel", "Select file or file's ...", false},
     {"HSP", 368, "HSHF", "Hash file or file's ...", false},
     {"HSP", 416, "VerifyChecksumList", "Verify checksum list...", false},
+    {"HSP", 464, "HashFolder", "Hash folder...", false},
+    {"HSP", 520, "SaveChecksumList", "Save checksum list...", false},
     {"HSP", 588, "HSI", "About...", true},
     {"HSP", 636, "HSExit", "Exit...", true},
 };
@@ -293,21 +295,26 @@ TEST_F(Workbench, CommandShortcutsActOnThePageShowingAndLeaveTheMenusTheirs) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    ExpectMenuItems(window, {
-                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-                                {"Options", "&Options", "VerifyChecksumListItem",
-                                 "Verify checksum list...", "Alt+V"},
-                                {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
-                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-                            });
+    ExpectMenuItems(
+        window,
+        {
+            {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+            {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+            {"Options", "&Options", "VerifyChecksumListItem", "Verify checksum list...", "Alt+V"},
+            {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
+            {"Options", "&Options", "HashFolderItem", "Hash folder...", "Alt+D"},
+            {"Options", "&Options", "SaveChecksumListItem", "Save checksum list...", "Alt+L"},
+            {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+            {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+        });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
     // Added entries come after the specified one.
     EXPECT_EQ(Control<QMenu>(window, "Options").actions(),
               QList<QAction*>({&Control<QAction>(window, "RSAKM"),
                                &Control<QAction>(window, "VerifyChecksumListItem"),
-                               &Control<QAction>(window, "MoveToAgeItem")}));
+                               &Control<QAction>(window, "MoveToAgeItem"),
+                               &Control<QAction>(window, "HashFolderItem"),
+                               &Control<QAction>(window, "SaveChecksumListItem")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
