@@ -382,8 +382,9 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                                   HashAlgorithmCaptions(velapp::HashAlgorithms()), 4, kHashHint);
+    rgHashMethod =
+        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                        HashAlgorithmCaptions(velapp::AllHashAlgorithms()), 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);

@@ -193,7 +193,9 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     const QString symmetricFiles = "All files|*.*|age files|*.age";
     const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
                            "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
-                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512";
+                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512|"
+                           "SHA3-256 hashsum files|*.sha3-256|SHA3-512 hashsum files|*.sha3-512|"
+                           "BLAKE2b hashsum files|*.b2|XXH128 hashsum files|*.xxh128";
     const struct {
         const char* name;
         TFileDialog::TKind kind;
@@ -218,8 +220,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", {}, 5, "rpr5", false},
         {"ODM", TFileDialog::Open, "Open Message", text, 2, "txt", false},
         {"SDM", TFileDialog::Save, "Save Message As...", text, 2, "txt", false},
-        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
-        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
+        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 10, "md5", false},
+        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 10, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
         {"MoveToAgeDialog", TFileDialog::Open, "Move to age", {}, 9, "*", true},
     };
