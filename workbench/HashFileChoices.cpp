@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,7 +30,9 @@ TAlsoHashWith::TAlsoHashWith(QWidget* parent, std::span<const velapp::HashAlgori
     setObjectName(QStringLiteral("AlsoHashWith"));
     setAccessibleName(QStringLiteral("Also hash with"));
     setToolTip(QStringLiteral("Each file gets a digest of every algorithm checked as well"));
+    setFlat(true);
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 0, 4, 0);
     for (const velapp::HashAlgorithm algorithm : algorithms) {
         auto* box = new QCheckBox(Caption(algorithm), this);
         box->setObjectName(BoxName(algorithm));
@@ -76,14 +77,13 @@ TExpectedChecksumField::TExpectedChecksumField(QWidget* parent)
     result_->setObjectName(QStringLiteral("ExpectedChecksumResult"));
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* resultRow = new QHBoxLayout;
-    resultRow->addWidget(icon_);
-    resultRow->addWidget(result_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->setSpacing(3);
-    layout->addWidget(edit_);
-    layout->addLayout(resultRow);
+    // One row: the page has the designed height, and the result is short.
+    result_->setWordWrap(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(edit_, 1);
+    layout->addWidget(icon_);
+    layout->addWidget(result_, 1);
     ShowResult(TLook::Plain, QString());
 }
 

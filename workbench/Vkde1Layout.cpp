@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -408,10 +409,11 @@ QWidget* TVkDE::BuildHashFilesPage() {
                              HashAlgorithmCaptions(FileHashAlgorithms()), 4, kHashHint);
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
-    AlsoHashWith = new TAlsoHashWith(GBHF, FileHashAlgorithms(), 4);
-    static_cast<QBoxLayout*>(GBHF->layout())->insertWidget(1, AlsoHashWith);
-    GBHF->setFixedHeight(std::max(GBHF->height(), GBHF->sizeHint().height()));
     layout->addWidget(GBHF);
+    // Beside the radio group there is no room for a second group of eight.
+    AlsoHashWith = new TAlsoHashWith(TSHF, FileHashAlgorithms(), 8);
+    AlsoHashWith->setFixedHeight(AlsoHashWith->sizeHint().height());
+    layout->addWidget(AlsoHashWith);
     ExpectedChecksum = new TExpectedChecksumField(TSHF);
     layout->addWidget(ExpectedChecksum);
     GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
@@ -421,6 +423,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
     ChecksumResults = MakeChecksumTable(TSHF);
+    // The page's other groups keep their heights at the designed size; the table takes the rest.
+    ChecksumResults->setMinimumHeight(ChecksumResults->horizontalHeader()->sizeHint().height());
     layout->addWidget(ChecksumResults, 1);
     ChecksumSummary = MakeLabel(TSHF, "ChecksumSummary", QString());
     ChecksumSummary->setAccessibleName(QStringLiteral("Checksum list summary"));

@@ -231,9 +231,15 @@ int main(int argc, char* argv[]) {
     Control<QToolButton>(window, "HSSel").click();
     for (const auto& [checksum, name] :
          {std::pair{expected, QStringLiteral("hash-files-expected-match")},
-          std::pair{QStringLiteral("0") + expected.mid(1), QStringLiteral("hash-files-mismatch")}}) {
+          std::pair{QStringLiteral("0") + expected.mid(1),
+                    QStringLiteral("hash-files-mismatch")}}) {
         Control<QLineEdit>(window, "ExpectedChecksum").setText(checksum);
-        if (!RunJob(window, &Control<QToolButton>(window, "HSHF")))
+        window.ClearLog();
+        Control<QToolButton>(window, "HSHF").click();
+        if (!QTest::qWaitFor([&] {
+                return Control<QComboBox>(window, "CBLP").currentText() ==
+                       QStringLiteral("Complete!");
+            }))
             return 1;
         Save(window, folder, name);
     }
