@@ -171,6 +171,18 @@ public:
     OpenedFile(int fd, const std::string& name) : TFileStream(fd, name) {}
 };
 
+bool OneAlgorithm(const std::vector<ListedDigest>& digests) {
+    return std::ranges::all_of(digests, [&](const ListedDigest& digest) {
+        return digest.algorithm == digests.front().algorithm;
+    });
+}
+
+std::string Upper(std::string text) {
+    for (auto& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 } // namespace
 
 std::string EscapedName(const std::string& name) {
@@ -195,6 +207,39 @@ std::string ChecksumLine(HashAlgorithm algorithm, const std::string& digestText,
     const std::string line = tag ? HashAlgorithmTag(algorithm) + " (" + shown + ") = " + digestText
                                  : digestText + "  " + shown;
     return escape ? Backslashed(line) : line;
+}
+
+std::string ChecksumListText(const std::vector<ListedDigest>& digests) {
+    const bool tag = !OneAlgorithm(digests);
+    std::string text;
+    for (const ListedDigest& digest : digests)
+        text += ChecksumLine(digest.algorithm, Lower(digest.digestText), digest.name, tag) + '\n';
+    return text;
+}
+
+std::vector<ListedDigest> NamedFromFolder(std::vector<ListedDigest> digests,
+                                          const std::string& folder) {
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    for (ListedDigest& digest : digests)
+        if (digest.name.starts_with(prefix))
+            digest.name.erase(0, prefix.size());
+    return digests;
+}
+
+std::string CommonFolder(const std::vector<ListedDigest>& digests) {
+    if (digests.empty())
+        return "/";
+    std::string common = digests.front().name.substr(0, digests.front().name.rfind('/') + 1);
+    for (const ListedDigest& digest : digests)
+        while (common.size() > 1 && !digest.name.starts_with(common))
+            common.erase(common.rfind('/', common.size() - 2) + 1);
+    return common.size() > 1 ? common.substr(0, common.size() - 1) : "/";
+}
+
+std::string UsualChecksumListName(const std::vector<ListedDigest>& digests) {
+    if (digests.empty() || !OneAlgorithm(digests))
+        return "CHECKSUMS";
+    return Upper(DigestFileExtension(digests.front().algorithm).substr(1)) + "SUMS";
 }
 
 std::optional<HashAlgorithm> HashAlgorithmOfListName(const std::string& listName) {

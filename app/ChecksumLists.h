@@ -75,6 +75,28 @@ std::string EscapedName(const std::string& name);
 std::string ChecksumLine(HashAlgorithm algorithm, const std::string& digestText,
                          const std::string& name, bool tag);
 
+// A digest to list: the name written for the file, and its digest text in either case.
+struct ListedDigest {
+    std::string name;
+    HashAlgorithm algorithm = HashAlgorithm::MD5;
+    std::string digestText;
+};
+
+// A list that the checkers read, one line ending in a line feed per digest, hex in lower case:
+// coreutils lines when every digest has the same algorithm (`sha256sum -c`, `b2sum -c` and
+// `xxhsum -c` check them), tag lines when they mix (`cksum -c` checks them, line by line).
+std::string ChecksumListText(const std::vector<ListedDigest>& digests);
+// The digests named as a list saved in `folder` names them: a file under the folder by its path
+// from there, as the checkers take names from the folder they run in; any other by its name as
+// given.
+std::vector<ListedDigest> NamedFromFolder(std::vector<ListedDigest> digests,
+                                          const std::string& folder);
+// The deepest folder holding every file listed by an absolute name ("/" at least).
+std::string CommonFolder(const std::vector<ListedDigest>& digests);
+// The name such a list usually has: "SHA256SUMS", "B2SUMS", "XXH128SUMS" ..., and "CHECKSUMS"
+// for tag lines.
+std::string UsualChecksumListName(const std::vector<ListedDigest>& digests);
+
 // The algorithm a list's name announces: a digest-file extension, with or without a trailing
 // "sum" or "sums" (".sha256", ".sha256sum", ".b2sum"), or a name such as SHA256SUMS, B2SUMS,
 // xxh128sums or md5sums.txt.

@@ -39,7 +39,6 @@ constexpr AlgorithmName kAlgorithms[] = {
     {HashAlgorithm::BLAKE2b, "blake2b", ".b2", "BLAKE2b", "BLAKE2b", 128},
     {HashAlgorithm::XXH128, "xxh128", ".xxh128", "XXH128", "XXH128", 32},
 };
-constexpr std::size_t kWorkbenchAlgorithms = 6;
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -142,10 +141,6 @@ template <typename Use> std::string WithModernDigest(HashAlgorithm algorithm, co
 }
 
 } // namespace
-
-std::span<const HashAlgorithm> HashAlgorithms() {
-    return AllHashAlgorithms().first(kWorkbenchAlgorithms);
-}
 
 std::span<const HashAlgorithm> AllHashAlgorithms() {
     static constexpr auto kAll = [] {

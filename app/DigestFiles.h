@@ -24,9 +24,7 @@ enum class HashAlgorithm {
     XXH128
 };
 
-// The six the workbench offers, in the order above.
-std::span<const HashAlgorithm> HashAlgorithms();
-// All of them, in the order above.
+// All of them, in the order above, as the Hash page lists them.
 std::span<const HashAlgorithm> AllHashAlgorithms();
 // By option name: "md5", "sha1", "lmd", "elf", "sha256", "sha512", "sha3-256", "sha3-512",
 // "blake2b", "xxh128".

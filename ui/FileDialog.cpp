@@ -45,9 +45,9 @@ QString TFileDialog::SaveExtension(int filterIndex) const {
 }
 
 TFileDialogRequest TFileDialog::Request() const {
-    TFileDialogRequest request{objectName(), kind_ == Save, title_,
-                               {},           filterIndex_,  multiSelect_,
-                               fileName_,    folder_,       SaveExtension(0)};
+    TFileDialogRequest request{objectName(),     kind_ == Save,  title_,    {},
+                               filterIndex_,     multiSelect_,   fileName_, folder_,
+                               SaveExtension(0), kind_ == Folder};
     int index = 0;
     for (const Entry& entry : FilterEntries())
         request.filters.append({entry.description, entry.pattern, SaveExtension(++index)});
@@ -55,7 +55,7 @@ TFileDialogRequest TFileDialog::Request() const {
 }
 
 bool TFileDialog::Execute() {
-    if (kind_ == Open)
+    if (kind_ != Save)
         files_.clear();
     const std::optional<TFileDialogAnswer> answer = prompts_.RunFileDialog(Request());
     if (!answer || answer->files.isEmpty())

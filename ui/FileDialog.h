@@ -15,7 +15,8 @@ class TPrompts;
 class TFileDialog : public QObject {
     Q_OBJECT
 public:
-    enum TKind { Open, Save };
+    // Folder: an open dialog choosing one folder.
+    enum TKind { Open, Save, Folder };
 
     struct Entry {
         QString description;

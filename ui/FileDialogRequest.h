@@ -25,6 +25,8 @@ struct TFileDialogRequest {
     QString folder; // shown when there is no file name; empty: the current folder
     // Added to a name typed without an extension when no entry is chosen.
     QString defaultSaveExtension;
+    // A folder is chosen, not a file.
+    bool choosesFolder = false;
 };
 
 // What the user chose: the files, in the dialog's order, and the 1-based index of the filter

@@ -81,7 +81,7 @@ TLbAsymKeySize KeySizeOfFilterIndex(int filterIndex) {
 
 QString DigestFilter() {
     QStringList entries;
-    for (const velapp::HashAlgorithm algorithm : velapp::HashAlgorithms())
+    for (const velapp::HashAlgorithm algorithm : velapp::AllHashAlgorithms())
         entries << Entry(QString::fromStdString(velapp::HashAlgorithmCaption(algorithm)) +
                              QStringLiteral(" hashsum files"),
                          velapp::DigestFileExtension(algorithm));

@@ -83,6 +83,10 @@ std::optional<TFileDialogAnswer> TQtPrompts::RunFileDialog(const TFileDialogRequ
             const int index = static_cast<int>(filters.indexOf(filter)) + 1;
             shown.setDefaultSuffix(SaveExtension(request, index));
         });
+    } else if (request.choosesFolder) {
+        shown.setAcceptMode(QFileDialog::AcceptOpen);
+        shown.setFileMode(QFileDialog::Directory);
+        shown.setOption(QFileDialog::ShowDirsOnly);
     } else {
         // An open dialog returns the file chosen, as it is named: no extension is added.
         shown.setAcceptMode(QFileDialog::AcceptOpen);

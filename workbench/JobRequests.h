@@ -1,6 +1,7 @@
 #pragma once
 
 #include "age/AgeKeys.h"
+#include "app/DigestFiles.h"
 #include "app/SecretText.h"
 #include "cipher/Lbrsa.h"
 
@@ -8,7 +9,9 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 // What a job of the workbench takes from the window when it is started; its work reads nothing
 // else. File jobs use the files, text jobs the text (the source pane's text string).
@@ -36,8 +39,17 @@ struct TAsymmetricRequest {
     std::string text;
 };
 
+// A checksum given to compare the hashed files with, and the algorithm it was taken for.
+struct TExpectedChecksum {
+    velapp::HashAlgorithm algorithm = velapp::HashAlgorithm::MD5;
+    std::string text;
+};
+
 struct THashFilesRequest {
-    int algorithm = 0; // the item of rgHFHA: MD5, SHA-1, SHA-256, SHA-512
+    int algorithm = 0; // the item of rgHFHA
+    // The algorithms checked to hash with as well, in the page's order.
+    std::vector<velapp::HashAlgorithm> alsoHashWith;
+    std::optional<TExpectedChecksum> expected;
     QStringList files;
 };
 

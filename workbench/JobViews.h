@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DigestFiles.h"
+
 #include <QString>
 
 #include <string>
@@ -44,6 +46,12 @@ public:
     virtual void ClearHashFileResults() = 0;
     virtual void AddHashFileResult(const QString& line) = 0;
     virtual void ShowFileDigest(const QString& digest) = 0;
+    // A digest made of a file, kept for a checksum list.
+    virtual void KeepFileChecksum(const QString& file, velapp::HashAlgorithm algorithm,
+                                  const QString& digest) = 0;
+    // How many of the files hashed have the expected checksum.
+    virtual void ShowExpectedChecksumOutcome(velapp::HashAlgorithm algorithm, int matching,
+                                             int files) = 0;
 };
 
 // The checksum-list table and the counts under it.

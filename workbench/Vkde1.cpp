@@ -132,6 +132,7 @@ void TVkDE::ConnectHandlers() {
     Bind(HSSel, &TVkDE::HSSelClick);
     Bind(HSHF, &TVkDE::HSHFClick);
     Bind(VerifyChecksumList, &TVkDE::VerifyChecksumListClick);
+    ConnectChecksumCommands();
     BindGuarded(prompts_, HSM, &QPlainTextEdit::textChanged, *this, &TVkDE::HSMChange);
     BindGuarded(prompts_, rgHashMethod, &TRadioGroup::Clicked, *this, &TVkDE::rgHashMethodClick);
     shownHashPage_ = PCHash->currentWidget();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "age/AgeKeys.h"
+#include "app/ChecksumLists.h"
 #include "cipher/Lbclass.h"
 #include "cipher/Lbrsa.h"
 #include "ui/ProgramStart.h"
@@ -12,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -29,6 +32,8 @@ class QSplitter;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
+class TAlsoHashWith;
+class TExpectedChecksumField;
 class TFileDialog;
 class TLabeledEdit;
 class TNewPassphraseField;
@@ -136,6 +141,10 @@ private:
     void ClearHashFileResults() override;
     void AddHashFileResult(const QString& line) override;
     void ShowFileDigest(const QString& digest) override;
+    void KeepFileChecksum(const QString& file, velapp::HashAlgorithm algorithm,
+                          const QString& digest) override;
+    void ShowExpectedChecksumOutcome(velapp::HashAlgorithm algorithm, int matching,
+                                     int files) override;
     void ClearChecksumRows() override;
     void AddChecksumRow(const TChecksumRow& row) override;
     void ShowChecksumSummary(const QString& text) override;
@@ -223,6 +232,12 @@ private:
     void HSHFClick();
     void VerifyChecksumListClick();
     void VerifySelectedLists();
+    void ConnectChecksumCommands();
+    void HashFolderClick();
+    void SaveChecksumListClick();
+    void ShowHashFilesPage();
+    std::optional<velapp::HashAlgorithm> ExpectedChecksumAlgorithm() const;
+    void ShowExpectedChecksumTakenFor();
 
     // Top level
     QMenuBar* MMVkDE;
@@ -232,6 +247,8 @@ private:
     QAction* RSAKM;
     QAction* VerifyChecksumListItem;
     QAction* MoveToAgeItem;
+    QAction* HashFolderItem;
+    QAction* SaveChecksumListItem;
     QMenu* Help1;
     QAction* Tutorial1;
     QAction* About1;
@@ -289,8 +306,8 @@ private:
 
     // Hash page
     TToolPanel* HSP;
-    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *VerifyChecksumList, *HSI,
-        *HSExit;
+    QToolButton *HSOM, *HSSM, *HSOMD, *HSSMD, *HSH, *HSV, *HSSel, *HSHF, *VerifyChecksumList,
+        *HashFolder, *SaveChecksumList, *HSI, *HSExit;
     QTabWidget* PCHash;
     QWidget* TSHS;
     QGroupBox* GBHSH;
@@ -304,6 +321,8 @@ private:
     QWidget* TSHF;
     QGroupBox* GBHF;
     TRadioGroup* rgHFHA;
+    TAlsoHashWith* AlsoHashWith;
+    TExpectedChecksumField* ExpectedChecksum;
     QGroupBox* GBHFR;
     QPlainTextEdit* CBHFR;
     QGroupBox* GBH;
@@ -318,7 +337,8 @@ private:
     // File dialogs
     TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *MoveToAgeDialog;
     TFileDialog *ODASYPT, *SDASYPT, *ODASYCT, *SDASYCT, *ODASYOF, *ODASYOPK, *ODASYOPrK;
-    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ChecksumListDialog;
+    TFileDialog *ODM, *SDM, *ODVMD, *SDMD, *ODHSEL, *ChecksumListDialog, *HashFolderDialog,
+        *SaveChecksumListDialog;
 
     // The RSA component of the Asymmetric page: its key size applies to both keys.
     TLbRSA LbRSA1;
@@ -330,5 +350,7 @@ private:
     TDesktop desktop_;
     int ageWorkFactor_ = age::kDefaultScryptWorkFactor;
     QWidget* shownHashPage_ = nullptr;
+    // The digests of the last hashing, for a checksum list.
+    std::vector<velapp::ListedDigest> fileChecksums_;
     bool designedSizeSet_ = false;
 };

@@ -12,12 +12,14 @@
 #include "ui/KeySize.h"
 #include "ui/NewPassphraseField.h"
 #include "workbench/ChecksumTable.h"
+#include "workbench/HashFileChoices.h"
 #include "workbench/Hs_hf.h"
 #include "workbench/ResizeRules.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,6 +203,10 @@ void TVkDE::BuildMenu() {
                                          QStringLiteral("Verify checksum list..."), Qt::Key_V);
     MoveToAgeItem =
         AddMenuItem(Options, "MoveToAgeItem", QStringLiteral("Move to age..."), Qt::Key_G);
+    HashFolderItem =
+        AddMenuItem(Options, "HashFolderItem", QStringLiteral("Hash folder..."), Qt::Key_D);
+    SaveChecksumListItem = AddMenuItem(Options, "SaveChecksumListItem",
+                                       QStringLiteral("Save checksum list..."), Qt::Key_L);
     Help1 = AddMenu(MMVkDE, "Help1", QStringLiteral("&Help"));
     Tutorial1 = AddMenuItem(Help1, "Tutorial1", QStringLiteral("&Tutorial"), Qt::Key_T);
     About1 = AddMenuItem(Help1, "About1", QStringLiteral("&About..."), Qt::Key_A);
@@ -356,9 +362,11 @@ void TVkDE::BuildHashPage() {
          {&TVkDE::HSHF, 368, "HSHF", "Hash file or file's ...", "hash-files"},
          {&TVkDE::VerifyChecksumList, 416, "VerifyChecksumList", "Verify checksum list...",
           "verify-list"},
+         {&TVkDE::HashFolder, 464, "HashFolder", "Hash folder...", "hash-folder"},
+         {&TVkDE::SaveChecksumList, 520, "SaveChecksumList", "Save checksum list...", "save-list"},
          {&TVkDE::HSI, 588, "HSI", "About...", "about"},
          {&TVkDE::HSExit, 636, "HSExit", "Exit...", "exit"}});
-    for (QToolButton* later : {HSV, HSSel, HSHF, VerifyChecksumList})
+    for (QToolButton* later : {HSV, HSSel, HSHF, VerifyChecksumList, HashFolder, SaveChecksumList})
         later->setEnabled(false);
     layout->addWidget(HSP);
 
@@ -375,8 +383,9 @@ void TVkDE::BuildHashPage() {
 QWidget* TVkDE::BuildHashStringsPage() {
     TSHS = MakePage("TSHS");
     QVBoxLayout* layout = StackLayout(TSHS);
-    rgHashMethod = new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
-                                   HashAlgorithmCaptions(velapp::HashAlgorithms()), 4, kHashHint);
+    rgHashMethod =
+        new TRadioGroup(TSHS, "rgHashMethod", QStringLiteral(" Hash Algorithm "),
+                        HashAlgorithmCaptions(velapp::AllHashAlgorithms()), 4, kHashHint);
     rgHashMethod->SetItemIndex(0);
     GBHSH = RadioGroupHolder(TSHS, "GBHSH", rgHashMethod);
     layout->addWidget(GBHSH);
@@ -401,6 +410,12 @@ QWidget* TVkDE::BuildHashFilesPage() {
     rgHFHA->SetItemIndex(0);
     GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
     layout->addWidget(GBHF);
+    // Beside the radio group there is no room for a second group of eight.
+    AlsoHashWith = new TAlsoHashWith(TSHF, FileHashAlgorithms(), 8);
+    AlsoHashWith->setFixedHeight(AlsoHashWith->sizeHint().height());
+    layout->addWidget(AlsoHashWith);
+    ExpectedChecksum = new TExpectedChecksumField(TSHF);
+    layout->addWidget(ExpectedChecksum);
     GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
     CBHFR = AddMemo(GBHFR, "CBHFR", TScrollBars::Vertical, true);
     layout->addWidget(GBHFR);
@@ -408,6 +423,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     MH = AddLineMemo(GBH, "MH", 40, true);
     layout->addWidget(GBH);
     ChecksumResults = MakeChecksumTable(TSHF);
+    // The page's other groups keep their heights at the designed size; the table takes the rest.
+    ChecksumResults->setMinimumHeight(ChecksumResults->horizontalHeader()->sizeHint().height());
     layout->addWidget(ChecksumResults, 1);
     ChecksumSummary = MakeLabel(TSHF, "ChecksumSummary", QString());
     ChecksumSummary->setAccessibleName(QStringLiteral("Checksum list summary"));
@@ -467,4 +484,7 @@ void TVkDE::BuildDialogs() {
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
     ChecksumListDialog =
         make("ChecksumListDialog", K::Open, "Verify checksum list", allFiles, "*", true);
+    HashFolderDialog = make("HashFolderDialog", K::Folder, "Hash folder", QString(), "*");
+    SaveChecksumListDialog =
+        make("SaveChecksumListDialog", K::Save, "Save checksum list", allFiles, "*");
 }

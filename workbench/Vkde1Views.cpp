@@ -39,6 +39,7 @@ TTextPanes& TVkDE::TextPanesOf(TJobPage page) const {
 
 void TVkDE::ClearHashFileResults() {
     CBHFR->clear();
+    fileChecksums_.clear();
 }
 
 void TVkDE::AddHashFileResult(const QString& line) {

@@ -11,6 +11,7 @@
 #include "ui/Job.h"
 #include "ui/PaneText.h"
 #include "ui/Prompts.h"
+#include "workbench/HashFileChoices.h"
 #include "workbench/JobRequests.h"
 
 #include <QCloseEvent>
@@ -86,6 +87,9 @@ TAsymmetricRequest TVkDE::AsymmetricTextRequest(bool encrypt) {
 THashFilesRequest TVkDE::HashFilesRequest() const {
     THashFilesRequest request;
     request.algorithm = rgHFHA->ItemIndex();
+    request.alsoHashWith = AlsoHashWith->Checked();
+    if (const auto algorithm = ExpectedChecksumAlgorithm())
+        request.expected = TExpectedChecksum{*algorithm, ExpectedChecksum->Text()};
     request.files = ODHSEL->Files();
     return request;
 }

@@ -44,8 +44,6 @@ TEST(PathNames, DigestFilesNameTheirSourceAndAlgorithm) {
     EXPECT_EQ(HashAlgorithmByName("sha512"), HashAlgorithm::SHA512);
     EXPECT_EQ(HashAlgorithmByName("blake2b"), HashAlgorithm::BLAKE2b);
     EXPECT_EQ(HashAlgorithmByName("xxh128"), HashAlgorithm::XXH128);
-    // The workbench offers its six; veltool all ten.
-    EXPECT_EQ(HashAlgorithms().size(), 6u);
     EXPECT_EQ(AllHashAlgorithms().size(), 10u);
     EXPECT_EQ(AllHashAlgorithms().back(), HashAlgorithm::XXH128);
     EXPECT_EQ(HashAlgorithmByName("sha-1"), std::nullopt);

@@ -13,12 +13,14 @@
 #include "workbench/Vkde1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -214,6 +218,32 @@ int main(int argc, char* argv[]) {
         }))
         return 1;
     Save(window, folder, QStringLiteral("hash-files"));
+    // One file with SHA-256 and BLAKE2b at once, against its SHA-256 pasted in capitals, then
+    // against a checksum one digit off.
+    QFile first(sources[0]);
+    if (!first.open(QIODevice::ReadOnly))
+        return 1;
+    const QString expected = QString::fromLatin1(
+        QCryptographicHash::hash(first.readAll(), QCryptographicHash::Sha256).toHex().toUpper());
+    Control<TRadioGroup>(window, "rgHFHA").SetItemIndex(2);
+    Control<QCheckBox>(window, "AlsoHashWithBLAKE2b").setChecked(true);
+    prompts.files = {sources[0]};
+    Control<QToolButton>(window, "HSSel").click();
+    for (const auto& [checksum, name] :
+         {std::pair{expected, QStringLiteral("hash-files-expected-match")},
+          std::pair{QStringLiteral("0") + expected.mid(1),
+                    QStringLiteral("hash-files-mismatch")}}) {
+        Control<QLineEdit>(window, "ExpectedChecksum").setText(checksum);
+        window.ClearLog();
+        Control<QToolButton>(window, "HSHF").click();
+        if (!QTest::qWaitFor([&] {
+                return Control<QComboBox>(window, "CBLP").currentText() ==
+                       QStringLiteral("Complete!");
+            }))
+            return 1;
+        Save(window, folder, name);
+    }
+    prompts.files = sources;
     // The digest files just written checked as lists, one of them after its source changed,
     // with a SHA256SUMS that names both and a download that is not there.
     const QString sums = work.filePath(QStringLiteral("SHA256SUMS"));

@@ -31,7 +31,9 @@ TEST(FileFilters, TheDesignedTextsInTheDesignedOrder) {
     EXPECT_EQ(SymmetricFilesFilter(), "All files|*.*|age files|*.age");
     EXPECT_EQ(DigestFilter(), "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
                               "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
-                              "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512");
+                              "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512|"
+                              "SHA3-256 hashsum files|*.sha3-256|SHA3-512 hashsum files|*.sha3-512|"
+                              "BLAKE2b hashsum files|*.b2|XXH128 hashsum files|*.xxh128");
 }
 
 TEST(FileFilters, EachMethodAndKeySizePreselectsItsOwnEntry) {

@@ -66,6 +66,13 @@ protected:
     TVkDE window{prompts};
 };
 
+// XXH128 as `xxhsum -H2` gives it for the bytes on its standard input, in capitals.
+QString XxhsumDigestHex(const std::string& bytes) {
+    const ProcessResult result = RunProgram("xxhsum", {"-H2"}, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return QString::fromStdString(result.out.substr(0, result.out.find(' '))).toUpper();
+}
+
 TEST_F(HashPage, EachAlgorithmHashesTheMessageLinesJoinedWithCrLf) {
     Memo("HSM")->setPlainText(QString::fromUtf8("first line\nGrüße, zweite Zeile\n\nlast"));
     const std::string bytes = "first line\r\nGr\xC3\xBC\xC3\x9F"
@@ -81,13 +88,17 @@ TEST_F(HashPage, EachAlgorithmHashesTheMessageLinesJoinedWithCrLf) {
                                 Q(BufferToHex(lmd, 4)),
                                 Q(BufferToHex(elfBytes, 4)),
                                 ReferenceDigestHex(EVP_sha256(), bytes),
-                                ReferenceDigestHex(EVP_sha512(), bytes)};
-    for (int method = 0; method < 6; ++method) {
+                                ReferenceDigestHex(EVP_sha512(), bytes),
+                                ReferenceDigestHex(EVP_sha3_256(), bytes),
+                                ReferenceDigestHex(EVP_sha3_512(), bytes),
+                                ReferenceDigestHex(EVP_blake2b512(), bytes),
+                                XxhsumDigestHex(bytes)};
+    for (int method = 0; method < static_cast<int>(std::size(expected)); ++method) {
         ChooseMethod(method);
         Hash();
         EXPECT_EQ(Digest(), expected[method]) << method;
     }
-    EXPECT_EQ(Digest().size(), 128);
+    EXPECT_EQ(Digest().size(), 32);
     EXPECT_EQ(Log().mid(0, 2), QStringList({"Hashing message...", "Complete!"}));
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").currentText(), "Complete!");
 }
@@ -139,7 +150,8 @@ TEST_F(HashPage, ASavedDigestVerifiesTheMessageOnlyUnderItsOwnFilter) {
 }
 
 TEST_F(HashPage, TheSha2AlgorithmsFollowTheFourAndTheFirstStaysTheDefault) {
-    const QStringList expected = {"MD5", "SHA-1", "LMD", "ELF", "SHA-256", "SHA-512"};
+    const QStringList expected = {"MD5",     "SHA-1",    "LMD",      "ELF",     "SHA-256",
+                                  "SHA-512", "SHA3-256", "SHA3-512", "BLAKE2b", "XXH128"};
     QStringList captions;
     for (int item = 0; item < expected.size(); ++item)
         captions << Methods()->Button(item)->text();
@@ -154,7 +166,10 @@ TEST_F(HashPage, Sha2DigestsAreSavedAndVerifiedUnderTheirOwnFilters) {
         int filterIndex;
         const char* file;
         const EVP_MD* reference;
-    } cases[] = {{4, 5, "message.sha256", EVP_sha256()}, {5, 6, "message.sha512", EVP_sha512()}};
+    } cases[] = {{4, 5, "message.sha256", EVP_sha256()},
+                 {5, 6, "message.sha512", EVP_sha512()},
+                 {6, 7, "message.sha3-256", EVP_sha3_256()},
+                 {8, 9, "message.b2", EVP_blake2b512()}};
     Memo("HSM")->setPlainText("Attack at dawn");
     for (const auto& c : cases) {
         ChooseMethod(c.method);
@@ -264,20 +279,20 @@ TEST_F(HashPage, ToolButtonsFollowTheInnerPage) {
     const auto states = [&] {
         QString state;
         for (const char* name : {"HSOM", "HSSM", "HSOMD", "HSSMD", "HSH", "HSV", "HSSel", "HSHF",
-                                 "VerifyChecksumList", "MV"})
+                                 "VerifyChecksumList", "HashFolder", "SaveChecksumList", "MV"})
             state += Enabled(name) ? '1' : '0';
         return state;
     };
-    //                   HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF VerifyChecksumList MV
-    EXPECT_EQ(states(), "1111100000");
+    // HSOM HSSM HSOMD HSSMD HSH HSV HSSel HSHF VerifyChecksumList HashFolder SaveChecksumList MV
+    EXPECT_EQ(states(), "111110000000");
     Memo("HSM")->setPlainText("changed");
-    EXPECT_EQ(states(), "1111110001");
+    EXPECT_EQ(states(), "111111000001");
     Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
-    EXPECT_EQ(states(), "0000001111");
+    EXPECT_EQ(states(), "000000111111");
     Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHS"));
-    EXPECT_EQ(states(), "1111100001");
+    EXPECT_EQ(states(), "111110000001");
     QTest::keyClicks(Memo("HSM"), "x");
-    EXPECT_EQ(states(), "1111110001");
+    EXPECT_EQ(states(), "111111000001");
 }
 
 TEST_F(HashPage, TheVerisimilarDigestLoadsWhileItsFieldIsDisabledAndACancelChangesNothing) {

@@ -148,6 +148,8 @@ const TToolButtonRow kToolButtons[] = {
     {"HSP", 320, "HSSel", "Select file or file's ...", false},
     {"HSP", 368, "HSHF", "Hash file or file's ...", false},
     {"HSP", 416, "VerifyChecksumList", "Verify checksum list...", false},
+    {"HSP", 464, "HashFolder", "Hash folder...", false},
+    {"HSP", 520, "SaveChecksumList", "Save checksum list...", false},
     {"HSP", 588, "HSI", "About...", true},
     {"HSP", 636, "HSExit", "Exit...", true},
 };
@@ -191,7 +193,9 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
     const QString symmetricFiles = "All files|*.*|age files|*.age";
     const QString digest = "MD5 hashsum files|*.md5|SHA-1 hashsum files|*.sha1|"
                            "LMD hashsum files|*.lmd|ELF hashsum files|*.elf|"
-                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512";
+                           "SHA-256 hashsum files|*.sha256|SHA-512 hashsum files|*.sha512|"
+                           "SHA3-256 hashsum files|*.sha3-256|SHA3-512 hashsum files|*.sha3-512|"
+                           "BLAKE2b hashsum files|*.b2|XXH128 hashsum files|*.xxh128";
     const struct {
         const char* name;
         TFileDialog::TKind kind;
@@ -216,8 +220,8 @@ TEST_F(Workbench, DialogsKeepTheirDesignedSettings) {
         {"ODASYOPrK", TFileDialog::Open, "Load Private Key file's", {}, 5, "rpr5", false},
         {"ODM", TFileDialog::Open, "Open Message", text, 2, "txt", false},
         {"SDM", TFileDialog::Save, "Save Message As...", text, 2, "txt", false},
-        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 6, "md5", false},
-        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 6, "md5", false},
+        {"ODVMD", TFileDialog::Open, "Open Verisimilar Message Digest", digest, 10, "md5", false},
+        {"SDMD", TFileDialog::Save, "Save Message Digest As...", digest, 10, "md5", false},
         {"ODHSEL", TFileDialog::Open, "Select file or file's ", all, 1, "*", true},
         {"MoveToAgeDialog", TFileDialog::Open, "Move to age", {}, 9, "*", true},
     };
@@ -293,21 +297,26 @@ TEST_F(Workbench, CommandShortcutsActOnThePageShowingAndLeaveTheMenusTheirs) {
 }
 
 TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
-    ExpectMenuItems(window, {
-                                {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
-                                {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
-                                {"Options", "&Options", "VerifyChecksumListItem",
-                                 "Verify checksum list...", "Alt+V"},
-                                {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
-                                {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
-                                {"Help1", "&Help", "About1", "&About...", "Alt+A"},
-                            });
+    ExpectMenuItems(
+        window,
+        {
+            {"File1", "&File", "Exit1", "E&xit", "Alt+X"},
+            {"Options", "&Options", "RSAKM", "RSA key manager", "Alt+M"},
+            {"Options", "&Options", "VerifyChecksumListItem", "Verify checksum list...", "Alt+V"},
+            {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
+            {"Options", "&Options", "HashFolderItem", "Hash folder...", "Alt+D"},
+            {"Options", "&Options", "SaveChecksumListItem", "Save checksum list...", "Alt+L"},
+            {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
+            {"Help1", "&Help", "About1", "&About...", "Alt+A"},
+        });
     EXPECT_EQ(window.menuBar()->objectName(), "MMVkDE");
     // Added entries come after the specified one.
     EXPECT_EQ(Control<QMenu>(window, "Options").actions(),
               QList<QAction*>({&Control<QAction>(window, "RSAKM"),
                                &Control<QAction>(window, "VerifyChecksumListItem"),
-                               &Control<QAction>(window, "MoveToAgeItem")}));
+                               &Control<QAction>(window, "MoveToAgeItem"),
+                               &Control<QAction>(window, "HashFolderItem"),
+                               &Control<QAction>(window, "SaveChecksumListItem")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {
