@@ -45,9 +45,9 @@ QString TFileDialog::SaveExtension(int filterIndex) const {
 }
 
 TFileDialogRequest TFileDialog::Request() const {
-    TFileDialogRequest request{objectName(),     kind_ == Save,  title_,    {},
-                               filterIndex_,     multiSelect_,   fileName_, folder_,
-                               SaveExtension(0), kind_ == Folder};
+    TFileDialogRequest request{objectName(),     kind_ == Save,        title_,    {},
+                               filterIndex_,     multiSelect_,         fileName_, folder_,
+                               SaveExtension(0), kind_ == ChooseFolder};
     int index = 0;
     for (const Entry& entry : FilterEntries())
         request.filters.append({entry.description, entry.pattern, SaveExtension(++index)});

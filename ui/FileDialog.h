@@ -15,8 +15,8 @@ class TPrompts;
 class TFileDialog : public QObject {
     Q_OBJECT
 public:
-    // Folder: an open dialog choosing one folder.
-    enum TKind { Open, Save, Folder };
+    // ChooseFolder: an open dialog choosing one folder.
+    enum TKind { Open, Save, ChooseFolder };
 
     struct Entry {
         QString description;

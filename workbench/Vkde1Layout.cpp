@@ -484,7 +484,7 @@ void TVkDE::BuildDialogs() {
     ODHSEL = make("ODHSEL", K::Open, "Select file or file's ", allFiles, "*", true);
     ChecksumListDialog =
         make("ChecksumListDialog", K::Open, "Verify checksum list", allFiles, "*", true);
-    HashFolderDialog = make("HashFolderDialog", K::Folder, "Hash folder", QString(), "*");
+    HashFolderDialog = make("HashFolderDialog", K::ChooseFolder, "Hash folder", QString(), "*");
     SaveChecksumListDialog =
         make("SaveChecksumListDialog", K::Save, "Save checksum list", allFiles, "*");
 }
