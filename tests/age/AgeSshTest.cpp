@@ -29,7 +29,8 @@ struct Opened {
 
 Opened OpenKey(const std::string& name, const std::string& passphrase = kKeyPassphrase) {
     Opened opened;
-    opened.identities = age::ParseIdentityFile(KeyText(name), name, [&] {
+    // The passphrase is kept by value: protected keys ask for it later, when a file is opened.
+    opened.identities = age::ParseIdentityFile(KeyText(name), name, [&opened, passphrase] {
         ++opened.asked;
         return passphrase;
     });
