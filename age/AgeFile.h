@@ -1,25 +1,27 @@
 #pragma once
 
 // Reading and writing age files (c2sp.org/age, version 1) as streams of any size in constant
-// memory: the payload moves in 64 KiB chunks. Progress goes to the library's hook
-// (LbOnProgress, LbProgressSize); a hook that raises cancels the work, and since every file
-// output goes through TSafeFileStream, a cancelled or failed run leaves no output behind.
+// memory: the payload moves in 64 KiB chunks, sealed and opened on every core. Progress goes to the
+// library's hook (LbOnProgress, LbProgressSize); a hook that raises cancels the work, and since
+// every file output goes through TSafeFileStream, a cancelled or failed run leaves no output
+// behind.
 
 #include "age/AgeArmor.h"
 #include "age/AgeKeys.h"
+#include "age/AgePayload.h"
 #include "platform/Streams.h"
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace age {
 
-constexpr std::size_t kChunkSize = 64 * 1024;
-
-// Plain bytes written here leave encrypted to the output; Finish writes the final chunk (and
-// the armor's end). Without Finish the output is incomplete: an abandoned writer's output is
-// meant to be discarded.
+// Plain bytes written here leave encrypted to the output, sealed on every core; Finish writes
+// the final chunk (and the armor's end). Without Finish the output is incomplete: an abandoned
+// writer's output is meant to be discarded.
 class AgeWriter : public TStream {
 public:
     // Raises EAgeError for no recipient, or a passphrase beside other recipients.
@@ -36,16 +38,10 @@ public:
     void SetSize(int64_t) override;
 
 private:
-    void SealChunk(bool last);
-
     std::unique_ptr<ArmorWriter> armor_;
     TStream& sink_;
     FileKey fileKey_;
-    std::unique_ptr<ChaChaPoly> cipher_;
-    std::vector<uint8_t> plain_;
-    std::vector<uint8_t> sealed_;
-    std::size_t plainSize_ = 0;
-    uint64_t chunk_ = 0;
+    std::unique_ptr<PayloadSealer> sealer_;
     int64_t written_ = 0;
     bool finished_ = false;
 };
@@ -61,6 +57,9 @@ public:
     ~AgeReader() override;
 
     int32_t Read(void* buffer, int32_t count) override;
+    // Writes all plain bytes to `plain` (a regular file's at their places, by the workers),
+    // calling `afterChunk` after each chunk; in place of Read.
+    void CopyTo(TStream& plain, const std::function<void()>& afterChunk);
     // Input bytes taken so far, for progress.
     int64_t InputConsumed() const { return raw_->Consumed(); }
 
@@ -72,20 +71,14 @@ public:
 private:
     explicit AgeReader(TStream& input);
     void StartPayload(const FileKey& fileKey);
-    bool OpenChunk();
 
     std::unique_ptr<BufferedSource> raw_;
     std::unique_ptr<ArmorReader> armor_;
     std::unique_ptr<BufferedSource> decoded_;
     BufferedSource* source_;
     Header header_;
-    std::unique_ptr<ChaChaPoly> cipher_;
-    std::vector<uint8_t> sealed_;
-    std::vector<uint8_t> plain_;
-    std::size_t plainPos_ = 0;
-    std::size_t plainSize_ = 0;
-    uint64_t chunk_ = 0;
-    bool done_ = false;
+    std::unique_ptr<PayloadOpener> opener_;
+    std::span<const uint8_t> plain_;
     int64_t returned_ = 0;
 };
 

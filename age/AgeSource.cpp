@@ -1,6 +1,7 @@
 #include "age/AgeSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -54,6 +55,16 @@ bool BufferedSource::ReadLine(std::string& line, std::size_t maxLength, bool& co
 
 std::size_t BufferedSource::Read(uint8_t* out, std::size_t count) {
     std::size_t done = 0;
+    // A whole chunk read with the buffer empty goes straight to its place: copied once.
+    while (start_ == end_ && count - done >= buffer_.size()) {
+        const int32_t got = stream_.Read(
+            out + done, static_cast<int32_t>(std::min<std::size_t>(count - done, INT32_MAX)));
+        if (got <= 0) {
+            consumed_ += static_cast<int64_t>(done);
+            return done;
+        }
+        done += static_cast<std::size_t>(got);
+    }
     while (done < count && Fill()) {
         const std::size_t take = std::min(count - done, end_ - start_);
         std::memcpy(out + done, buffer_.data() + start_, take);

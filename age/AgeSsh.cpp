@@ -3,7 +3,6 @@
 #include "age/AgeEncoding.h"
 #include "age/SshWire.h"
 
-#include <libssh/libssh.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -2,6 +2,7 @@
 
 #include "age/AgeEncoding.h"
 
+#include <dlfcn.h>
 #include <libssh/libssh.h>
 #include <openssl/core_names.h>
 #include <openssl/param_build.h>
@@ -37,13 +38,52 @@ BigNumber BigNumberOf(std::string_view mpint) {
     return number;
 }
 
+// libssh, with the Kerberos libraries it needs, costs every start of every program several
+// milliseconds to load: it is loaded only when a protected key is opened.
+class LibSsh {
+public:
+    static const LibSsh& Loaded() {
+        static const LibSsh library;
+        if (library.handle_ == nullptr)
+            throw EAgeError("protected SSH keys need libssh (" + std::string(kName) +
+                            "), which cannot be loaded");
+        return library;
+    }
+
+    decltype(&ssh_pki_import_privkey_base64) importKey = nullptr;
+    decltype(&ssh_pki_export_privkey_base64) exportKey = nullptr;
+    decltype(&ssh_key_free) freeKey = nullptr;
+    decltype(&ssh_string_free_char) freeText = nullptr;
+
+private:
+    static constexpr const char* kName = "libssh.so.4";
+
+    LibSsh() : handle_(::dlopen(kName, RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr)
+            return;
+        Bind(importKey, "ssh_pki_import_privkey_base64");
+        Bind(exportKey, "ssh_pki_export_privkey_base64");
+        Bind(freeKey, "ssh_key_free");
+        Bind(freeText, "ssh_string_free_char");
+        if (!importKey || !exportKey || !freeKey || !freeText) {
+            ::dlclose(handle_);
+            handle_ = nullptr;
+        }
+    }
+    template <typename Function> void Bind(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(::dlsym(handle_, name));
+    }
+
+    void* handle_;
+};
+
 struct SshKeyFree {
-    void operator()(ssh_key key) const { ssh_key_free(key); }
+    void operator()(ssh_key key) const { LibSsh::Loaded().freeKey(key); }
 };
 struct SshTextFree {
     void operator()(char* text) const {
         WipeBytes(text, std::strlen(text));
-        ssh_string_free_char(text);
+        LibSsh::Loaded().freeText(text);
     }
 };
 
@@ -140,13 +180,13 @@ std::string_view PrivateSectionType(SshWireReader& reader) {
 
 // A protected OpenSSH key opened by libssh and written back without a passphrase.
 std::string UnprotectedOpenSshKey(const std::string& text, const std::string& passphrase) {
+    const LibSsh& libssh = LibSsh::Loaded();
     ssh_key imported = nullptr;
-    if (ssh_pki_import_privkey_base64(text.c_str(), passphrase.c_str(), nullptr, nullptr,
-                                      &imported) != SSH_OK)
+    if (libssh.importKey(text.c_str(), passphrase.c_str(), nullptr, nullptr, &imported) != SSH_OK)
         throw EAgeNoMatch("wrong passphrase for the SSH key, or a damaged key");
     const std::unique_ptr<ssh_key_struct, SshKeyFree> key(imported);
     char* exported = nullptr;
-    if (ssh_pki_export_privkey_base64(key.get(), nullptr, nullptr, nullptr, &exported) != SSH_OK)
+    if (libssh.exportKey(key.get(), nullptr, nullptr, nullptr, &exported) != SSH_OK)
         throw EAgeError("libssh cannot give out this protected key's material (it can for "
                         "ssh-ed25519 keys); remove its passphrase with ssh-keygen -p, or "
                         "convert it with ssh-keygen -p -m PEM");

@@ -1,5 +1,7 @@
-# shellcheck shell=bash
-# Pieces the whole-process benchmark scripts share; sourced, not run.
+# shellcheck shell=bash disable=SC2154
+# Pieces the whole-process benchmark scripts share; sourced, not run. The sourcing script sets
+# work (a scratch folder) and runs (how many runs of each command), and may define
+# before_each_run (say, to remove an output the commands would refuse to replace).
 
 # True when the first number is below the second (the seconds carry decimals).
 less_than() {
@@ -16,4 +18,57 @@ split_commands() {
     done
     shift
     reference=("$@")
+}
+
+# Appends "seconds peak-KiB user system" of one run of a command to a file. GNU time starts
+# the command from a fresh small process, so the peak is the command's own. A command that
+# fails stops the script: its time would mean nothing.
+run_once() {
+    local into=$1
+    shift
+    if declare -F before_each_run >/dev/null; then
+        before_each_run
+    fi
+    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr"; then
+        cat "$work/stderr" >&2
+        echo "failed: $*" >&2
+        exit 1
+    fi
+    cat "$work/time" >>"$into"
+}
+
+# The figures of a file of runs: the best seconds, the worst, the processor time (user +
+# system) of the best run and the largest peak in KiB.
+summary() {
+    awk '{
+        if (NR == 1 || $1 < best) { best = $1; cpu = $3 + $4 }
+        if (NR == 1 || $1 > worst) worst = $1
+        if ($2 > peak) peak = $2
+    } END { printf "%s %s %.2f %d\n", best, worst, cpu, peak }' "$1"
+}
+
+# compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
+# Runs ours and the reference in turn, runs times each, so that a busy spell of the machine
+# falls on both, and prints from the best run of each:
+#   NAME: ours X s, reference Y s, ratio R
+# then the spread (best to worst), the peak resident size and the processor time.
+compare() {
+    local name=$1 ours reference
+    shift
+    split_commands "$@"
+    : >"$work/ours.runs"
+    : >"$work/reference.runs"
+    for _ in $(seq "$runs"); do
+        run_once "$work/ours.runs" "${ours[@]}"
+        run_once "$work/reference.runs" "${reference[@]}"
+    done
+    read -r ours_s ours_worst ours_cpu ours_kib < <(summary "$work/ours.runs")
+    read -r ref_s ref_worst ref_cpu ref_kib < <(summary "$work/reference.runs")
+    awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" 'BEGIN {
+        printf "%s: ours %s s, reference %s s, ratio %.2f\n", name, ours, ref,
+            ref / (ours > 0.01 ? ours : 0.01)
+    }'
+    echo "$name: spread ours $ours_s-$ours_worst s, reference $ref_s-$ref_worst s"
+    echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
+    echo "$name: processor time ours $ours_cpu s, reference $ref_cpu s"
 }

@@ -2,17 +2,17 @@
 # Whole-process timings of veltool beside the standard tools on one large file, in one run:
 #   <name>: ours <x> s, reference <y> s, ratio <y/x>
 # A ratio of 1 means as fast as the reference; below 1, slower. Each figure is the best of
-# VELTOOL_BENCH_RUNS runs (default 3); the file is VELTOOL_BENCH_MIB MiB (default 512) of random
-# bytes, read once beforehand so that every command finds it in the page cache. The encrypting
-# commands replace their output on each run, as openssl enc does. VELTOOL_BENCH_ONLY, an extended
-# regular expression, runs only the comparisons whose names it matches (and makes only the files
-# they need), e.g. VELTOOL_BENCH_ONLY='blake2b|xxh128|hash-tree'.
+# VELTOOL_BENCH_RUNS runs (default 5) of ours and the reference in turn, with their spread; the
+# file is VELTOOL_BENCH_MIB MiB (default 512) of random bytes, read once beforehand so that every
+# command finds it in the page cache. The encrypting commands replace their output on each run,
+# as openssl enc does. VELTOOL_BENCH_ONLY, an extended regular expression, runs only the
+# comparisons whose names it matches (and makes only the files they need), e.g. VELTOOL_BENCH_ONLY='blake2b|xxh128|hash-tree'.
 # Usage: bench/veltool-vs-references.sh [path/to/veltool]
 set -euo pipefail
 
 veltool=$(realpath "${1:-build-bench/bin/veltool}")
 mib=${VELTOOL_BENCH_MIB:-512}
-runs=${VELTOOL_BENCH_RUNS:-3}
+runs=${VELTOOL_BENCH_RUNS:-5}
 only=${VELTOOL_BENCH_ONLY:-.}
 work=$(mktemp -d)
 # The signed 1 GiB file lives in memory, as its figure is about the work, not the disk.
@@ -20,30 +20,6 @@ shm=""
 trap 'rm -rf "$work" ${shm:+"$shm"}' EXIT
 # shellcheck source=bench/commands.sh
 source "$(dirname "$0")/commands.sh"
-
-# Prints the seconds and the peak resident size in KiB of one run of a command. GNU time starts
-# the command from a fresh small process, so the peak is the command's own.
-# A command that fails stops the script: its time would mean nothing.
-measure() {
-    if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null; then
-        echo "failed: $*" >&2
-        return 1
-    fi
-    cat "$work/time"
-}
-
-# The best time and the largest peak of several runs of one command.
-best_of_runs() {
-    local best="" peak=0 seconds kib
-    for _ in $(seq "$runs"); do
-        read -r seconds kib < <(measure "$@")
-        if [ -z "$best" ] || less_than "$seconds" "$best"; then
-            best=$seconds
-        fi
-        [ "$kib" -gt "$peak" ] && peak=$kib
-    done
-    echo "$best $peak"
-}
 
 # True when any of the named comparisons is to run.
 wanted() {
@@ -54,17 +30,10 @@ wanted() {
     return 1
 }
 
-# compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
-compare() {
-    local name=$1 ours reference ours_s ours_kib ref_s ref_kib
-    wanted "$name" || return 0
-    shift
-    split_commands "$@"
-    read -r ours_s ours_kib < <(best_of_runs "${ours[@]}")
-    read -r ref_s ref_kib < <(best_of_runs "${reference[@]}")
-    awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" \
-        'BEGIN { printf "%s: ours %s s, reference %s s, ratio %.2f\n", name, ours, ref, ref / ours }'
-    echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
+# Only the comparisons VELTOOL_BENCH_ONLY names.
+compare_wanted() {
+    wanted "$1" || return 0
+    compare "$@"
 }
 
 one_file=("hash md5" "hash sha1" "encrypt aes (ECB, raw key)" "encrypt des (ECB, raw key)"
@@ -73,25 +42,25 @@ many_files=("hash-many md5" "check-many sha256" "hash-tree sha256" "verify-downl
 if wanted "${one_file[@]}"; then
     head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/data"
     cat "$work/data" >/dev/null
-    echo "veltool against the standard tools on a $mib MiB file, best of $runs runs"
+    echo "veltool against the standard tools on a $mib MiB file, best of $runs interleaved runs"
 fi
 aes_key=000102030405060708090A0B0C0D0E0F
 des_key=133457799BBCDFF1
 
-compare "hash md5" "$veltool" hash -a md5 "$work/data" :: md5sum "$work/data"
-compare "hash sha1" "$veltool" hash -a sha1 "$work/data" :: sha1sum "$work/data"
-compare "encrypt aes (ECB, raw key)" \
+compare_wanted "hash md5" "$veltool" hash -a md5 "$work/data" :: md5sum "$work/data"
+compare_wanted "hash sha1" "$veltool" hash -a sha1 "$work/data" :: sha1sum "$work/data"
+compare_wanted "encrypt aes (ECB, raw key)" \
     "$veltool" encrypt --force -m aes --key "$aes_key" -o "$work/ours.vri" "$work/data" :: \
     openssl enc -aes-128-ecb -K "$aes_key" -in "$work/data" -out "$work/reference.aes"
-compare "encrypt des (ECB, raw key)" \
+compare_wanted "encrypt des (ECB, raw key)" \
     "$veltool" encrypt --force -m des --key "$des_key" -o "$work/ours.vd" "$work/data" :: \
     openssl enc -des-ecb -provider legacy -provider default -K "$des_key" \
     -in "$work/data" -out "$work/reference.des"
 
 # Checksums: one large file, then many files hashed side by side and a list of them checked.
-compare "hash sha256" "$veltool" hash -a sha256 "$work/data" :: sha256sum "$work/data"
-compare "hash blake2b" "$veltool" hash -a blake2b "$work/data" :: b2sum "$work/data"
-compare "hash xxh128" "$veltool" hash -a xxh128 "$work/data" :: xxhsum -H2 "$work/data"
+compare_wanted "hash sha256" "$veltool" hash -a sha256 "$work/data" :: sha256sum "$work/data"
+compare_wanted "hash blake2b" "$veltool" hash -a blake2b "$work/data" :: b2sum "$work/data"
+compare_wanted "hash xxh128" "$veltool" hash -a xxh128 "$work/data" :: xxhsum -H2 "$work/data"
 rm -f "$work/data" "$work"/ours.* "$work"/reference.*
 
 # A minisign key pair without a passphrase, for the signature comparisons.
@@ -121,13 +90,13 @@ awk -v count="$count" 'BEGIN {
 done
 cat "$work"/many/* >/dev/null
 echo "$count files of 64 KiB to 4 MiB ($(du -sm "$work/many" | cut -f1) MiB), $(nproc) processors"
-compare "hash-many md5" "$veltool" hash -a md5 "$work"/many/* :: md5sum "$work"/many/*
+compare_wanted "hash-many md5" "$veltool" hash -a md5 "$work"/many/* :: md5sum "$work"/many/*
 sha256sum "$work"/many/* >"$work/SHA256SUMS"
-compare "check-many sha256" "$veltool" hash --check "$work/SHA256SUMS" :: \
+compare_wanted "check-many sha256" "$veltool" hash --check "$work/SHA256SUMS" :: \
     sha256sum -c "$work/SHA256SUMS"
 # The same files found under their folder, named and ordered alike by both.
 # shellcheck disable=SC2016 # the reference shell expands its own argument
-compare "hash-tree sha256" "$veltool" hash -a sha256 -r "$work/many" :: \
+compare_wanted "hash-tree sha256" "$veltool" hash -a sha256 -r "$work/many" :: \
     sh -c 'find "$1" -type f | LC_ALL=C sort | xargs -d "\n" sha256sum' sh "$work/many"
 
 # A download verified in one step: the list's signature, then its files. The reference checks

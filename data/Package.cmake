@@ -16,8 +16,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windows draw their SVG icons through a Qt plugin, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+# The windows draw their SVG icons through a Qt plugin, and protected SSH keys are opened by
+# libssh loaded when needed (age/AgeSsh.cpp): dpkg-shlibdeps sees neither.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libssh-4")
 # The Nautilus menu needs nautilus-python; the other file managers read their actions as they are.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS python3-nautilus)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

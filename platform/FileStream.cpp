@@ -190,6 +190,13 @@ void TFileStream::SetSize(int64_t size) {
         throw EWriteError(fileName_, errno);
 }
 
+int TFileStream::PositionedHandle() {
+    Flush();
+    DropReadAhead();
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? fd_ : -1;
+}
+
 bool TFileStream::IsSameFile(const std::string& fileName) const {
     struct stat mine {
     }, theirs{};

@@ -85,6 +85,11 @@ public:
     void SetSize(int64_t size) override;
 
     const std::string& FileName() const { return fileName_; }
+    // For reads and writes at positions from several threads, past this stream's buffer: the
+    // descriptor of a regular file, with everything buffered written out and the stream's
+    // position where it was; -1 for anything else (a pipe, a device). Seek afterwards to move
+    // the stream past what was written that way.
+    int PositionedHandle();
     // True when the named file is this stream's file (same device and inode).
     bool IsSameFile(const std::string& fileName) const;
 
