@@ -62,6 +62,7 @@ RecipientList ParseRecipients(const std::string& text, const std::string& source
     ForEachKeyLine(text, source, [&](const std::string& line, int number) {
         try {
             list.recipients.push_back(ParseRecipient(line));
+            list.lines.push_back(line);
         } catch (const EAgeUnsupportedKey& error) {
             list.warnings.push_back(source + " line " + std::to_string(number) +
                                     ": ignored: " + error.Message());

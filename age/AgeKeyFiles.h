@@ -18,6 +18,8 @@ std::unique_ptr<Recipient> ParseRecipient(const std::string& text);
 
 struct RecipientList {
     std::vector<std::unique_ptr<Recipient>> recipients;
+    // Each recipient's line as the file has it, in the same order.
+    std::vector<std::string> lines;
     // SSH keys of types age does not take are skipped, as age does, each with a warning.
     std::vector<std::string> warnings;
 };
