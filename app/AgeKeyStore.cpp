@@ -298,6 +298,11 @@ std::vector<std::string> AgeKeyStore::ImportContacts(const std::string& name,
     return list.warnings;
 }
 
+std::vector<std::string> AgeKeyStore::ImportContactsFile(const std::string& name,
+                                                         const std::string& file) {
+    return ImportContacts(name, ReadWholeFile(file).Text(), fs::path(file).filename().string());
+}
+
 void AgeKeyStore::RemoveContact(std::size_t index) {
     contacts_.erase(contacts_.begin() + static_cast<std::ptrdiff_t>(index));
     SaveContacts();

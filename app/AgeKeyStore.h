@@ -59,6 +59,8 @@ public:
     // age does not take are skipped; the warnings say which.
     std::vector<std::string> ImportContacts(const std::string& name, const std::string& text,
                                             const std::string& source);
+    // The same for a file, named in the warnings by its name without the folder.
+    std::vector<std::string> ImportContactsFile(const std::string& name, const std::string& file);
     void RemoveContact(std::size_t index);
 
 private:
