@@ -122,6 +122,13 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
     return identities;
 }
 
+std::string WithFilesTried(const std::string& message, const std::vector<std::string>& files) {
+    std::string tried;
+    for (const std::string& file : files)
+        tried += (tried.empty() ? "" : ", ") + file;
+    return message + " (identity files tried: " + tried + ")";
+}
+
 std::string ProtectIdentityFile(const std::string& text, const std::string& passphrase,
                                 int workFactor) {
     TMemoryStream plain, file;

@@ -1,5 +1,6 @@
 #include "app/AgeKeyStore.h"
 
+#include "age/AgeFile.h"
 #include "age/AgeKeyFiles.h"
 #include "app/SecretText.h"
 #include "platform/Streams.h"
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace velapp {
@@ -180,7 +182,73 @@ AgeIdentityEntry DescribeIdentityFile(const std::string& file,
     return entry;
 }
 
+// An identity file read only when a file may be for it: its passphrase is asked then, once.
+class IdentityFileOnDemand : public age::Identity {
+public:
+    IdentityFileOnDemand(AgeIdentityEntry entry, AgeIdentitySet::TAskPassphrase ask)
+        : entry_(std::move(entry)), ask_(std::move(ask)) {}
+
+    std::optional<age::FileKey> Unwrap(const std::vector<age::Stanza>& stanzas) const override {
+        if (!ForThisFile(stanzas))
+            return std::nullopt;
+        if (!opened_) {
+            const SecretText text = ReadWholeFile(entry_.file);
+            opened_.emplace(age::ParseIdentityFile(text.Text(), entry_.file,
+                                                   [this] { return ask_(entry_).Text(); }));
+        }
+        for (const auto& key : *opened_)
+            if (auto fileKey = key->Unwrap(stanzas))
+                return fileKey;
+        return std::nullopt;
+    }
+
+private:
+    // Whether a stanza is of a type the file's keys take: "X25519" for "age1...", else the SSH
+    // key's own type.
+    bool ForThisFile(const std::vector<age::Stanza>& stanzas) const {
+        for (const std::string& recipient : entry_.recipients) {
+            const std::string type =
+                recipient.starts_with("age1") ? "X25519" : recipient.substr(0, recipient.find(' '));
+            for (const age::Stanza& stanza : stanzas)
+                if (stanza.arguments.at(0) == type)
+                    return true;
+        }
+        return false;
+    }
+
+    AgeIdentityEntry entry_;
+    AgeIdentitySet::TAskPassphrase ask_;
+    mutable std::optional<std::vector<std::unique_ptr<age::Identity>>> opened_;
+};
+
 } // namespace
+
+AgeIdentitySet::AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities,
+                               TAskPassphrase ask) {
+    // Keys that need no passphrase come first, so that none is asked when one of them opens.
+    std::vector<const AgeIdentityEntry*> ordered;
+    for (const AgeIdentityEntry& identity : identities)
+        ordered.push_back(&identity);
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const AgeIdentityEntry* identity) { return !identity->isProtected; });
+    for (const AgeIdentityEntry* identity : ordered) {
+        keys_.push_back(std::make_unique<IdentityFileOnDemand>(*identity, ask));
+        files_.push_back(identity->file);
+    }
+}
+
+AgeIdentitySet::~AgeIdentitySet() = default;
+
+void AgeIdentitySet::Decrypt(TStream& input, TStream& output) const {
+    std::vector<const age::Identity*> keys;
+    for (const auto& key : keys_)
+        keys.push_back(key.get());
+    try {
+        age::AgeDecryptStream(input, output, keys);
+    } catch (const age::EAgeNoMatch& error) {
+        throw age::EAgeNoMatch(age::WithFilesTried(error.Message(), files_));
+    }
+}
 
 std::string DefaultAgeKeyFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");

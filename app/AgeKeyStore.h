@@ -6,9 +6,14 @@
 // entry, so `age -R` reads them unchanged; identity files made here are created 0600.
 
 #include "age/AgeSsh.h"
+#include "app/SecretText.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TStream;
 
 namespace velapp {
 
@@ -24,6 +29,24 @@ struct AgeIdentityEntry {
     // "age1..." or an SSH public key line, one for each key of the file.
     std::vector<std::string> recipients;
     bool isProtected = false;
+};
+
+// The user's identities opened for one decryption job. A protected file's passphrase is asked
+// only when a file has a stanza of its kind that no key opened before, and at most once.
+class AgeIdentitySet {
+public:
+    // Nothing when the user cancels: the job ends with the exception the asker raises.
+    using TAskPassphrase = std::function<SecretText(const AgeIdentityEntry&)>;
+    AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities, TAskPassphrase ask);
+    ~AgeIdentitySet();
+
+    // Raises EAgeNoMatch "no identity matches (identity files tried: ...)" when none opens the
+    // file; an identity file that cannot be read raises its error, naming it.
+    void Decrypt(TStream& input, TStream& output) const;
+
+private:
+    std::vector<std::unique_ptr<age::Identity>> keys_;
+    std::vector<std::string> files_;
 };
 
 // XDG_DATA_HOME/velkora, else ~/.local/share/velkora.

@@ -4,6 +4,7 @@
 
 #include "age/AgeKeyFiles.h"
 #include "cli/Processes.h"
+#include "platform/Streams.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,55 @@ TEST_F(AgeKeyStoreTest, ADamagedListNamesItsFileAndLine) {
     fs::remove(empty.AddressBookFile());
     WriteText(empty.IdentitiesFile(), "# Nameless\n" + NewRecipient() + "\n");
     EXPECT_THROW(velapp::AgeKeyStore{Folder()}, Exception);
+}
+
+std::string DecryptedWith(const velapp::AgeIdentitySet& identities, const std::string& file) {
+    TFileStream input(file, fmOpenRead);
+    TMemoryStream output;
+    identities.Decrypt(input, output);
+    return {reinterpret_cast<const char*>(output.Memory()),
+            static_cast<std::size_t>(output.Size())};
+}
+
+TEST_F(AgeKeyStoreTest, DecryptionAsksAProtectedIdentityOnlyForItsKindOfFileAndOnce) {
+    SshKey("ed", {"-t", "ed25519"}, "");
+    const age::X25519Identity secured = age::X25519Identity::Generate();
+    WriteText(File("secured.age"), age::ProtectIdentityFile(secured.Encode() + "\n", "right", 10));
+    velapp::AgeKeyStore store(Folder());
+    store.ImportIdentity("secured", File("secured.age"), Answering("right"));
+    const std::string own = store.CreateIdentity("own", "").recipients.at(0);
+    store.ImportIdentity("ed", File("ed"), NeverAsked());
+    int asked = 0;
+    const auto identities = [&](const std::string& passphrase) {
+        return velapp::AgeIdentitySet(store.Identities(), [&asked, passphrase](const auto& entry) {
+            EXPECT_EQ(entry.name, "secured");
+            ++asked;
+            return velapp::SecretText(passphrase);
+        });
+    };
+    WriteText(File("plain"), "payload");
+    const std::string stranger = NewRecipient();
+    Run("age",
+        {"-r", stranger, "-r", secured.ToRecipient().Encode(), "-o", "secured-file.age", "plain"});
+    Run("age", {"-R", File("ed.pub"), "-r", stranger, "-o", "ssh-file.age", "plain"});
+    Run("age", {"-r", own, "-o", "own-file.age", "plain"});
+    Run("age", {"-r", stranger, "-o", "stranger-file.age", "plain"});
+
+    EXPECT_EQ(DecryptedWith(identities("right"), File("secured-file.age")), "payload");
+    EXPECT_EQ(asked, 1);
+    // Keys without a passphrase are tried first, and an SSH file asks nothing of an age key.
+    EXPECT_EQ(DecryptedWith(identities("right"), File("ssh-file.age")), "payload");
+    EXPECT_EQ(DecryptedWith(identities("right"), File("own-file.age")), "payload");
+    EXPECT_EQ(asked, 1);
+    try {
+        DecryptedWith(identities("right"), File("stranger-file.age"));
+        ADD_FAILURE() << "a stranger's file opened";
+    } catch (const age::EAgeNoMatch& error) {
+        EXPECT_EQ(error.Message(),
+                  "no identity matches (identity files tried: " + store.Identities()[1].file +
+                      ", " + File("ed") + ", " + File("secured.age") + ")");
+    }
+    EXPECT_THROW(DecryptedWith(identities("wrong"), File("secured-file.age")), age::EAgeNoMatch);
 }
 
 TEST(AgeKeyFolder, FollowsXdgDataHome) {
