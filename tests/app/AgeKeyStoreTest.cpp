@@ -10,24 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 unsigned ModeOf(const std::string& name) {
     struct stat info {};
@@ -69,7 +56,7 @@ protected:
         Run("ssh-keygen", arguments);
     }
     std::string PublicKeyOf(const std::string& name) const {
-        const std::string line = ReadText(File(name + ".pub"));
+        const std::string line = ReadAllText(File(name + ".pub"));
         return line.substr(0, line.find(' ', line.find(' ') + 1));
     }
     // The plain file opened by age -d with the identity, on a terminal for its passphrase.
@@ -79,7 +66,7 @@ protected:
         const TerminalSession session = RunProgramOnTerminal(
             "age", {"-d", "-i", identity, "-o", "opened", file}, {passphrase}, In());
         EXPECT_EQ(session.status, 0) << identity << ": " << session.screen;
-        return ReadText(File("opened"));
+        return ReadAllText(File("opened"));
     }
 
     TempDir dir;
@@ -95,9 +82,11 @@ TEST_F(AgeKeyStoreTest, AgeEncryptsToTheAddressBookAndEachKeyOpensIt) {
         alice = store.CreateIdentity("Alice", "").recipients.at(0);
         store.AddContact("Alice", " " + alice + " ");
         // A USER.keys file: every key under one name, other types left out with a warning.
-        const auto warnings = store.ImportContacts(
-            "Bob", ReadText(File("ec.pub")) + ReadText(File("ed.pub")) + ReadText(File("rsa.pub")),
-            "bob.keys");
+        const auto warnings =
+            store.ImportContacts("Bob",
+                                 ReadAllText(File("ec.pub")) + ReadAllText(File("ed.pub")) +
+                                     ReadAllText(File("rsa.pub")),
+                                 "bob.keys");
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find("bob.keys line 1: ignored: unsupported SSH key type"),
                   std::string::npos)
@@ -110,11 +99,11 @@ TEST_F(AgeKeyStoreTest, AgeEncryptsToTheAddressBookAndEachKeyOpensIt) {
     EXPECT_EQ(reread.AddressBook()[1].name, "Bob");
     EXPECT_EQ(reread.AddressBook()[1].recipients.size(), 2u);
     EXPECT_EQ(reread.AddressBook()[1].recipients[0].substr(0, 11), "ssh-ed25519");
-    EXPECT_EQ(ReadText(reread.AddressBookFile()).find("# Bob\nssh-ed25519 "),
-              ReadText(reread.AddressBookFile()).find("# Bob\n"));
+    EXPECT_EQ(ReadAllText(reread.AddressBookFile()).find("# Bob\nssh-ed25519 "),
+              ReadAllText(reread.AddressBookFile()).find("# Bob\n"));
 
     const std::string plain = "for Alice and Bob\n";
-    WriteText(File("plain"), plain);
+    WriteAllText(File("plain"), plain);
     ASSERT_EQ(Run("age", {"-R", reread.AddressBookFile(), "-o", "shared.age", "plain"}), 0);
     for (const std::string& identity : {reread.Identities().at(0).file, File("ed"), File("rsa")})
         EXPECT_EQ(OpenedByAge(identity, "shared.age"), plain) << identity;
@@ -148,8 +137,8 @@ TEST_F(AgeKeyStoreTest, NewIdentitiesAre0600FromTheStartAndProtectedOnesOpenInAg
     // age-keygen -y gives the recipient the list shows.
     const ProcessResult derived = RunProgram("age-keygen", {"-y", unprotected.file});
     EXPECT_EQ(derived.out, unprotected.recipients.at(0) + "\n");
-    EXPECT_TRUE(age::IsProtectedIdentityFile(ReadText(isProtected.file)));
-    WriteText(File("plain"), "to the protected key");
+    EXPECT_TRUE(age::IsProtectedIdentityFile(ReadAllText(isProtected.file)));
+    WriteAllText(File("plain"), "to the protected key");
     ASSERT_EQ(Run("age", {"-r", isProtected.recipients.at(0), "-o", "p.age", "plain"}), 0);
     EXPECT_EQ(OpenedByAge(isProtected.file, "p.age", "a long identity secret"),
               "to the protected key");
@@ -162,8 +151,8 @@ TEST_F(AgeKeyStoreTest, ImportedIdentitiesStayWhereTheyAreWithTheirRecipients) {
     SshKey("pem", {"-t", "rsa", "-b", "2048", "-m", "PEM"}, "key secret");
     Run("age-keygen", {"-o", "age.txt"});
     const std::string ageRecipient = RunProgram("age-keygen", {"-y", File("age.txt")}).out;
-    WriteText(File("age-protected.age"),
-              age::ProtectIdentityFile(ReadText(File("age.txt")), "file secret", 10));
+    WriteAllText(File("age-protected.age"),
+                 age::ProtectIdentityFile(ReadAllText(File("age.txt")), "file secret", 10));
 
     const struct {
         std::string file;
@@ -206,17 +195,17 @@ TEST_F(AgeKeyStoreTest, ImportedIdentitiesStayWhereTheyAreWithTheirRecipients) {
 TEST_F(AgeKeyStoreTest, RefusesBadKeysAndChangesNothing) {
     SshKey("ec", {"-t", "ecdsa"}, "");
     SshKey("small", {"-t", "rsa", "-b", "1024"}, "");
-    WriteText(File("protected.age"),
-              age::ProtectIdentityFile(age::X25519Identity::Generate().Encode(), "right", 10));
-    WriteText(File("junk"), "not a key\n");
+    WriteAllText(File("protected.age"),
+                 age::ProtectIdentityFile(age::X25519Identity::Generate().Encode(), "right", 10));
+    WriteAllText(File("junk"), "not a key\n");
     velapp::AgeKeyStore store(Folder());
     const std::string carol = NewRecipient();
     store.AddContact("Carol", carol);
-    const std::string book = ReadText(store.AddressBookFile());
+    const std::string book = ReadAllText(store.AddressBookFile());
 
     EXPECT_THROW(store.AddContact("Dan", "age1notakey"), age::EAgeError);
-    EXPECT_THROW(store.AddContact("Dan", ReadText(File("ec.pub"))), age::EAgeUnsupportedKey);
-    EXPECT_THROW(store.AddContact("Dan", ReadText(File("small.pub"))), age::EAgeError);
+    EXPECT_THROW(store.AddContact("Dan", ReadAllText(File("ec.pub"))), age::EAgeUnsupportedKey);
+    EXPECT_THROW(store.AddContact("Dan", ReadAllText(File("small.pub"))), age::EAgeError);
     EXPECT_THROW(store.AddContact("", NewRecipient()), Exception);
     try {
         store.AddContact("Carol again", carol);
@@ -224,8 +213,9 @@ TEST_F(AgeKeyStoreTest, RefusesBadKeysAndChangesNothing) {
     } catch (const Exception& error) {
         EXPECT_STREQ(error.what(), "the address book has this key already, as \"Carol\"");
     }
-    EXPECT_THROW(store.ImportContacts("Eve", ReadText(File("ec.pub")), "eve.keys"), age::EAgeError);
-    EXPECT_EQ(ReadText(store.AddressBookFile()), book);
+    EXPECT_THROW(store.ImportContacts("Eve", ReadAllText(File("ec.pub")), "eve.keys"),
+                 age::EAgeError);
+    EXPECT_EQ(ReadAllText(store.AddressBookFile()), book);
 
     EXPECT_THROW(store.ImportIdentity("", File("protected.age"), Answering("wrong")),
                  age::EAgeNoMatch);
@@ -242,8 +232,8 @@ TEST_F(AgeKeyStoreTest, ADamagedListNamesItsFileAndLine) {
     fs::create_directories(Folder());
     const velapp::AgeKeyStore empty(Folder());
     EXPECT_TRUE(empty.AddressBook().empty());
-    WriteText(empty.AddressBookFile(),
-              "# Frank\n" + NewRecipient() + "\n\n# Grace\n" + "age1broken\n");
+    WriteAllText(empty.AddressBookFile(),
+                 "# Frank\n" + NewRecipient() + "\n\n# Grace\n" + "age1broken\n");
     try {
         const velapp::AgeKeyStore store(Folder());
         ADD_FAILURE() << "a damaged address book was read";
@@ -252,7 +242,7 @@ TEST_F(AgeKeyStoreTest, ADamagedListNamesItsFileAndLine) {
             << error.what();
     }
     fs::remove(empty.AddressBookFile());
-    WriteText(empty.IdentitiesFile(), "# Nameless\n" + NewRecipient() + "\n");
+    WriteAllText(empty.IdentitiesFile(), "# Nameless\n" + NewRecipient() + "\n");
     EXPECT_THROW(velapp::AgeKeyStore{Folder()}, Exception);
 }
 
@@ -267,7 +257,8 @@ std::string DecryptedWith(const velapp::AgeIdentitySet& identities, const std::s
 TEST_F(AgeKeyStoreTest, DecryptionAsksAProtectedIdentityOnlyForItsKindOfFileAndOnce) {
     SshKey("ed", {"-t", "ed25519"}, "");
     const age::X25519Identity secured = age::X25519Identity::Generate();
-    WriteText(File("secured.age"), age::ProtectIdentityFile(secured.Encode() + "\n", "right", 10));
+    WriteAllText(File("secured.age"),
+                 age::ProtectIdentityFile(secured.Encode() + "\n", "right", 10));
     velapp::AgeKeyStore store(Folder());
     store.ImportIdentity("secured", File("secured.age"), Answering("right"));
     const std::string own = store.CreateIdentity("own", "").recipients.at(0);
@@ -280,7 +271,7 @@ TEST_F(AgeKeyStoreTest, DecryptionAsksAProtectedIdentityOnlyForItsKindOfFileAndO
             return velapp::SecretText(passphrase);
         });
     };
-    WriteText(File("plain"), "payload");
+    WriteAllText(File("plain"), "payload");
     const std::string stranger = NewRecipient();
     Run("age",
         {"-r", stranger, "-r", secured.ToRecipient().Encode(), "-o", "secured-file.age", "plain"});

@@ -12,24 +12,11 @@
 #include <QTreeWidget>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 std::string WithoutNewline(std::string text) {
     while (!text.empty() && text.back() == '\n')
@@ -70,13 +57,13 @@ protected:
     // "plain" encrypted by age to the recipient, then opened by age -d with the identity.
     std::string RoundTripThroughAge(const std::string& recipient, const std::string& identity,
                                     const std::string& passphrase = {}) {
-        WriteText(File("plain"), "to " + recipient);
+        WriteAllText(File("plain"), "to " + recipient);
         Output("age", {"-r", recipient, "-o", "sealed.age", "plain"});
         fs::remove(File("opened"));
         const TerminalSession session = RunProgramOnTerminal(
             "age", {"-d", "-i", identity, "-o", "opened", "sealed.age"}, {passphrase}, In());
         EXPECT_EQ(session.status, 0) << session.screen;
-        return ReadText(File("opened"));
+        return ReadAllText(File("opened"));
     }
 };
 
@@ -121,7 +108,7 @@ TEST_F(AgeKeysPage, ImportsAgeIdentitiesProtectedOrNotAndSshKeysWhereTheyLie) {
     ASSERT_EQ(protectedByAge.status, 0) << protectedByAge.screen;
     Output("ssh-keygen", {"-q", "-t", "ed25519", "-N", "key secret", "-C", "me@host", "-f", "ed"});
     const std::string sshKey =
-        ReadText(File("ed.pub")).substr(0, ReadText(File("ed.pub")).rfind(' '));
+        ReadAllText(File("ed.pub")).substr(0, ReadAllText(File("ed.pub")).rfind(' '));
 
     prompts.AnswerFiles({QString::fromStdString(File("mine.age"))});
     prompts.AnswerPassphrase(QStringLiteral("wrong"));
@@ -167,8 +154,8 @@ TEST_F(AgeKeysPage, CopiesAndExportsTheRecipientOfTheChosenIdentity) {
 
     prompts.AnswerFiles({QString::fromStdString(File("desk.txt"))});
     Press("ExportAgeRecipient");
-    EXPECT_EQ(ReadText(File("desk.txt")), "# Desk\n" + recipient + "\n");
-    WriteText(File("plain"), "exported");
+    EXPECT_EQ(ReadAllText(File("desk.txt")), "# Desk\n" + recipient + "\n");
+    WriteAllText(File("plain"), "exported");
     Output("age", {"-R", "desk.txt", "-o", "sealed.age", "plain"});
     EXPECT_EQ(Output("age", {"-d", "-i", Column("AgeIdentityList", 0, 3), "sealed.age"}),
               "exported");
@@ -204,8 +191,9 @@ TEST_F(AgeKeysPage, RemovingFromTheListDeletesAFileOnlyWhenTheUserSaysSo) {
 TEST_F(AgeKeysPage, AddressBookAddsImportsAndRemoves) {
     for (const std::string type : {"ed25519", "rsa", "ecdsa"})
         Output("ssh-keygen", {"-q", "-t", type, "-N", "", "-f", type});
-    WriteText(File("friend.keys"), ReadText(File("ed25519.pub")) + ReadText(File("ecdsa.pub")) +
-                                       ReadText(File("rsa.pub")));
+    WriteAllText(File("friend.keys"), ReadAllText(File("ed25519.pub")) +
+                                          ReadAllText(File("ecdsa.pub")) +
+                                          ReadAllText(File("rsa.pub")));
     Output("age-keygen", {"-o", "alice.txt"});
     const std::string alice = Output("age-keygen", {"-y", "alice.txt"});
 
@@ -231,7 +219,7 @@ TEST_F(AgeKeysPage, AddressBookAddsImportsAndRemoves) {
     EXPECT_TRUE(Rows("AgeContactList")[1].endsWith("(+1 more)"));
 
     // Everyone in the book opens what age encrypts to it.
-    WriteText(File("plain"), "for the book");
+    WriteAllText(File("plain"), "for the book");
     Output("age", {"-R", dir.File("data/velkora/address-book.txt"), "-o", "book.age", "plain"});
     for (const std::string identity : {"alice.txt", "ed25519", "rsa"})
         EXPECT_EQ(Output("age", {"-d", "-i", identity, "book.age"}), "for the book") << identity;
