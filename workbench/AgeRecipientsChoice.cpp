@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRsaMethod = 0;
 constexpr int kAgeMethod = 1;
-constexpr int kListHeight = 96;
+constexpr int kListHeight = 72;
 constexpr int kShownKeyLength = 24;
 
 // The entry's name and enough of its first key to tell it apart; the tool tip has every key.
