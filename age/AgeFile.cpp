@@ -103,6 +103,10 @@ AgeReader::AgeReader(TStream& input)
     header_ = ParseHeader(*source_);
 }
 
+std::vector<Stanza> AgeReader::StanzasOf(TStream& input) {
+    return AgeReader(input).header_.stanzas;
+}
+
 AgeReader::AgeReader(TStream& input, const std::vector<const Identity*>& identities)
     : AgeReader(input) {
     StartPayload(UnwrapFileKey(header_, identities));

@@ -54,6 +54,8 @@ public:
     AgeReader(TStream& input, const std::vector<const Identity*>& identities);
     // With the file key already known (reading back a file just written).
     AgeReader(TStream& input, const FileKey& fileKey);
+    // The header's stanzas, read without any key: what kind of key the file was made for.
+    static std::vector<Stanza> StanzasOf(TStream& input);
     ~AgeReader() override;
 
     int32_t Read(void* buffer, int32_t count) override;

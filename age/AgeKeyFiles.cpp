@@ -62,6 +62,7 @@ RecipientList ParseRecipients(const std::string& text, const std::string& source
     ForEachKeyLine(text, source, [&](const std::string& line, int number) {
         try {
             list.recipients.push_back(ParseRecipient(line));
+            list.lines.push_back(line);
         } catch (const EAgeUnsupportedKey& error) {
             list.warnings.push_back(source + " line " + std::to_string(number) +
                                     ": ignored: " + error.Message());
@@ -119,6 +120,13 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
     for (auto& identity : ParseIdentities(contents.text.empty() ? text : contents.text, source))
         identities.push_back(std::make_unique<X25519Identity>(identity));
     return identities;
+}
+
+std::string WithFilesTried(const std::string& message, const std::vector<std::string>& files) {
+    std::string tried;
+    for (const std::string& file : files)
+        tried += (tried.empty() ? "" : ", ") + file;
+    return message + " (identity files tried: " + tried + ")";
 }
 
 std::string ProtectIdentityFile(const std::string& text, const std::string& passphrase,

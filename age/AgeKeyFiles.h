@@ -18,6 +18,8 @@ std::unique_ptr<Recipient> ParseRecipient(const std::string& text);
 
 struct RecipientList {
     std::vector<std::unique_ptr<Recipient>> recipients;
+    // Each recipient's line as the file has it, in the same order.
+    std::vector<std::string> lines;
     // SSH keys of types age does not take are skipped, as age does, each with a warning.
     std::vector<std::string> warnings;
 };
@@ -42,6 +44,10 @@ std::string UnprotectIdentityFile(const std::string& text, const std::string& so
 std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text,
                                                          const std::string& source,
                                                          const PassphraseSource& passphrase);
+// The message of an EAgeNoMatch with the identity files that were tried: "no identity matches
+// (identity files tried: a, b)".
+std::string WithFilesTried(const std::string& message, const std::vector<std::string>& files);
+
 // An identity file's text encrypted to a passphrase (armored), as `age -p -a` would write it.
 std::string ProtectIdentityFile(const std::string& text, const std::string& passphrase,
                                 int workFactor = kDefaultScryptWorkFactor);

@@ -340,24 +340,42 @@ int PemPassphrase(char* buffer, int size, int, void* source) {
     return length;
 }
 
-std::unique_ptr<Identity> PemIdentity(const std::string& text, const PassphraseSource& passphrase) {
+PKeyPointer ReadPemKey(const std::string& text, const PassphraseSource& passphrase) {
     const std::unique_ptr<BIO, BioFree> bio(
         BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
     PKeyPointer key(PEM_read_bio_PrivateKey(bio.get(), nullptr, &PemPassphrase,
                                             const_cast<PassphraseSource*>(&passphrase)));
     if (!key)
         throw EAgeNoMatch("the PEM private key does not open: a wrong passphrase or a damaged key");
+    if (!EVP_PKEY_is_a(key.get(), "RSA") && !EVP_PKEY_is_a(key.get(), "ED25519"))
+        throw EAgeUnsupportedKey(std::string("unsupported private key type; ") + kSupportedSshKeys);
+    return key;
+}
+
+// The 64 bytes of an Ed25519 key as OpenSSH keeps them: the seed, then the public key.
+Secret<64> Ed25519SecretOf(EVP_PKEY* key) {
+    Secret<64> secretKey;
+    std::size_t seedSize = 32, publicSize = 32;
+    if (EVP_PKEY_get_raw_private_key(key, secretKey.data(), &seedSize) <= 0 ||
+        EVP_PKEY_get_raw_public_key(key, secretKey.data() + 32, &publicSize) <= 0)
+        throw EAgeError("libcrypto: the Ed25519 key could not be read");
+    return secretKey;
+}
+
+std::unique_ptr<Identity> PemIdentity(const std::string& text, const PassphraseSource& passphrase) {
+    PKeyPointer key = ReadPemKey(text, passphrase);
     if (EVP_PKEY_is_a(key.get(), "RSA"))
         return std::make_unique<SshRsaIdentity>(std::move(key));
-    if (EVP_PKEY_is_a(key.get(), "ED25519")) {
-        Secret<64> secretKey;
-        std::size_t seedSize = 32, publicSize = 32;
-        if (EVP_PKEY_get_raw_private_key(key.get(), secretKey.data(), &seedSize) <= 0 ||
-            EVP_PKEY_get_raw_public_key(key.get(), secretKey.data() + 32, &publicSize) <= 0)
-            throw EAgeError("libcrypto: the Ed25519 key could not be read");
-        return std::make_unique<SshEd25519Identity>(secretKey);
-    }
-    throw EAgeUnsupportedKey(std::string("unsupported private key type; ") + kSupportedSshKeys);
+    return std::make_unique<SshEd25519Identity>(Ed25519SecretOf(key.get()));
+}
+
+Bytes PemWireKey(const std::string& text, const PassphraseSource& passphrase) {
+    const PKeyPointer key = ReadPemKey(text, passphrase);
+    if (EVP_PKEY_is_a(key.get(), "RSA"))
+        return RsaWireKey(key.get());
+    const Secret<64> secretKey = Ed25519SecretOf(key.get());
+    return Ed25519WireKey(
+        std::string_view(reinterpret_cast<const char*>(secretKey.data()) + 32, 32));
 }
 
 std::string_view WithoutLeadingSpace(std::string_view text) {
@@ -410,6 +428,28 @@ std::unique_ptr<Identity> ParseSshIdentity(const std::string& text, const std::s
     if (container.cipher == "none")
         return IdentityOfPrivateSection(container.privateSection);
     return std::make_unique<ProtectedSshIdentity>(text, source, container.publicKey, passphrase);
+}
+
+bool IsProtectedSshKey(const std::string& text) {
+    if (WithoutLeadingSpace(text).starts_with(kOpenSshBegin))
+        return ReadOpenSshContainer(text).cipher != "none";
+    return text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos ||
+           text.find("Proc-Type: 4,ENCRYPTED") != std::string::npos;
+}
+
+std::string SshPublicKeyOf(const std::string& text, const std::string& source,
+                           const PassphraseSource& passphrase) {
+    return NamingSource(source, [&] {
+        const Bytes wire = WithoutLeadingSpace(text).starts_with(kOpenSshBegin)
+                               ? ReadOpenSshContainer(text).publicKey
+                               : PemWireKey(text, passphrase);
+        WireReader reader(View(wire));
+        const std::string type(reader.String());
+        if (type != kEd25519Type && type != kRsaType)
+            throw EAgeUnsupportedKey("unsupported SSH key type \"" + type + "\"; " +
+                                     kSupportedSshKeys);
+        return type + " " + EncodeBase64Padded(wire.data(), wire.size());
+    });
 }
 
 } // namespace age

@@ -55,4 +55,11 @@ bool IsSshPrivateKey(std::string_view text);
 std::unique_ptr<Identity> ParseSshIdentity(const std::string& text, const std::string& source,
                                            const PassphraseSource& passphrase);
 
+// Whether such a file is protected by a passphrase.
+bool IsProtectedSshKey(const std::string& text);
+// The public key line ("ssh-ed25519 AAAA...") of such a file, to encrypt to it. An OpenSSH file
+// holds it in the clear; a protected PEM key asks its passphrase. Errors name `source`.
+std::string SshPublicKeyOf(const std::string& text, const std::string& source,
+                           const PassphraseSource& passphrase);
+
 } // namespace age

@@ -1,5 +1,8 @@
 #include "app/FileKinds.h"
 
+#include "age/AgeFile.h"
+#include "platform/Streams.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -32,6 +35,19 @@ bool IsAgeFile(const std::string& path) {
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const auto count = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
     return BeginsAsAgeFile(std::string_view(bytes.data(), count));
+}
+
+bool IsAgeRecipientsFile(const std::string& path) {
+    if (!IsAgeFile(path))
+        return false;
+    try {
+        TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+        const std::vector<age::Stanza> stanzas = age::AgeReader::StanzasOf(file);
+        return std::ranges::none_of(
+            stanzas, [](const age::Stanza& stanza) { return stanza.arguments.at(0) == "scrypt"; });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace velapp

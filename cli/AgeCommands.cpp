@@ -108,10 +108,7 @@ public:
         } catch (const age::EAgeNoMatch& error) {
             if (files_.empty())
                 throw;
-            std::string tried;
-            for (const std::string& file : files_)
-                tried += (tried.empty() ? "" : ", ") + file;
-            throw age::EAgeNoMatch(error.Message() + " (identity files tried: " + tried + ")");
+            throw age::EAgeNoMatch(age::WithFilesTried(error.Message(), files_));
         }
     }
 

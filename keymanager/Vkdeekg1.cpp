@@ -2,6 +2,7 @@
 
 #include "app/KeyFiles.h"
 #include "app/SecretText.h"
+#include "keymanager/AgeKeysPage.h"
 #include "keymanager/Rs_kg.h"
 #include "platform/Streams.h"
 #include "ui/Controls.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,7 +60,9 @@ TRSAKM::TRSAKM(TPrompts& prompts, TDesktop desktop, QWidget* parent)
     setWindowTitle(QStringLiteral("Velkora RSA key manager"));
     BuildMenu();
 
-    auto* central = new QWidget(this);
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("RsaKeys"));
+    central->setAccessibleName(QStringLiteral("RSA keys"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -74,15 +79,29 @@ TRSAKM::TRSAKM(TPrompts& prompts, TDesktop desktop, QWidget* parent)
         BuildKeyGroup("GBPrK", QStringLiteral("Private key "), PrE, "PrE", PrM, "PrM", PrP, "PrP");
     groups->addWidget(GBPrK, 1);
     layout->addLayout(groups, 1);
-    setCentralWidget(central);
     RSB = new TSimpleStatusBar(this, "RSB");
     setStatusBar(RSB);
+    BuildPages(central);
     BuildJobControls();
 
     BuildDialogs();
     ConnectHandlers();
-    setFixedSize(kWindowWidth, kWindowHeight);
+    // The RSA page keeps the window's designed size; the row of page tabs comes on top of it.
+    setFixedSize(kWindowWidth, kWindowHeight + pages_->tabBar()->sizeHint().height());
     FormCreate();
+}
+
+// The designed window's content is the first page, unchanged; the age keys come after it.
+void TRSAKM::BuildPages(QWidget* rsaPage) {
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("KeyPages"));
+    pages_->setAccessibleName(QStringLiteral("Key pages"));
+    pages_->setDocumentMode(true);
+    pages_->addTab(rsaPage, QStringLiteral("RSA keys"));
+    pages_->addTab(new TAgeKeysPage(prompts_, velapp::DefaultAgeKeyFolder(),
+                                    [this](const QString& text) { RSB->SetSimpleText(text); }),
+                   QStringLiteral("age keys"));
+    setCentralWidget(pages_);
 }
 
 void TRSAKM::Run(THandler handler) {

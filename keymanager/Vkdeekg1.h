@@ -17,6 +17,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
 class TFileDialog;
 class TLabeledEdit;
@@ -77,6 +78,7 @@ private:
     };
 
     void BuildMenu();
+    void BuildPages(QWidget* rsaPage);
     void BuildCommandPanel();
     QGroupBox* BuildOptions();
     QGroupBox* BuildKeyGroup(const char* boxName, const QString& caption, TLabeledEdit*& exponent,
@@ -130,6 +132,7 @@ private:
     // the step succeeded.
     bool ReportInStatusBar(const std::function<void()>& step);
 
+    QTabWidget* pages_;
     QMenuBar* RMM;
     QMenu* File1;
     QAction* Exit1;

@@ -11,6 +11,7 @@
 #include "ui/FileFilters.h"
 #include "ui/PaneText.h"
 #include "ui/ReadableFile.h"
+#include "workbench/AgeRecipientsChoice.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
@@ -111,6 +112,10 @@ void TVkDE::OpenChecksumLists(const QStringList& lists) {
 void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     const QString& first = readable.first();
     switch (CommandLineFileKind(first)) {
+    case TCommandLineFileKind::AgeRecipientsFile:
+        AsymmetricMethodChoice->ChooseAge(true);
+        SelectFiles(TSA, *ODASYOF, readable);
+        break;
     case TCommandLineFileKind::SymmetricFile:
         SelectCipherMethodOf(first);
         SelectFiles(TSS, *ODSYOF, readable);
@@ -155,8 +160,16 @@ void TVkDE::EncryptFiles(const QStringList& files) {
 }
 
 // .rsa files want the private key, asked for as "Load private key" asks when none is loaded.
+// An age file for recipients is opened with the user's identities.
 void TVkDE::DecryptFiles(const QStringList& files) {
-    if (CommandLineFileKind(files.first()) == TCommandLineFileKind::RsaFile) {
+    const TCommandLineFileKind kind = CommandLineFileKind(files.first());
+    if (kind == TCommandLineFileKind::AgeRecipientsFile) {
+        AsymmetricMethodChoice->ChooseAge(true);
+        SelectFiles(TSA, *ODASYOF, files);
+        ASYDClick();
+        return;
+    }
+    if (kind == TCommandLineFileKind::RsaFile) {
         SelectFiles(TSA, *ODASYOF, files);
         if (!ASYD->isEnabled())
             ASYLPrKClick();
@@ -208,6 +221,8 @@ void TVkDE::RunFileCommand(TFileCommand command, const QStringList& readable) {
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
     const std::string name = LibraryFileName(fileName);
+    if (velapp::IsAgeRecipientsFile(name))
+        return TCommandLineFileKind::AgeRecipientsFile;
     if (velapp::IsAgeFile(name) || velapp::LegacyMethodOfCipherFile(name) != nullptr)
         return TCommandLineFileKind::SymmetricFile;
     if (velapp::HasExtension(name, velapp::kRsaExtension))

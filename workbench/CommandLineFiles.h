@@ -13,8 +13,10 @@ class TVkDE;
 
 // What a file named on the command line is, and so the page it opens on.
 enum class TCommandLineFileKind {
-    SymmetricFile, // an age file whatever its name, .vb .vbc ... .vric, or any other file: the
-                   // Symmetric page's selection
+    AgeRecipientsFile, // an age file made for recipients, not a passphrase: the Asymmetric
+                       // page's selection with its age method
+    SymmetricFile, // a passphrase's age file whatever its name, .vb .vbc ... .vric, or any other
+                   // file: the Symmetric page's selection
     SymmetricText, // .vb64 ... .vric64: the Symmetric page's cipher-text pane
     RsaFile,       // .rsa: the Asymmetric page's selection
     Digest,        // .md5 .sha1 .lmd .elf with no file of its name beside it: a message's digest,

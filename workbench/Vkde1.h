@@ -32,6 +32,7 @@ class QSplitter;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
+class TAgeRecipientsChoice;
 class TAlsoHashWith;
 class TExpectedChecksumField;
 class TFileDialog;
@@ -40,12 +41,17 @@ class TNewPassphraseField;
 class TPrompts;
 class TRadioGroup;
 class TToolPanel;
+struct TAgeRecipientsRequest;
 struct TAsymmetricRequest;
 struct TChecksumRow;
 struct THashFilesRequest;
 struct TMoveToAgeRequest;
 struct TSymmetricRequest;
 struct TVerifyListsRequest;
+namespace velapp {
+struct AgeIdentityEntry;
+class SecretText;
+} // namespace velapp
 
 // The commands a file action of the command line runs.
 enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge };
@@ -95,6 +101,8 @@ public:
     TMoveToAgeRequest MoveToAgeRequest(const QString& newPassphrase) const;
     TAsymmetricRequest AsymmetricFileRequest(bool encrypt);
     TAsymmetricRequest AsymmetricTextRequest(bool encrypt);
+    // The age method's inputs: the checked recipients, the user's identities, the pane's text.
+    TAgeRecipientsRequest AgeRecipientsRequest(bool encrypt);
     THashFilesRequest HashFilesRequest() const;
     TVerifyListsRequest VerifyListsRequest() const;
 
@@ -214,6 +222,10 @@ private:
     void ASYSelClick();
     void ASYEClick();
     void ASYDClick();
+    void AsymmetricMethodChanged(const QString& problem);
+    bool AgeRecipientsChecked();
+    // Job thread: a protected identity's passphrase, asked in a dialog of this window.
+    velapp::SecretText AskIdentityPassphrase(const velapp::AgeIdentityEntry& identity);
 
     // Hash page
     void ShowMessageDigest();
@@ -303,6 +315,7 @@ private:
     QProgressBar* PBASY;
     QLabel* AsymmetricProgressText;
     QPushButton* AsymmetricCancel;
+    TAgeRecipientsChoice* AsymmetricMethodChoice;
 
     // Hash page
     TToolPanel* HSP;

@@ -1,5 +1,5 @@
-// The Asymmetric page: the key size, loading the keys, loading and saving the panes, the text
-// jobs, the file selection and the file jobs.
+// The Asymmetric page: the method, the key size, loading the keys, loading and saving the panes,
+// the text jobs, the file selection and the file jobs.
 #include "workbench/Vkde1.h"
 
 #include "app/KeyFiles.h"
@@ -12,14 +12,86 @@
 #include "ui/Job.h"
 #include "ui/KeySize.h"
 #include "ui/PaneText.h"
+#include "workbench/AgeRecipientsChoice.h"
+#include "workbench/AgeRecipientsJobs.h"
 #include "workbench/Asy_decr.h"
 #include "workbench/Asy_decrct.h"
 #include "workbench/Asy_encr.h"
 #include "workbench/Asy_encrpt.h"
+#include "workbench/SymmetricFileJob.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+const QString kPublicKeyLoaded = QStringLiteral("Public key is ok!");
+const QString kPrivateKeyLoaded = QStringLiteral("Private key is ok!");
+const QString kNoRecipientChecked = QStringLiteral(
+    "Check the recipients to encrypt to in the list. Add other people's keys to the address "
+    "book, and make your own identity, on the key manager's age keys page.");
+
+QString AgeFileName(const QString& input) {
+    return EncryptedFileName(input, velapp::CipherMethodAt(velapp::kAgeMethod));
+}
+
+} // namespace
+
+// age needs no loaded key: its commands are open; RSA's again wait for their keys.
+void TVkDE::AsymmetricMethodChanged(const QString& problem) {
+    const bool age = AsymmetricMethodChoice->AgeChosen();
+    const bool publicKey = age || ASYST1->text() == kPublicKeyLoaded;
+    const bool privateKey = age || ASYST2->text() == kPrivateKeyLoaded;
+    for (QToolButton* encrypt : {ASYEPT, ASYE})
+        encrypt->setEnabled(publicKey);
+    for (QToolButton* decrypt : {ASYDCT, ASYD})
+        decrypt->setEnabled(privateKey);
+    if (!problem.isEmpty())
+        Log(problem);
+}
+
+bool TVkDE::AgeRecipientsChecked() {
+    const bool checked = !AsymmetricMethodChoice->CheckedRecipients().empty();
+    if (!checked)
+        prompts_.Warn(kNoRecipientChecked);
+    return checked;
+}
+
+TAgeRecipientsRequest TVkDE::AgeRecipientsRequest(bool encrypt) {
+    TAgeRecipientsRequest request;
+    request.recipients = AsymmetricMethodChoice->CheckedRecipients();
+    request.identities = AsymmetricMethodChoice->Identities();
+    request.ask = [window = QPointer<TVkDE>(this)](const velapp::AgeIdentityEntry& identity) {
+        if (!window)
+            throw TJobCancelled{};
+        return window->AskIdentityPassphrase(identity);
+    };
+    request.priority = PriorityOf(*ASYPr);
+    request.files = ODASYOF->Files();
+    request.text = encrypt ? PaneBytes(*ASPT, TLineBreaks::Linux) : PaneBytes(*ASCT);
+    return request;
+}
+
+// Whether an identity needs its passphrase depends on the file's stanzas, known only once the
+// job reads it: the job waits for the answer. Cancelling the dialog cancels the job.
+velapp::SecretText TVkDE::AskIdentityPassphrase(const velapp::AgeIdentityEntry& identity) {
+    std::optional<QString> typed;
+    const QString explanation =
+        QStringLiteral("Passphrase of your age identity \"%1\" (%2):")
+            .arg(QString::fromStdString(identity.name), QString::fromStdString(identity.file));
+    QMetaObject::invokeMethod(
+        this, [&] { typed = prompts_.AskPassphrase(QStringLiteral("age identity"), explanation); },
+        Qt::BlockingQueuedConnection);
+    if (!typed)
+        throw TJobCancelled{};
+    const velapp::SecretText passphrase(TextToBytes(*typed));
+    typed->fill(QChar(0));
+    return passphrase;
+}
 
 TLbAsymKeySize TVkDE::SelectedKeySize() const {
     return static_cast<TLbAsymKeySize>(CBASKS->currentIndex());
@@ -41,12 +113,12 @@ void TVkDE::ASYLPrKClick() {
 
 void TVkDE::LoadPublicKey() {
     if (LoadKey(*ODASYOPK, *ASOPP, LbRSA1.PublicKey()))
-        ShowKeyLoaded(*ASYST1, QStringLiteral("Public key is ok!"), {ASYEPT, ASYE});
+        ShowKeyLoaded(*ASYST1, kPublicKeyLoaded, {ASYEPT, ASYE});
 }
 
 void TVkDE::LoadPrivateKey() {
     if (LoadKey(*ODASYOPrK, *ASOPPr, LbRSA1.PrivateKey()))
-        ShowKeyLoaded(*ASYST2, QStringLiteral("Private key is ok!"), {ASYDCT, ASYD});
+        ShowKeyLoaded(*ASYST2, kPrivateKeyLoaded, {ASYDCT, ASYD});
 }
 
 // The dialog's filter entry chooses the key size; a key of another size sets it to its own. A
@@ -114,13 +186,22 @@ void TVkDE::ASYSCTClick() {
 }
 
 void TVkDE::ASYEPTClick() {
-    if (KeyFitsKeySize(true))
+    if (AsymmetricMethodChoice->AgeChosen()) {
+        if (AgeRecipientsChecked())
+            TJob::Start<TAgeRecipientsTextJob>(JobViewsOf(TJobPage::Asymmetric),
+                                               TextPanesOf(TJobPage::Asymmetric),
+                                               AgeRecipientsRequest(true), true);
+    } else if (KeyFitsKeySize(true))
         TJob::Start<ASY_ENCRPT>(JobViewsOf(TJobPage::Asymmetric), TextPanesOf(TJobPage::Asymmetric),
                                 AsymmetricTextRequest(true));
 }
 
 void TVkDE::ASYDCTClick() {
-    if (KeyFitsKeySize(false))
+    if (AsymmetricMethodChoice->AgeChosen())
+        TJob::Start<TAgeRecipientsTextJob>(JobViewsOf(TJobPage::Asymmetric),
+                                           TextPanesOf(TJobPage::Asymmetric),
+                                           AgeRecipientsRequest(false), false);
+    else if (KeyFitsKeySize(false))
         TJob::Start<ASY_DECRCT>(JobViewsOf(TJobPage::Asymmetric), TextPanesOf(TJobPage::Asymmetric),
                                 AsymmetricTextRequest(false));
 }
@@ -130,11 +211,19 @@ void TVkDE::ASYSelClick() {
 }
 
 void TVkDE::ASYEClick() {
-    if (KeyFitsKeySize(true) && ConfirmOutputs(*ODASYOF, RSAEncryptedFileName))
+    if (AsymmetricMethodChoice->AgeChosen()) {
+        if (AgeRecipientsChecked() && ConfirmOutputs(*ODASYOF, AgeFileName))
+            TJob::Start<TAgeRecipientsFileJob>(JobViewsOf(TJobPage::Asymmetric),
+                                               AgeRecipientsRequest(true), true);
+    } else if (KeyFitsKeySize(true) && ConfirmOutputs(*ODASYOF, RSAEncryptedFileName))
         TJob::Start<ASY_ENCR>(JobViewsOf(TJobPage::Asymmetric), AsymmetricFileRequest(true));
 }
 
 void TVkDE::ASYDClick() {
-    if (KeyFitsKeySize(false) && ConfirmOutputs(*ODASYOF, DecryptedFileName))
+    if (AsymmetricMethodChoice->AgeChosen()) {
+        if (ConfirmOutputs(*ODASYOF, DecryptedFileName))
+            TJob::Start<TAgeRecipientsFileJob>(JobViewsOf(TJobPage::Asymmetric),
+                                               AgeRecipientsRequest(false), false);
+    } else if (KeyFitsKeySize(false) && ConfirmOutputs(*ODASYOF, DecryptedFileName))
         TJob::Start<ASY_DECR>(JobViewsOf(TJobPage::Asymmetric), AsymmetricFileRequest(false));
 }

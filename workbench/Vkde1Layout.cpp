@@ -11,6 +11,7 @@
 #include "ui/JobProgress.h"
 #include "ui/KeySize.h"
 #include "ui/NewPassphraseField.h"
+#include "workbench/AgeRecipientsChoice.h"
 #include "workbench/ChecksumTable.h"
 #include "workbench/HashFileChoices.h"
 #include "workbench/Hs_hf.h"
@@ -332,6 +333,9 @@ void TVkDE::BuildAsymmetricPage() {
         status->setPalette(absent);
     }
     layout->addWidget(ASOP);
+    layout->addWidget(AsymmetricMethodChoice = new TAgeRecipientsChoice(TSA));
+    connect(AsymmetricMethodChoice, &TAgeRecipientsChoice::MethodChanged, this,
+            &TVkDE::AsymmetricMethodChanged);
 
     std::tie(ASYS, GBASPT, ASPT, GBASCT, ASCT) =
         MakeTextPanes(TSA, "ASYS", "GBASPT", "ASPT", "GBASCT", "ASCT");

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <string>
 
 // A key manager window answered by a script, with a folder for its key files.
@@ -41,7 +42,15 @@ protected:
 
     std::string File(const std::string& name) const { return dir.File(name); }
 
+    // The age page keeps its keys in the test's folder, never in the user's.
+    struct TDataHome {
+        explicit TDataHome(const TempDir& dir) {
+            ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        }
+    };
+
     TempDir dir;
+    TDataHome dataHome{dir};
     TScriptedPrompts prompts;
     TRSAKM window{prompts};
 };

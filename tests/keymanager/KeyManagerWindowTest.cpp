@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include <sys/stat.h>
 
@@ -34,11 +36,19 @@ QStringList Items(QComboBox* combo) {
 TEST_F(KeyManager, StartsWithTheDesignedChoicesAtItsFixedSize) {
     EXPECT_EQ(window.windowTitle(), "Velkora RSA key manager");
     EXPECT_EQ(window.objectName(), "RSAKM");
-    EXPECT_EQ(window.minimumSize(), QSize(641, 482));
-    EXPECT_EQ(window.maximumSize(), QSize(641, 482));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.size(), QSize(641, 482));
+    EXPECT_EQ(window.size(), window.minimumSize());
+    // The designed window's content is the first page and keeps the designed room: the row of
+    // page tabs comes on top of the 641 x 482.
+    const auto* pages = Find<QTabWidget>("KeyPages");
+    EXPECT_EQ(pages->widget(0), Find("RsaKeys"));
+    EXPECT_EQ(pages->tabText(0), "RSA keys");
+    EXPECT_EQ(pages->tabText(1), "age keys");
+    EXPECT_EQ(window.width(), 641);
+    EXPECT_EQ(window.menuBar()->height() + Find("RsaKeys")->height() + window.statusBar()->height(),
+              482);
 
     auto* keySize = Find<QComboBox>("cbxKeySize");
     EXPECT_EQ(Items(keySize), QStringList({"128", "256", "512", "768", "1024"}));

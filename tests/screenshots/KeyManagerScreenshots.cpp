@@ -1,6 +1,8 @@
 // Saves pictures of the key manager at start, after generating a key pair, with a load failure
 // in its status bar, and of its confirmation and about boxes, to look at them as a person
-// would. Run it under xvfb-run with the folder to write to.
+// would, and its age page with identities and an address book. Run it under xvfb-run with the
+// folder to write to.
+#include "app/AgeKeyStore.h"
 #include "keymanager/Vkdeekg1.h"
 #include "support/Control.h"
 #include "support/Screenshot.h"
@@ -14,10 +16,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -37,6 +42,17 @@ int main(int argc, char* argv[]) {
     SetApplicationTitle(QStringLiteral("Velkora RSA key manager"));
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     QTemporaryDir work;
+    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
+    {
+        velapp::AgeKeyStore store(velapp::DefaultAgeKeyFolder());
+        store.CreateIdentity("Laptop", "a passphrase for the pictures");
+        store.CreateIdentity("Backup key", "");
+        store.AddContact("Alice", age::X25519Identity::Generate().ToRecipient().Encode());
+        store.ImportContacts("bob",
+                             age::X25519Identity::Generate().ToRecipient().Encode() + "\n" +
+                                 age::X25519Identity::Generate().ToRecipient().Encode() + "\n",
+                             "bob.keys");
+    }
     TPicturePrompts prompts;
     TRSAKM window(prompts);
     window.show();
@@ -66,5 +82,11 @@ int main(int argc, char* argv[]) {
               [&] { Control<QToolButton>(window, "SPK").click(); });
     SaveModal(folder, QStringLiteral("keymanager-about"),
               [&] { Control<QToolButton>(window, "I").click(); });
+
+    Control<QTabWidget>(window, "KeyPages").setCurrentIndex(1);
+    auto& identities = Control<QTreeWidget>(window, "AgeIdentityList");
+    identities.setCurrentItem(identities.topLevelItem(0));
+    Control<QPushButton>(window, "CopyAgeRecipient").click();
+    Save(window, folder, QStringLiteral("keymanager-age-keys"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Saves a picture of each page of the workbench, of the about box and of the message boxes, at
 // the designed size and with some work done, to look at them as a person would. Run it under
 // xvfb-run with the folder to write to.
+#include "app/AgeKeyStore.h"
 #include "app/CipherMethods.h"
 #include "cipher/Lbrsa.h"
 #include "support/Control.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -197,6 +199,18 @@ int main(int argc, char* argv[]) {
     prompts.files = {work.filePath(QStringLiteral("pair.rp5"))};
     Control<QToolButton>(window, "ASYLPK").click();
     Save(window, folder, QStringLiteral("asymmetric-key-size"));
+    // age to recipients: the address book and the user's own identity, one entry checked.
+    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
+    {
+        velapp::AgeKeyStore store(velapp::DefaultAgeKeyFolder());
+        for (const char* name : {"Alice", "Bob"})
+            store.AddContact(name, age::X25519Identity::Generate().ToRecipient().Encode());
+        store.CreateIdentity("My laptop", "");
+    }
+    Control<QComboBox>(window, "AsymmetricMethod").setCurrentIndex(1);
+    Control<QListWidget>(window, "AgeRecipients").item(0)->setCheckState(Qt::Checked);
+    Save(window, folder, QStringLiteral("asymmetric-age"));
+    Control<QComboBox>(window, "AsymmetricMethod").setCurrentIndex(0);
     prompts.filterIndex = 1;
     prompts.files = sources;
 

@@ -57,3 +57,13 @@ inline void WriteAllBytes(const std::string& name, const std::vector<uint8_t>& b
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
+
+// The file's bytes as a string; empty when it cannot be read.
+inline std::string ReadAllText(const std::string& name) {
+    const std::vector<uint8_t> bytes = ReadAllBytes(name);
+    return {bytes.begin(), bytes.end()};
+}
+
+inline void WriteAllText(const std::string& name, const std::string& text) {
+    WriteAllBytes(name, {text.begin(), text.end()});
+}
