@@ -38,6 +38,7 @@ Passphrase ReadKeyFile(const std::string& name) {
 template <typename Key>
 std::vector<const Key*> PointersTo(const std::vector<std::unique_ptr<Key>>& keys) {
     std::vector<const Key*> pointers;
+    pointers.reserve(keys.size());
     for (const auto& key : keys)
         pointers.push_back(key.get());
     return pointers;
