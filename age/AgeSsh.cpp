@@ -443,7 +443,7 @@ std::string SshPublicKeyOf(const std::string& text, const std::string& source,
         const Bytes wire = WithoutLeadingSpace(text).starts_with(kOpenSshBegin)
                                ? ReadOpenSshContainer(text).publicKey
                                : PemWireKey(text, passphrase);
-        WireReader reader(View(wire));
+        SshWireReader reader(ViewOf(wire), "SSH key");
         const std::string type(reader.String());
         if (type != kEd25519Type && type != kRsaType)
             throw EAgeUnsupportedKey("unsupported SSH key type \"" + type + "\"; " +

@@ -105,7 +105,7 @@ std::vector<ListBlock> ReadBlocks(const std::string& text, const std::string& so
 std::vector<ListBlock> ReadList(const std::string& name) {
     if (!fs::exists(name))
         return {};
-    return ReadBlocks(ReadWholeFile(name).Text(), name);
+    return ReadBlocks(PlainSecretCopy(ReadWholeFile(name).Text()).Text(), name);
 }
 
 std::string BlockText(const std::vector<std::string>& comments,
@@ -165,7 +165,7 @@ std::vector<std::string> RecipientsOfAgeKeys(const std::string& text, const std:
 // What an identity file encrypts to, and whether it is protected.
 AgeIdentityEntry DescribeIdentityFile(const std::string& file,
                                       const age::PassphraseSource& passphrase) {
-    const SecretText text = ReadWholeFile(file);
+    const PlainSecretCopy text(ReadWholeFile(file).Text());
     AgeIdentityEntry entry;
     entry.file = file;
     if (age::IsSshPrivateKey(text.Text())) {
@@ -174,7 +174,7 @@ AgeIdentityEntry DescribeIdentityFile(const std::string& file,
         entry.recipients = {age::SshPublicKeyOf(text.Text(), file, passphrase)};
     } else if (age::IsProtectedIdentityFile(text.Text())) {
         entry.isProtected = true;
-        const SecretText plain(age::UnprotectIdentityFile(text.Text(), file, passphrase));
+        const PlainSecretCopy plain(age::UnprotectIdentityFile(text.Text(), file, passphrase));
         entry.recipients = RecipientsOfAgeKeys(plain.Text(), file);
     } else {
         entry.recipients = RecipientsOfAgeKeys(text.Text(), file);
@@ -192,9 +192,9 @@ public:
         if (!ForThisFile(stanzas))
             return std::nullopt;
         if (!opened_) {
-            const SecretText text = ReadWholeFile(entry_.file);
-            opened_.emplace(age::ParseIdentityFile(text.Text(), entry_.file,
-                                                   [this] { return ask_(entry_).Text(); }));
+            const PlainSecretCopy text(ReadWholeFile(entry_.file).Text());
+            opened_.emplace(age::ParseIdentityFile(
+                text.Text(), entry_.file, [this] { return std::string(ask_(entry_).Text()); }));
         }
         for (const auto& key : *opened_)
             if (auto fileKey = key->Unwrap(stanzas))
@@ -293,7 +293,7 @@ AgeIdentityEntry AgeKeyStore::CreateIdentity(const std::string& name,
                                              const std::string& passphrase) {
     const age::X25519Identity identity = age::X25519Identity::Generate();
     const std::string recipient = identity.ToRecipient().Encode();
-    const SecretText plain("# public key: " + recipient + "\n" + identity.Encode() + "\n");
+    const PlainSecretCopy plain("# public key: " + recipient + "\n" + identity.Encode() + "\n");
     const bool isProtected = !passphrase.empty();
     const fs::path folder = fs::path(folder_) / kIdentityFolder;
     MakePrivateFolder(folder_);
@@ -368,7 +368,8 @@ std::vector<std::string> AgeKeyStore::ImportContacts(const std::string& name,
 
 std::vector<std::string> AgeKeyStore::ImportContactsFile(const std::string& name,
                                                          const std::string& file) {
-    return ImportContacts(name, ReadWholeFile(file).Text(), fs::path(file).filename().string());
+    return ImportContacts(name, PlainSecretCopy(ReadWholeFile(file).Text()).Text(),
+                          fs::path(file).filename().string());
 }
 
 void AgeKeyStore::RemoveContact(std::size_t index) {
