@@ -1,5 +1,6 @@
 #include "cli/SignCommands.h"
 
+#include "app/SecretText.h"
 #include "platform/Streams.h"
 #include "sign/AllowedSigners.h"
 #include "sign/Minisign.h"
@@ -245,8 +246,8 @@ ExitStatus RunSignKeygen(const SignKeygenOptions& options, Console& console) {
             : ObtainNonEmptyPassphrase(options.passphrase, console.terminal,
                                        "Passphrase for the new secret key", PassphraseAsking::New,
                                        "give --no-passphrase for a secret key without one");
-    const velsign::TMinisignKeyFiles keys =
-        velsign::GenerateMinisignKeys(passphrase.Text(), velsign::MinisignScryptCost());
+    const velsign::TMinisignKeyFiles keys = velsign::GenerateMinisignKeys(
+        velapp::PlainSecretCopy(passphrase.Text()).Text(), velsign::MinisignScryptCost());
     WriteOutput(options.secretFile, keys.SecretText, true);
     WriteOutput(options.publicFile, keys.PublicText, false);
     console.out << "Key id: " << keys.KeyId

@@ -265,8 +265,8 @@ void TAgeKeysPage::NewIdentity() {
         passphrase = velapp::SecretText(chosen->toUtf8().toStdString());
     }
     const TBusyCursor busy;
-    const auto made =
-        store_->CreateIdentity(identityName_->text().trimmed().toStdString(), passphrase.Text());
+    const auto made = store_->CreateIdentity(identityName_->text().trimmed().toStdString(),
+                                             velapp::PlainSecretCopy(passphrase.Text()).Text());
     ShowIdentities();
     identities_->setCurrentItem(identities_->topLevelItem(identities_->topLevelItemCount() - 1));
     showStatus_(QStringLiteral("New identity %1 in %2")

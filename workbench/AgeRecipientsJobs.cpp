@@ -31,7 +31,7 @@ QString TAgeRecipientsFileJob::OutputName(const QString& input) const {
 }
 
 std::string TAgeRecipientsTextJob::Transform() const {
-    return RunOnString(source_.Text(), [this](TStream& input, TStream& output) {
-        keys_.Run(input, output, Encrypting(), true);
-    });
+    return RunOnString(
+        velapp::PlainSecretCopy(source_.Text()).Text(),
+        [this](TStream& input, TStream& output) { keys_.Run(input, output, Encrypting(), true); });
 }

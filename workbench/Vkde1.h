@@ -2,6 +2,7 @@
 
 #include "age/AgeKeys.h"
 #include "app/ChecksumLists.h"
+#include "app/SecretText.h"
 #include "cipher/Lbclass.h"
 #include "cipher/Lbrsa.h"
 #include "ui/ProgramStart.h"
@@ -50,7 +51,6 @@ struct TSymmetricRequest;
 struct TVerifyListsRequest;
 namespace velapp {
 struct AgeIdentityEntry;
-class SecretText;
 } // namespace velapp
 
 // The commands a file action of the command line runs.
