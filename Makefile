@@ -89,7 +89,7 @@ bench: build bench-build
 
 # Our C++ sources: the folders hold no third-party code, and generated files stay in the build
 # folders.
-CODE_DIRS  := age app bench cipher cli fuzz help keymanager platform tests ui workbench
+CODE_DIRS  := age app bench cipher cli fuzz help keymanager platform sign tests ui workbench
 CODE_FILES  = $(shell git ls-files -- $(foreach d,$(CODE_DIRS),'$(d)/*.cpp' '$(d)/*.h'))
 
 format:

@@ -97,7 +97,7 @@ LaneCiphers::LaneCiphers(const uint8_t* key, std::size_t lanes) {
 PayloadSealer::PayloadSealer(TStream& sink, const uint8_t* key)
     : sink_(sink), placed_(sink, kSealedChunkSize), batches_{ChunkBatch(BatchCapacity()),
                                                              ChunkBatch(BatchCapacity())},
-      ciphers_(key, pool_.Lanes()) {}
+      ciphers_(key, WorkerPool::Lanes()) {}
 
 void PayloadSealer::Write(const uint8_t* bytes, std::size_t count) {
     while (count > 0) {
@@ -163,7 +163,7 @@ void PayloadSealer::Drain(ChunkBatch& batch) {
 
 PayloadOpener::PayloadOpener(BufferedSource& source, const uint8_t* key)
     : source_(source), batches_{ChunkBatch(BatchCapacity()), ChunkBatch(BatchCapacity())},
-      ciphers_(key, pool_.Lanes()) {}
+      ciphers_(key, WorkerPool::Lanes()) {}
 
 bool PayloadOpener::PlaceInto(TStream& output) {
     placed_ = std::make_unique<PlacedOutput>(output, kChunkSize);

@@ -26,7 +26,7 @@ public:
 
     static std::size_t WorkerCount();
     // The workers' lanes and one for the owner, which runs a batch of one task itself.
-    std::size_t Lanes() const { return WorkerCount() + 1; }
+    static std::size_t Lanes() { return WorkerCount() + 1; }
 
     // Starts task(lane, 0 .. count - 1); the previous batch must have been waited for.
     void Start(std::size_t count, Task task);

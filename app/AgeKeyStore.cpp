@@ -144,7 +144,7 @@ std::string FileStem(const std::string& name) {
 std::string WriteNewIdentityFile(const fs::path& folder, const std::string& stem,
                                  const std::string& extension, const std::string& text) {
     for (int number = 1;; ++number) {
-        const std::string name =
+        std::string name =
             (folder / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension))
                 .string();
         try {
@@ -224,9 +224,10 @@ private:
 } // namespace
 
 AgeIdentitySet::AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities,
-                               TAskPassphrase ask) {
+                               const TAskPassphrase& ask) {
     // Keys that need no passphrase come first, so that none is asked when one of them opens.
     std::vector<const AgeIdentityEntry*> ordered;
+    ordered.reserve(identities.size());
     for (const AgeIdentityEntry& identity : identities)
         ordered.push_back(&identity);
     std::stable_partition(ordered.begin(), ordered.end(),

@@ -37,7 +37,7 @@ class AgeIdentitySet {
 public:
     // Nothing when the user cancels: the job ends with the exception the asker raises.
     using TAskPassphrase = std::function<SecretText(const AgeIdentityEntry&)>;
-    AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities, TAskPassphrase ask);
+    AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities, const TAskPassphrase& ask);
     ~AgeIdentitySet();
 
     // Raises EAgeNoMatch "no identity matches (identity files tried: ...)" when none opens the

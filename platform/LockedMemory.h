@@ -45,7 +45,8 @@ public:
     TLocked() : value_(new (AllocateLocked(sizeof(T))) T{}) {}
     TLocked(const TLocked& other) : TLocked() { *value_ = *other.value_; }
     TLocked& operator=(const TLocked& other) {
-        *value_ = *other.value_;
+        if (this != &other)
+            *value_ = *other.value_;
         return *this;
     }
     ~TLocked() { ReleaseLocked(value_, sizeof(T)); }

@@ -121,9 +121,10 @@ std::string WithoutDirectory(const std::string& name) {
 
 } // namespace
 
+// Unpadded, as minisign prints key ids, so that the two can be compared by eye.
 std::string MinisignKeyId(const TKeyNumber& keyNumber) {
     char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIX64, LittleEndian(keyNumber.data()));
+    std::snprintf(text, sizeof text, "%" PRIX64, LittleEndian(keyNumber.data()));
     return text;
 }
 

@@ -6,7 +6,7 @@ namespace velsign {
 
 TEd25519Signature ParseSignifySignature(const TSourceText& file) {
     const auto lines = SplitLines(file.Text);
-    const TEd25519Signature signature = Ed25519SignatureOf(
+    TEd25519Signature signature = Ed25519SignatureOf(
         ReadCommentedBlock(lines, 0, file.Source, kSignatureBlockSize, "the signature"),
         file.Source, 2, false);
     if (lines.size() > 2)

@@ -25,11 +25,12 @@ protected:
                                        File("message"));
     }
 
-    // The key id minisign writes in its public key's comment.
+    // The key id minisign writes in its public key's comment: hex digits without leading zeros.
     std::string KeyIdOfComment(const std::string& publicKey) {
         const std::string text = Read(publicKey);
         const std::size_t end = text.find('\n');
-        return text.substr(end - 16, 16);
+        const std::size_t start = text.rfind(' ', end) + 1;
+        return text.substr(start, end - start);
     }
 };
 
