@@ -16,7 +16,7 @@ inline const age::FileKey& FuzzFileKey() {
     static const age::FileKey key = [] {
         age::FileKey k;
         for (size_t i = 0; i < k.size(); ++i)
-            k.bytes[i] = static_cast<uint8_t>(i);
+            (*k.bytes)[i] = static_cast<uint8_t>(i);
         return k;
     }();
     return key;
