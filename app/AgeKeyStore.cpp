@@ -144,9 +144,12 @@ std::string FileStem(const std::string& name) {
 std::string WriteNewIdentityFile(const fs::path& folder, const std::string& stem,
                                  const std::string& extension, const std::string& text) {
     for (int number = 1;; ++number) {
-        std::string name =
-            (folder / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension))
-                .string();
+        // Appended piece by piece: GCC's -O3 warns of a restrict overlap in a chain of +.
+        std::string fileName = stem;
+        if (number > 1)
+            fileName.append("-").append(std::to_string(number));
+        fileName.append(extension);
+        std::string name = (folder / fileName).string();
         try {
             WritePrivateFile(name, text, TSafeFileStream::kKeepExisting);
             return name;
