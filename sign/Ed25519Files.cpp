@@ -76,7 +76,9 @@ TEd25519Signature Ed25519SignatureOf(const TBytes& block, const std::string& sou
     TEd25519Signature signature;
     signature.Algorithm.assign(block.begin(), block.begin() + 2);
     if (signature.Algorithm != "Ed" && !(hashedAllowed && signature.Algorithm == "ED"))
-        Malformed(source, line, "unknown signature algorithm \"" + signature.Algorithm + "\"");
+        Malformed(
+            source, line,
+            std::string("unknown signature algorithm \"").append(signature.Algorithm).append("\""));
     std::copy_n(block.begin() + 2, 8, signature.KeyNumber.begin());
     std::copy_n(block.begin() + 10, 64, signature.Signature.begin());
     return signature;
