@@ -74,7 +74,8 @@ TEd25519PublicKey Ed25519PublicKeyOfString(const std::string& base64) {
 TEd25519Signature Ed25519SignatureOf(const TBytes& block, const std::string& source,
                                      std::size_t line, bool hashedAllowed) {
     TEd25519Signature signature;
-    signature.Algorithm.assign(block.begin(), block.begin() + 2);
+    // Two characters, not an iterator range: GCC's -O3 warns of a restrict overlap in the latter.
+    signature.Algorithm = {static_cast<char>(block[0]), static_cast<char>(block[1])};
     if (signature.Algorithm != "Ed" && !(hashedAllowed && signature.Algorithm == "ED"))
         Malformed(
             source, line,
