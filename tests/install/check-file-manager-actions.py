@@ -151,9 +151,9 @@ def check_nautilus():
             module.write(STAND_IN)
         sys.path.insert(0, stand_in)
         path = os.path.join(prefix, "share/nautilus-python/extensions/velkora.py")
-        spec = importlib.util.spec_from_file_location("velkora", path)
-        extension = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(extension)
+        module_source = importlib.util.spec_from_file_location("velkora", path)
+        extension = importlib.util.module_from_spec(module_source)
+        module_source.loader.exec_module(extension)
 
     started = []
     extension.subprocess.Popen = lambda command, **_: started.append(command)
