@@ -122,11 +122,23 @@ std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text
     return identities;
 }
 
-std::string WithFilesTried(const std::string& message, const std::vector<std::string>& files) {
-    std::string tried;
-    for (const std::string& file : files)
-        tried += (tried.empty() ? "" : ", ") + file;
-    return message + " (identity files tried: " + tried + ")";
+void DecryptWithIdentityFiles(TStream& input, TStream& plain,
+                              const std::vector<std::unique_ptr<Identity>>& identities,
+                              const std::vector<std::string>& files) {
+    std::vector<const Identity*> keys;
+    keys.reserve(identities.size());
+    for (const auto& identity : identities)
+        keys.push_back(identity.get());
+    try {
+        AgeDecryptStream(input, plain, keys);
+    } catch (const EAgeNoMatch& error) {
+        if (files.empty())
+            throw;
+        std::string tried;
+        for (const std::string& file : files)
+            tried += (tried.empty() ? "" : ", ") + file;
+        throw EAgeNoMatch(error.Message() + " (identity files tried: " + tried + ")");
+    }
 }
 
 std::string ProtectIdentityFile(const std::string& text, const std::string& passphrase,

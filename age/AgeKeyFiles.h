@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TStream;
+
 namespace age {
 
 // "age1...", "ssh-ed25519 ..." or "ssh-rsa ..."; raises EAgeError (EAgeUnsupportedKey for SSH
@@ -44,9 +46,11 @@ std::string UnprotectIdentityFile(const std::string& text, const std::string& so
 std::vector<std::unique_ptr<Identity>> ParseIdentityFile(const std::string& text,
                                                          const std::string& source,
                                                          const PassphraseSource& passphrase);
-// The message of an EAgeNoMatch with the identity files that were tried: "no identity matches
-// (identity files tried: a, b)".
-std::string WithFilesTried(const std::string& message, const std::vector<std::string>& files);
+// AgeDecryptStream with the keys of identity files: when none opens the file, its EAgeNoMatch
+// names the files tried, "no identity matches (identity files tried: a, b)".
+void DecryptWithIdentityFiles(TStream& input, TStream& plain,
+                              const std::vector<std::unique_ptr<Identity>>& identities,
+                              const std::vector<std::string>& files);
 
 // An identity file's text encrypted to a passphrase (armored), as `age -p -a` would write it.
 std::string ProtectIdentityFile(const std::string& text, const std::string& passphrase,

@@ -244,14 +244,7 @@ AgeIdentitySet::AgeIdentitySet(const std::vector<AgeIdentityEntry>& identities,
 AgeIdentitySet::~AgeIdentitySet() = default;
 
 void AgeIdentitySet::Decrypt(TStream& input, TStream& output) const {
-    std::vector<const age::Identity*> keys;
-    for (const auto& key : keys_)
-        keys.push_back(key.get());
-    try {
-        age::AgeDecryptStream(input, output, keys);
-    } catch (const age::EAgeNoMatch& error) {
-        throw age::EAgeNoMatch(age::WithFilesTried(error.Message(), files_));
-    }
+    age::DecryptWithIdentityFiles(input, output, keys_, files_);
 }
 
 std::string DefaultAgeKeyFolder() {

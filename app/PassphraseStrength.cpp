@@ -84,7 +84,7 @@ PassphraseStrength EstimatePassphraseStrength(std::string_view passphrase) {
     const double bits = ZxcvbnMatch(terminated.CString(), nullptr, &info);
     const Matches matches(info);
     const StrengthBand band = BandOfBits(bits);
-    return {bits, band, band >= StrengthBand::Good ? std::string() : WeakestPartHint(info)};
+    return {bits, band, IsEasyToGuess(band) ? WeakestPartHint(info) : std::string()};
 }
 
 } // namespace velapp

@@ -9,6 +9,11 @@ namespace velapp {
 // 40 bits poor, below 65 weak, below 100 good, else excellent.
 enum class StrengthBand { Poor, Weak, Good, Excellent };
 
+// Below good: such a passphrase comes with a hint and a warning, and fails a check.
+inline bool IsEasyToGuess(StrengthBand band) {
+    return band < StrengthBand::Good;
+}
+
 struct PassphraseStrength {
     double bits;
     StrengthBand band;

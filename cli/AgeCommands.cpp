@@ -104,13 +104,7 @@ public:
 
     // The file key with the first identity that opens one.
     void Decrypt(TStream& input, TStream& output) const {
-        try {
-            age::AgeDecryptStream(input, output, PointersTo(keys_));
-        } catch (const age::EAgeNoMatch& error) {
-            if (files_.empty())
-                throw;
-            throw age::EAgeNoMatch(age::WithFilesTried(error.Message(), files_));
-        }
+        age::DecryptWithIdentityFiles(input, output, keys_, files_);
     }
 
 private:

@@ -72,7 +72,7 @@ void TellStrength(PassphrasePrompt& prompt, const Passphrase& passphrase) {
         velapp::EstimatePassphraseStrength(passphrase.Text());
     for (const std::string& line : StrengthLines(strength))
         prompt.Tell(line);
-    if (strength.band < velapp::StrengthBand::Good)
+    if (velapp::IsEasyToGuess(strength.band))
         prompt.Tell("warning: this passphrase is easy to guess; `veltool passphrase` makes a "
                     "strong one");
 }

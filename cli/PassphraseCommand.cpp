@@ -26,7 +26,7 @@ ExitStatus CheckStrength(Console& console) {
     for (const std::string& line : StrengthLines(strength))
         console.out << line << '\n';
     console.out.flush();
-    return strength.band < velapp::StrengthBand::Good ? kFileFailed : kSuccess;
+    return velapp::IsEasyToGuess(strength.band) ? kFileFailed : kSuccess;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "cli/Terminal.h"
 
 #include "cli/ExitStatus.h"
-#include "cli/FileDescriptor.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -12,12 +11,6 @@
 namespace velcli {
 
 namespace {
-
-// The controlling terminal, whatever the standard streams are.
-class TerminalHandle : public FileDescriptor {
-public:
-    TerminalHandle() : FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-};
 
 // What a signal handler needs to give the terminal its echo back before the program dies.
 volatile sig_atomic_t gEchoOffFd = -1;
@@ -69,30 +62,31 @@ void WriteText(int fd, const std::string& text) {
 
 } // namespace
 
+// The controlling terminal, whatever the standard streams are.
+TerminalPrompt::TerminalPrompt() : terminal_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+
 bool TerminalPrompt::Available() {
-    return TerminalHandle().Fd() >= 0;
+    return terminal_.Fd() >= 0;
 }
 
 Passphrase TerminalPrompt::Ask(const std::string& prompt) {
-    const TerminalHandle terminal;
-    if (terminal.Fd() < 0)
+    if (!Available())
         throw UsageError("no terminal to ask on");
     std::string line;
     line.reserve(1024);
     {
-        const EchoOff quiet(terminal.Fd());
-        WriteText(terminal.Fd(), prompt);
-        for (char c; ::read(terminal.Fd(), &c, 1) == 1 && c != '\n' && c != '\r';)
+        const EchoOff quiet(terminal_.Fd());
+        WriteText(terminal_.Fd(), prompt);
+        for (char c; ::read(terminal_.Fd(), &c, 1) == 1 && c != '\n' && c != '\r';)
             line += c;
     }
-    WriteText(terminal.Fd(), "\n");
+    WriteText(terminal_.Fd(), "\n");
     return Passphrase(std::move(line));
 }
 
 void TerminalPrompt::Tell(const std::string& line) {
-    const TerminalHandle terminal;
-    if (terminal.Fd() >= 0)
-        WriteText(terminal.Fd(), line + "\n");
+    if (Available())
+        WriteText(terminal_.Fd(), line + "\n");
 }
 
 bool StandardErrorIsTerminal() {

@@ -72,12 +72,6 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& caption,
     return edit;
 }
 
-QLabel* LabelFor(QWidget* parent, QWidget* buddy, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 // A recipient row: the first key, and how many more the entry has.
 QString RecipientColumn(const std::vector<std::string>& recipients) {
     QString shown = QString::fromStdString(recipients.front());
@@ -133,7 +127,8 @@ QWidget* TAgeKeysPage::BuildIdentities() {
     protect_->setObjectName(QStringLiteral("AgeProtectIdentity"));
     protect_->setAccessibleName(protect_->text());
     protect_->setChecked(true);
-    options->addWidget(LabelFor(box, identityName_, QStringLiteral("Name")));
+    options->addWidget(
+        MakeBuddyLabel(box, "AgeIdentityNameLabel", QStringLiteral("Name"), identityName_));
     options->addWidget(identityName_, 1);
     options->addWidget(protect_);
     layout->addLayout(options);
@@ -164,9 +159,11 @@ QWidget* TAgeKeysPage::BuildAddressBook() {
                             QStringLiteral("their name"));
     contactRecipient_ = MakeEdit(box, "AgeContactRecipient", QStringLiteral("Contact recipient"),
                                  QStringLiteral("age1... or ssh-ed25519 ... or ssh-rsa ..."));
-    entry->addWidget(LabelFor(box, contactName_, QStringLiteral("Name")));
+    entry->addWidget(
+        MakeBuddyLabel(box, "AgeContactNameLabel", QStringLiteral("Name"), contactName_));
     entry->addWidget(contactName_, 1);
-    entry->addWidget(LabelFor(box, contactRecipient_, QStringLiteral("Recipient")));
+    entry->addWidget(MakeBuddyLabel(box, "AgeContactRecipientLabel", QStringLiteral("Recipient"),
+                                    contactRecipient_));
     entry->addWidget(contactRecipient_, 3);
     layout->addLayout(entry);
     AddButton(entry, "AddAgeContact", QStringLiteral("Add"), &TAgeKeysPage::AddContact);

@@ -1,4 +1,5 @@
 #include "sign/OpenPgp.h"
+#include "sign/SignText.h"
 
 #include <gpgme.h>
 
@@ -277,17 +278,6 @@ int Weight(TSignatureVerdict verdict) {
     return 0;
 }
 
-std::string UtcTime(unsigned long seconds) {
-    if (seconds == 0)
-        return {};
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    std::array<char, 32> text{};
-    gmtime_r(&time, &parts);
-    return std::string(text.data(),
-                       std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &parts));
-}
-
 std::string ProblemOf(TSignatureVerdict verdict, const _gpgme_signature& signature,
                       const std::string& keySource) {
     switch (verdict) {
@@ -334,7 +324,8 @@ TSignatureCheck Judge(gpgme_ctx_t context, gpgme_signature_t signatures,
     TSignatureCheck check;
     check.Format = "OpenPGP";
     check.Verdict = VerdictOf(*chosen);
-    check.Time = UtcTime(chosen->timestamp);
+    check.Time =
+        chosen->timestamp == 0 ? "" : UtcTimeText(static_cast<std::time_t>(chosen->timestamp));
     check.Problem = ProblemOf(check.Verdict, *chosen, keySource);
     NameSigner(context, *chosen, check);
     return check;

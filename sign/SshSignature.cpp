@@ -47,10 +47,6 @@ TBytes FileDigest(const std::string& algorithm, const std::string& messageFile) 
     return digest;
 }
 
-std::string_view View(const TBytes& bytes) {
-    return age::ViewOf(bytes);
-}
-
 TBytes BytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
@@ -60,9 +56,9 @@ TBytes SignedData(const std::string& nameSpace, const TBytes& reserved,
                   const std::string& hashAlgorithm, const TBytes& digest) {
     TBytes data(kMagic, kMagic + sizeof kMagic - 1);
     age::AppendSshString(data, nameSpace);
-    age::AppendSshString(data, View(reserved));
+    age::AppendSshString(data, age::ViewOf(reserved));
     age::AppendSshString(data, hashAlgorithm);
-    age::AppendSshString(data, View(digest));
+    age::AppendSshString(data, age::ViewOf(digest));
     return data;
 }
 
@@ -150,7 +146,7 @@ bool IsCheckedSshKeyType(std::string_view type) {
 
 std::string SshKeyTypeOf(const TBytes& publicKey, const std::string& source, std::size_t line) {
     try {
-        age::SshWireReader reader(View(publicKey), "SSH public key");
+        age::SshWireReader reader(age::ViewOf(publicKey), "SSH public key");
         return std::string(reader.String());
     } catch (const age::EAgeError& error) {
         Malformed(source, line, error.what());
@@ -162,7 +158,7 @@ TSshSignature ParseSshSignature(const TSourceText& file) {
     return InSource(file.Source, [&] {
         if (blob.size() < 6 || !std::equal(kMagic, kMagic + 6, blob.begin()))
             Malformed(file.Source, 0, "not an SSH signature (no SSHSIG preamble)");
-        age::SshWireReader reader(View(blob).substr(6), "SSH signature");
+        age::SshWireReader reader(age::ViewOf(blob).substr(6), "SSH signature");
         const uint32_t version = reader.Number();
         if (version != kVersion)
             Malformed(file.Source, 0,
@@ -197,7 +193,7 @@ bool SshSignatureHolds(const TSshSignature& signature, const std::string& messag
     const TBytes data = SignedData(signature.Namespace, signature.Reserved, signature.HashAlgorithm,
                                    FileDigest(signature.HashAlgorithm, messageFile));
     return InSource("the signature's public key", [&] {
-        age::SshWireReader key(View(signature.PublicKey), "SSH public key");
+        age::SshWireReader key(age::ViewOf(signature.PublicKey), "SSH public key");
         const std::string_view type = key.String();
         return type == kEd25519 ? Ed25519Holds(key, signature.Signature, data)
                                 : RsaHolds(key, signature.SignatureType, signature.Signature, data);
@@ -237,7 +233,7 @@ TSshSigningKey OpenSshSigningKey(const TSourceText& privateKey,
             container = age::ReadOpenSshContainer(plain);
             sodium_memzero(plain.data(), plain.size());
         }
-        age::SshWireReader reader(View(container.privateSection), "SSH key");
+        age::SshWireReader reader(age::ViewOf(container.privateSection), "SSH key");
         const std::string_view type = age::PrivateSectionType(reader);
         if (type != kEd25519)
             Malformed(privateKey.Source, 0,
@@ -271,11 +267,11 @@ std::string SignSsh(const TSshSigningKey& key, const std::string& nameSpace,
     TBytes blob(kMagic, kMagic + 6);
     for (int shift = 24; shift >= 0; shift -= 8)
         blob.push_back(static_cast<uint8_t>(kVersion >> shift));
-    age::AppendSshString(blob, View(key.PublicKey));
+    age::AppendSshString(blob, age::ViewOf(key.PublicKey));
     age::AppendSshString(blob, nameSpace);
     age::AppendSshString(blob, "");
     age::AppendSshString(blob, hashAlgorithm);
-    age::AppendSshString(blob, View(wrapped));
+    age::AppendSshString(blob, age::ViewOf(wrapped));
 
     const std::string base64 = EncodeBase64(blob.data(), blob.size());
     std::string armor = std::string(kSshSignatureBegin) + "\n";

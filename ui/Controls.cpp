@@ -122,6 +122,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
     return label;
 }
 
+QLabel* MakeBuddyLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy) {
+    QLabel* label = MakeLabel(parent, name, caption);
+    label->setBuddy(buddy);
+    return label;
+}
+
 TToolPanel::TToolPanel(QWidget* parent, const char* name, int designedWidth)
     : QWidget(parent), designedWidth_(designedWidth) {
     setObjectName(QLatin1String(name));

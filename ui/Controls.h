@@ -49,6 +49,8 @@ QComboBox* MakeComboBox(QWidget* parent, const char* name, const QStringList& it
                         const QString& hint, const QString& accessibleName);
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption);
+// A label that names `buddy`: screen readers call the buddy by it, and its shortcut focuses it.
+QLabel* MakeBuddyLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy);
 
 // A row of square bitmap buttons at given positions, 65 high.
 class TToolPanel : public QWidget {

@@ -1,5 +1,6 @@
 #include "ui/NewPassphraseDialog.h"
 
+#include "ui/Controls.h"
 #include "ui/NewPassphraseField.h"
 
 #include <QDialogButtonBox>
@@ -19,12 +20,6 @@ QLineEdit* MaskedEdit(QWidget* parent, const char* name, const QString& caption)
     // Typed characters show as "*", as in the pages' passphrase fields.
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     return edit;
-}
-
-QLabel* CaptionFor(QWidget* parent, QLineEdit* edit, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setBuddy(edit);
-    return label;
 }
 
 } // namespace
@@ -47,17 +42,22 @@ TNewPassphraseDialog::TNewPassphraseDialog(QWidget* parent, const QString& title
     auto* form = new QFormLayout;
     const QString legacy = QStringLiteral("Repeat legacy passphrase");
     legacyRepeated_ = MaskedEdit(this, "RepeatLegacyPassphrase", legacy);
-    form->addRow(CaptionFor(this, legacyRepeated_, legacy + QLatin1Char(':')), legacyRepeated_);
+    form->addRow(MakeBuddyLabel(this, "RepeatLegacyPassphraseLabel", legacy + QLatin1Char(':'),
+                                legacyRepeated_),
+                 legacyRepeated_);
     // A new passphrase for files that have none yet has no legacy one to type again.
     form->setRowVisible(legacyRepeated_, !legacyPassphrase.isEmpty());
     const QString first = QStringLiteral("New passphrase");
     const QString second = QStringLiteral("Repeat new passphrase");
     passphrase_ = MaskedEdit(this, "NewPassphrase", first);
     repeated_ = MaskedEdit(this, "RepeatNewPassphrase", second);
-    form->addRow(CaptionFor(this, passphrase_, first + QLatin1Char(':')), passphrase_);
+    form->addRow(MakeBuddyLabel(this, "NewPassphraseLabel", first + QLatin1Char(':'), passphrase_),
+                 passphrase_);
     auto* field = new TNewPassphraseField(this, passphrase_, QStringLiteral("New"));
     form->addRow(QString(), field);
-    form->addRow(CaptionFor(this, repeated_, second + QLatin1Char(':')), repeated_);
+    form->addRow(
+        MakeBuddyLabel(this, "RepeatNewPassphraseLabel", second + QLatin1Char(':'), repeated_),
+        repeated_);
     layout->addLayout(form);
 
     agreement_ = new QLabel(this);

@@ -115,4 +115,5 @@ void TNewPassphraseField::ShowPassphrase(bool shown) {
         shown ? QStringLiteral("Hide the passphrase") : QStringLiteral("Show the passphrase");
     show_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
     show_->setToolTip(hint);
+    show_->setAccessibleName(hint);
 }

@@ -30,13 +30,15 @@ QString EntryText(const QString& name, const std::vector<std::string>& recipient
 } // namespace
 
 TAgeRecipientsChoice::TAgeRecipientsChoice(QWidget* parent) : QWidget(parent) {
-    caption_ = MakeLabel(this, "AsymmetricMethodLabel", QStringLiteral("Method"));
+    setObjectName(QStringLiteral("AsymmetricMethodChoice"));
+    setAccessibleName(QStringLiteral("Asymmetric method"));
+    const QString caption = QStringLiteral("Method");
     method_ = MakeComboBox(this, "AsymmetricMethod",
                            {QStringLiteral("RSA (key pair)"), QStringLiteral("age (recipients)")},
                            QStringLiteral("RSA with the loaded keys, or age to the checked "
                                           "recipients with your identities for decryption"),
-                           caption_->text());
-    caption_->setBuddy(method_);
+                           caption);
+    caption_ = MakeBuddyLabel(this, "AsymmetricMethodLabel", caption, method_);
     recipients_ = new QListWidget(this);
     recipients_->setObjectName(QStringLiteral("AgeRecipients"));
     recipients_->setAccessibleName(QStringLiteral("Recipients"));

@@ -4,6 +4,7 @@
 #include "KeyManager.h"
 
 #include "cli/Processes.h"
+#include "support/ControlNames.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -66,6 +67,28 @@ protected:
         return ReadAllText(File("opened"));
     }
 };
+
+TEST_F(AgeKeysPage, EveryControlIsNamedForScreenReadersAndCaptioned) {
+    ExpectControlNames(*Find("AgeKeys"), {{"AgeIdentities", "Your identities", ""},
+                                          {"AgeIdentityNameLabel", "Name", ""},
+                                          {"AgeIdentityName", "Identity name", "Name"},
+                                          {"AgeProtectIdentity", "Protect with a passphrase", ""},
+                                          {"AgeIdentityList", "Your identities", ""},
+                                          {"NewAgeIdentity", "New identity...", ""},
+                                          {"ImportAgeIdentity", "Import identity...", ""},
+                                          {"CopyAgeRecipient", "Copy recipient", ""},
+                                          {"ExportAgeRecipient", "Export recipient...", ""},
+                                          {"RemoveAgeIdentity", "Remove from list", ""},
+                                          {"AgeAddressBook", "Address book", ""},
+                                          {"AgeContactNameLabel", "Name", ""},
+                                          {"AgeContactName", "Contact name", "Name"},
+                                          {"AgeContactRecipientLabel", "Recipient", ""},
+                                          {"AgeContactRecipient", "Contact recipient", "Recipient"},
+                                          {"AddAgeContact", "Add", ""},
+                                          {"AgeContactList", "Address book", ""},
+                                          {"ImportAgeContacts", "Import .keys file...", ""},
+                                          {"RemoveAgeContact", "Remove", ""}});
+}
 
 TEST_F(AgeKeysPage, NewIdentitiesAreProtectedByDefaultAndOpenInAge) {
     EXPECT_TRUE(Find<QCheckBox>("AgeProtectIdentity")->isChecked());

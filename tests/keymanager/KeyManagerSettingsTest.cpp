@@ -1,11 +1,9 @@
 // The key manager's remembered choices: key size, priority and the recent key files survive a
 // restart; a recent key file loads as the command line loads it.
-#include "support/Control.h"
 #include "support/JobWait.h"
 #include "support/PickItem.h"
-#include "support/ScriptedPrompts.h"
+#include "support/RememberingWindow.h"
 #include "support/TempDir.h"
-#include "support/TemporaryConfig.h"
 
 #include "keymanager/KeyManagerSettings.h"
 #include "keymanager/Vkdeekg1.h"
@@ -15,29 +13,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QTest>
 #include <QToolButton>
-
-#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class KeyManagerSettings : public testing::Test {
+class KeyManagerSettings : public RememberingWindowTest<TRSAKM, RememberKeyManagerSettings> {
 protected:
-    void Start() {
-        window = std::make_unique<TRSAKM>(prompts);
-        RememberKeyManagerSettings(*window, prompts, {});
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    template <class T = QWidget> T& Find(const QString& name) { return Control<T>(*window, name); }
-
-    const TemporaryConfig config;
     TempDir dir;
-    TScriptedPrompts prompts;
-    std::unique_ptr<TRSAKM> window;
 };
 
 TEST_F(KeyManagerSettings, KeySizePriorityAndRecentKeyFilesSurviveARestart) {
@@ -51,9 +35,8 @@ TEST_F(KeyManagerSettings, KeySizePriorityAndRecentKeyFilesSurviveARestart) {
     prompts.AnswerConfirm(true); // no passphrase: stored in the clear
     prompts.AnswerFiles({publicKey}, 1);
     Find<QToolButton>("SPK").click();
-    window->close();
 
-    Start();
+    Restart();
     EXPECT_EQ(Find<QComboBox>("cbxKeySize").currentText(), "128");
     EXPECT_EQ(Find<QComboBox>("CBP").currentText(), "Lowest");
     EXPECT_EQ(Find<TFileDialog>("SDASYOPK").FilterIndex(), 1);

@@ -1,4 +1,5 @@
 // The shared Qt pieces: dialog state, error guard, priorities, program lookup, pane text.
+#include "support/ControlNames.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/TestText.h"
@@ -131,6 +132,33 @@ TEST(NewPassphraseDialog, OffersOkOnlyForTheLegacyPassphraseAndTwoEqualNewOnes) 
 
 // A legacy passphrase left empty on the page (its absence confirmed) is typed again as nothing.
 // Encrypting files that have no passphrase yet: no legacy one to type again.
+// The strength row's Show button names what it does next, for a screen reader as in its hint.
+TEST(NewPassphraseDialog, EveryControlIsNamedForScreenReadersAndCaptioned) {
+    TNewPassphraseDialog dialog(nullptr, "Move to age", "Why the passphrase is asked.", "old");
+    const auto names = [](const QString& show) {
+        return std::vector<TControlNames>{
+            {"NewPassphraseExplanation", "Why the passphrase is asked.", ""},
+            {"RepeatLegacyPassphraseLabel", "Repeat legacy passphrase:", ""},
+            {"RepeatLegacyPassphrase", "Repeat legacy passphrase", "Repeat legacy passphrase:"},
+            {"NewPassphraseLabel", "New passphrase:", ""},
+            {"NewPassphrase", "New passphrase", "New passphrase:"},
+            {"NewPassphraseField", "Passphrase strength and generation", ""},
+            {"NewPassphraseStrength", "Passphrase strength", ""},
+            {"NewGeneratePassphrase", "Generate a passphrase of words",
+             "Generate a passphrase of words"},
+            {"NewShowPassphrase", show, show},
+            {"RepeatNewPassphraseLabel", "Repeat new passphrase:", ""},
+            {"RepeatNewPassphrase", "Repeat new passphrase", "Repeat new passphrase:"},
+            {"NewPassphraseAgreement", "Passphrase agreement", ""},
+            {"NewPassphraseButtons", "", ""},
+            {"NewPassphraseOK", "OK", ""},
+            {"NewPassphraseCancel", "Cancel", ""}};
+    };
+    ExpectControlNames(dialog, names("Show the passphrase"));
+    dialog.findChild<QToolButton*>("NewShowPassphrase")->click();
+    ExpectControlNames(dialog, names("Hide the passphrase"));
+}
+
 TEST(NewPassphraseDialog, WithoutALegacyPassphraseAsksOnlyForTheNewOneTwice) {
     TNewPassphraseDialog dialog(nullptr, "Encrypt", "Type it twice.", QString());
     auto* legacy = dialog.findChild<QLineEdit*>("RepeatLegacyPassphrase");

@@ -2,6 +2,7 @@
 // current text, and each drop-down list is named by its caption and linked to it.
 #include "RSAKeyPairs.h"
 #include "support/Control.h"
+#include "support/ControlNames.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
 #include "support/TestText.h"
@@ -67,6 +68,15 @@ TEST_F(WorkbenchAccessibility, EachListIsLabelledByItsCaption) {
         EXPECT_EQ(caption->buddy(), list);
         EXPECT_EQ(Labels(list), (QList<std::pair<QObject*, QString>>{{caption, caption->text()}}));
     }
+}
+
+TEST_F(WorkbenchAccessibility, TheAsymmetricMethodsControlsAreNamedAndCaptioned) {
+    ExpectControlNames(Control<QWidget>(window, "AsymmetricMethodChoice"),
+                       {{"AsymmetricMethodLabel", "Method", ""},
+                        {"AsymmetricMethod", "Method", "Method"},
+                        {"AgeRecipients", "Recipients", ""}});
+    EXPECT_EQ(Control<QWidget>(window, "AsymmetricMethodChoice").accessibleName(),
+              "Asymmetric method");
 }
 
 } // namespace

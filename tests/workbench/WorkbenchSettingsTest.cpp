@@ -5,9 +5,8 @@
 #include "support/Control.h"
 #include "support/JobWait.h"
 #include "support/PickItem.h"
-#include "support/ScriptedPrompts.h"
+#include "support/RememberingWindow.h"
 #include "support/TempDir.h"
-#include "support/TemporaryConfig.h"
 
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
@@ -58,22 +57,8 @@ private:
     QtMessageHandler previous_;
 };
 
-class WorkbenchSettings : public testing::Test {
+class WorkbenchSettings : public RememberingWindowTest<TVkDE, RememberWorkbenchSettings> {
 protected:
-    // The window as veldesk makes it, with its command line's files, shown.
-    TVkDE& Start(const QStringList& files = {}) {
-        window = std::make_unique<TVkDE>(prompts);
-        RememberWorkbenchSettings(*window, prompts, files);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
-        return *window;
-    }
-    void Restart(const QStringList& files = {}) {
-        window->close();
-        Start(files);
-    }
-    template <class T = QWidget> T& Find(const QString& name) { return Control<T>(*window, name); }
     QString SettingsFile() const { return TRememberedSettings::FileName("veldesk"); }
     QByteArray Stored() const {
         QFile file(SettingsFile());
@@ -85,10 +70,7 @@ protected:
     }
     QList<QAction*> RecentEntries() { return Find<QMenu>("RecentFiles").actions(); }
 
-    const TemporaryConfig config;
     TempDir folder;
-    TScriptedPrompts prompts;
-    std::unique_ptr<TVkDE> window;
 };
 
 TEST_F(WorkbenchSettings, ChoicesAndTheWindowsPlaceSurviveARestart) {
