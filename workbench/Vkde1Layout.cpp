@@ -420,7 +420,8 @@ QWidget* TVkDE::BuildHashFilesPage() {
     // Beside the radio group, so that the checksum table below keeps room for its rows.
     auto* choices = new QWidget;
     auto* choicesLayout = new QVBoxLayout(choices);
-    choicesLayout->setContentsMargins(4, 6, 0, 0);
+    choicesLayout->setContentsMargins(4, 2, 0, 0);
+    choicesLayout->setSpacing(2);
     AlsoHashWith = new TAlsoHashWith(choices, FileHashAlgorithms(), 4);
     choicesLayout->addWidget(AlsoHashWith, 0, Qt::AlignLeft);
     ExpectedChecksum = new TExpectedChecksumField(choices);
