@@ -462,6 +462,8 @@ FileToDigest OpenToDigest(const std::string& path) {
     if (fd < 0)
         return {nullptr, errno};
     auto file = std::make_unique<OpenedFile>(fd, path);
+    // Read from start to end: the kernel may read ahead further.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat status;
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
         return {nullptr, EISDIR};

@@ -66,7 +66,7 @@ const AlgorithmName& Entry(HashAlgorithm algorithm) {
 }
 
 constexpr int32_t kLMDDigestSize = 4;
-constexpr int32_t kChunkSize = 64 * 1024;
+constexpr int32_t kChunkSize = kWholeFilePiece;
 
 template <typename Bytes> std::string Hex(const Bytes& bytes) {
     return BufferToHex(bytes.data(), static_cast<uint32_t>(bytes.size()));

@@ -22,15 +22,14 @@ template <typename Digest, auto HashStream> void HashStreamRest(Digest& digest, 
     HashStream(digest, stream, buffer, sizeof buffer);
 }
 
-// A whole file is read in pieces as large as the file stream's own buffer, which go straight
-// from the file into ours rather than 1024 bytes at a time through the stream's buffer; the
-// digest is the same, and nobody else sees the private stream's reads.
+// A whole file is read in large pieces, which go straight from the file into ours rather than
+// 1024 bytes at a time through the stream's buffer; the digest is the same, and nobody else sees
+// the private stream's reads.
 template <typename Digest, auto HashStream>
 void HashWholeFile(Digest& digest, const std::string& fileName) {
-    constexpr int32_t kPiece = 64 * 1024;
     TFileStream file(fileName, fmOpenRead);
-    std::vector<uint8_t> buffer(kPiece);
-    HashStream(digest, file, buffer.data(), kPiece);
+    std::vector<uint8_t> buffer(kWholeFilePiece);
+    HashStream(digest, file, buffer.data(), kWholeFilePiece);
 }
 
 #include "cipher/LbDigests.h"

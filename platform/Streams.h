@@ -71,6 +71,11 @@ enum : uint16_t {
     fmCreate = 0xFF00,
 };
 
+// Whole files are hashed in pieces this large, read straight into the hashing buffer: fewer
+// system calls than the stream's own buffer makes, and a piece still stays in the processor's
+// second-level cache while it is hashed.
+inline constexpr int32_t kWholeFilePiece = 256 * 1024;
+
 // A buffered file stream. Opening failures raise EFOpenError, creating failures
 // EFCreateError, both naming the file.
 class TFileStream : public TStream {

@@ -1,5 +1,7 @@
 #include "sign/MessageFile.h"
 
+#include "platform/Streams.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +13,7 @@ namespace velsign {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr auto kBlockSize = static_cast<std::size_t>(kWholeFilePiece);
 
 class OpenFile {
 public:

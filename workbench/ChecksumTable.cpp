@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +82,12 @@ QTableWidget* MakeChecksumTable(QWidget* parent) {
         table->setColumnWidth(column, DigestColumnWidth(*table));
     table->setTextElideMode(Qt::ElideMiddle);
     table->verticalHeader()->hide();
+    // Rows as high as a line of text with its status icon, not the style's roomy default: the
+    // page shows several of them at its designed size.
+    table->verticalHeader()->setDefaultSectionSize(
+        std::max(table->fontMetrics().height(),
+                 table->style()->pixelMetric(QStyle::PM_SmallIconSize)) +
+        6);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     ClearChecksumRows(*table);

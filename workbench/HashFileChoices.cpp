@@ -4,9 +4,10 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWidgetAction>
 
 namespace {
 
@@ -26,22 +27,28 @@ constexpr int kIconSize = 16;
 
 TAlsoHashWith::TAlsoHashWith(QWidget* parent, std::span<const velapp::HashAlgorithm> algorithms,
                              int columns)
-    : QGroupBox(QStringLiteral(" Also hash with "), parent) {
+    : QPushButton(parent) {
     setObjectName(QStringLiteral("AlsoHashWith"));
     setAccessibleName(QStringLiteral("Also hash with"));
     setToolTip(QStringLiteral("Each file gets a digest of every algorithm checked as well"));
-    setFlat(true);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 0, 4, 0);
+    auto* menu = new QMenu(this);
+    auto* boxes = new QWidget(menu);
+    auto* grid = new QGridLayout(boxes);
     for (const velapp::HashAlgorithm algorithm : algorithms) {
-        auto* box = new QCheckBox(Caption(algorithm), this);
+        auto* box = new QCheckBox(Caption(algorithm), boxes);
         box->setObjectName(BoxName(algorithm));
         box->setAccessibleName(QStringLiteral("Also hash with ") + Caption(algorithm));
         const int at = static_cast<int>(boxes_.size());
         grid->addWidget(box, at / columns, at % columns);
         boxes_.emplace_back(algorithm, box);
+        connect(box, &QCheckBox::toggled, this, &TAlsoHashWith::ShowChecked);
         connect(box, &QCheckBox::toggled, this, &TAlsoHashWith::Changed);
     }
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(boxes);
+    menu->addAction(action);
+    setMenu(menu);
+    ShowChecked();
 }
 
 std::vector<velapp::HashAlgorithm> TAlsoHashWith::Checked() const {
@@ -52,6 +59,15 @@ std::vector<velapp::HashAlgorithm> TAlsoHashWith::Checked() const {
     return checked;
 }
 
+void TAlsoHashWith::ShowChecked() {
+    QStringList checked;
+    for (const velapp::HashAlgorithm algorithm : Checked())
+        checked << Caption(algorithm);
+    setText(QStringLiteral("Also hash with: ") + (checked.isEmpty()
+                                                      ? QStringLiteral("nothing else")
+                                                      : checked.join(QStringLiteral(", "))));
+}
+
 QCheckBox* TAlsoHashWith::Box(velapp::HashAlgorithm algorithm) const {
     for (const auto& [boxAlgorithm, box] : boxes_)
         if (boxAlgorithm == algorithm)
@@ -60,30 +76,35 @@ QCheckBox* TAlsoHashWith::Box(velapp::HashAlgorithm algorithm) const {
 }
 
 TExpectedChecksumField::TExpectedChecksumField(QWidget* parent)
-    : QGroupBox(QStringLiteral("Expected checksum"), parent), edit_(new QLineEdit(this)),
-      icon_(new QLabel(this)), result_(new QLabel(this)) {
+    : QWidget(parent), edit_(new QLineEdit(this)), icon_(new QLabel(this)),
+      result_(new QLabel(this)) {
+    const QString caption = QStringLiteral("Expected checksum");
     setObjectName(QStringLiteral("ExpectedChecksumBox"));
-    setAccessibleName(title());
+    setAccessibleName(caption);
+    auto* label = new QLabel(caption + QLatin1Char(':'), this);
+    label->setBuddy(edit_);
     edit_->setObjectName(QStringLiteral("ExpectedChecksum"));
-    edit_->setAccessibleName(title());
-    edit_->setPlaceholderText(QStringLiteral(
-        "Paste the checksum the file's publisher gives, to compare it when hashing"));
+    edit_->setAccessibleName(caption);
+    edit_->setPlaceholderText(QStringLiteral("Paste the publisher's checksum"));
     edit_->setToolTip(QStringLiteral(
-        "A checksum in hex digits, in either case; its length tells the algorithm, and where "
-        "several algorithms have that length, the one chosen above"));
+        "The checksum the file's publisher gives, compared when hashing: hex digits in either "
+        "case; its length tells the algorithm, and where several algorithms have that length, "
+        "the one chosen"));
     edit_->setClearButtonEnabled(true);
     icon_->setObjectName(QStringLiteral("ExpectedChecksumIcon"));
     icon_->setFixedSize(kIconSize, kIconSize);
     result_->setObjectName(QStringLiteral("ExpectedChecksumResult"));
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    // One row: the page has the designed height, and the result is short.
     result_->setWordWrap(true);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(edit_, 1);
-    layout->addWidget(icon_);
-    layout->addWidget(result_, 1);
+
+    // The field on one row, what it is taken for or its outcome under it, beside its icon.
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label, 0, 0, 1, 2);
+    layout->addWidget(edit_, 0, 2);
+    layout->addWidget(icon_, 1, 0, Qt::AlignTop);
+    layout->addWidget(result_, 1, 1, 1, 2);
+    layout->setColumnStretch(2, 1);
     ShowResult(TLook::Plain, QString());
 }
 

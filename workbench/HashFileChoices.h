@@ -2,7 +2,8 @@
 
 #include "app/DigestFiles.h"
 
-#include <QGroupBox>
+#include <QPushButton>
+#include <QWidget>
 
 #include <optional>
 #include <span>
@@ -14,8 +15,9 @@ class QLabel;
 class QLineEdit;
 
 // The algorithms of the "Hashing files" page to hash with besides the one chosen in rgHFHA: a
-// check box per algorithm, each file getting a digest of every one checked.
-class TAlsoHashWith : public QGroupBox {
+// check box per algorithm, each file getting a digest of every one checked. The boxes drop down
+// from a button that names the ones checked, as the page has no row to spare for them.
+class TAlsoHashWith : public QPushButton {
     Q_OBJECT
 public:
     TAlsoHashWith(QWidget* parent, std::span<const velapp::HashAlgorithm> algorithms, int columns);
@@ -28,13 +30,15 @@ signals:
     void Changed();
 
 private:
+    void ShowChecked();
+
     std::vector<std::pair<velapp::HashAlgorithm, QCheckBox*>> boxes_;
 };
 
 // A checksum pasted from elsewhere (a download page) to compare the hashed file with, and under
 // it what it is taken for and, once the file is hashed, whether the file has it: colour, icon and
 // words, the words being the result's accessible name as well.
-class TExpectedChecksumField : public QGroupBox {
+class TExpectedChecksumField : public QWidget {
     Q_OBJECT
 public:
     explicit TExpectedChecksumField(QWidget* parent);

@@ -90,8 +90,10 @@ QGroupBox* FixedGroupBox(QWidget* parent, const char* name, const QString& capti
     return box;
 }
 
-// A group box without caption, holding a radio group on its left.
-QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* group) {
+// A group box without caption, holding a radio group on its left and, where given, a choice
+// that goes with it on the group's right.
+QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* group,
+                            QWidget* beside = nullptr) {
     QGroupBox* holder = FixedGroupBox(parent, name, QString(), 70);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -99,7 +101,10 @@ QGroupBox* RadioGroupHolder(QWidget* parent, const char* name, TRadioGroup* grou
     // A group with more items than the designed one grows to show them all.
     group->setFixedWidth(std::max(kRadioGroupWidth, group->sizeHint().width()));
     layout->addWidget(group);
-    layout->addStretch();
+    if (beside != nullptr)
+        layout->addWidget(beside, 1);
+    else
+        layout->addStretch();
     holder->setFixedHeight(std::max(holder->height(), holder->sizeHint().height()));
     return holder;
 }
@@ -412,14 +417,18 @@ QWidget* TVkDE::BuildHashFilesPage() {
     rgHFHA = new TRadioGroup(TSHF, "rgHFHA", QStringLiteral(" Hash Algorithm "),
                              HashAlgorithmCaptions(FileHashAlgorithms()), 4, kHashHint);
     rgHFHA->SetItemIndex(0);
-    GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA);
+    // Beside the radio group, so that the checksum table below keeps room for its rows.
+    auto* choices = new QWidget;
+    auto* choicesLayout = new QVBoxLayout(choices);
+    choicesLayout->setContentsMargins(4, 2, 0, 0);
+    choicesLayout->setSpacing(2);
+    AlsoHashWith = new TAlsoHashWith(choices, FileHashAlgorithms(), 4);
+    choicesLayout->addWidget(AlsoHashWith, 0, Qt::AlignLeft);
+    ExpectedChecksum = new TExpectedChecksumField(choices);
+    choicesLayout->addWidget(ExpectedChecksum);
+    choicesLayout->addStretch();
+    GBHF = RadioGroupHolder(TSHF, "GBHF", rgHFHA, choices);
     layout->addWidget(GBHF);
-    // Beside the radio group there is no room for a second group of eight.
-    AlsoHashWith = new TAlsoHashWith(TSHF, FileHashAlgorithms(), 8);
-    AlsoHashWith->setFixedHeight(AlsoHashWith->sizeHint().height());
-    layout->addWidget(AlsoHashWith);
-    ExpectedChecksum = new TExpectedChecksumField(TSHF);
-    layout->addWidget(ExpectedChecksum);
     GBHFR = FixedGroupBox(TSHF, "GBHFR", QStringLiteral("Results"), 91);
     CBHFR = AddMemo(GBHFR, "CBHFR", TScrollBars::Vertical, true);
     layout->addWidget(GBHFR);

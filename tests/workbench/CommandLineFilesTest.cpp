@@ -180,6 +180,44 @@ TEST_F(CommandLineFiles, ChecksumListsAndDigestFilesBesideTheirFilesWaitToBeVeri
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
+// Lists of the newer digests as their own tools write them, under the names people give them.
+TEST_F(CommandLineFiles, ListsOfTheNewerDigestsFromTheirToolsOpenToBeVerifiedAndCheck) {
+    Write("data.bin", "some data\n");
+    const struct {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string list;
+        QString algorithm;
+    } lists[] = {
+        {"b2sum", {}, "B2SUMS", "BLAKE2b"},
+        {"b2sum", {"--tag"}, "data.bin.b2", "BLAKE2b"},
+        {"xxhsum", {"-H2"}, "data.bin.xxh128", "XXH128"},
+        {"xxhsum", {"-H2", "--tag"}, "xxh128sums.txt", "XXH128"},
+        {"openssl", {"dgst", "-sha3-256"}, "data.bin.sha3-256", "SHA3-256"},
+        {"openssl", {"dgst", "-sha3-512"}, "SHA3-512SUMS", "SHA3-512"},
+    };
+    for (const auto& made : lists) {
+        SCOPED_TRACE(made.list);
+        std::vector<std::string> arguments = made.arguments;
+        arguments.push_back("data.bin");
+        const ProcessResult printed =
+            RunProgram(made.program, arguments, "", {dir.Path().string()});
+        ASSERT_EQ(printed.status, 0) << printed.err;
+        const QString list = Write(made.list, printed.out);
+        Open({list});
+        EXPECT_EQ(Control<QTabWidget>(window, "PCHash").currentWidget(),
+                  &Control<QWidget>(window, "TSHF"));
+        prompts.AnswerFiles({list});
+        Control<QToolButton>(window, "VerifyChecksumList").click();
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
+        const QTableWidget& results = Control<QTableWidget>(window, "ChecksumResults");
+        ASSERT_EQ(results.rowCount(), 1);
+        EXPECT_EQ(results.item(0, 0)->text(), "data.bin");
+        EXPECT_EQ(results.item(0, 1)->text(), "OK");
+        EXPECT_EQ(results.item(0, 2)->text(), made.algorithm);
+    }
+}
+
 TEST_F(CommandLineFiles, AFileThatCannotBeReadGetsTheErrorBoxAndTheOthersStillOpen) {
     const QString missing = QString::fromStdString(dir.File("gone.vd"));
     const QString present = Write("here.vd", std::string(8, 'z'));

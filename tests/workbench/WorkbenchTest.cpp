@@ -8,6 +8,7 @@
 #include "support/MenuExpectations.h"
 #include "ui/Controls.h"
 #include "ui/Job.h"
+#include "workbench/ChecksumTable.h"
 #include "workbench/JobRequests.h"
 #include "workbench/Vkabt.h"
 #include "workbench/Vkde1.h"
@@ -28,6 +29,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -379,6 +381,30 @@ TEST_F(Workbench, PlainTextGroupsFollowTheResizeRule) {
     EXPECT_EQ(Control<QComboBox>(window, "CBLP").width(),
               Control<QGroupBox>(window, "GBLP").width());
     EXPECT_EQ(window.minimumWidth(), 704);
+}
+
+// The rows added to the "Hashing files" page leave the checksum table room for a few rows of
+// results, and the specified groups keep their heights.
+TEST_F(Workbench, HashingFilesTableShowsSeveralRowsAtTheDesignedSize) {
+    Show();
+    Control<QTabWidget>(window, "PCMain").setCurrentWidget(&Control<QWidget>(window, "TSH"));
+    Control<QTabWidget>(window, "PCHash").setCurrentWidget(&Control<QWidget>(window, "TSHF"));
+    auto& table = Control<QTableWidget>(window, "ChecksumResults");
+    constexpr int kRows = 3;
+    for (int row = 0; row < kRows; ++row)
+        AddChecksumRow(table, {QStringLiteral("file%1.bin").arg(row),
+                               {},
+                               QStringLiteral("SHA256"),
+                               QString(64, '0'),
+                               QString(64, '1'),
+                               velapp::CheckStatus::FAILED,
+                               {}});
+    QApplication::processEvents();
+    EXPECT_LE(table.rowViewportPosition(kRows - 1) + table.rowHeight(kRows - 1),
+              table.viewport()->height());
+    EXPECT_EQ(Find("GBHFR")->height(), 91);
+    EXPECT_EQ(Find("GBHFC")->height(), 36);
+    EXPECT_GE(Find("GBHF")->height(), 70);
 }
 
 // Combos are 110 wide at their designed x unless the desktop's font needs more room for their
