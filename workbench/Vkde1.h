@@ -40,6 +40,7 @@ class TFileDialog;
 class TLabeledEdit;
 class TNewPassphraseField;
 class TPrompts;
+class TSignaturesPage;
 class TRadioGroup;
 class TToolPanel;
 struct TAgeRecipientsRequest;
@@ -131,6 +132,8 @@ private:
     void BuildSymmetricPage();
     void BuildAsymmetricPage();
     void BuildHashPage();
+    // After Hash: the specified pages keep their indexes.
+    void BuildSignaturesPage();
     QWidget* BuildHashStringsPage();
     QWidget* BuildHashFilesPage();
     void BuildLogPanel();
@@ -346,6 +349,9 @@ private:
     QProgressBar* PBHF;
     QLabel* HashFilesProgressText;
     QPushButton* HashFilesCancel;
+
+    // Signatures page
+    TSignaturesPage* SignaturesPage;
 
     // File dialogs
     TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *MoveToAgeDialog;
