@@ -56,6 +56,7 @@ TDroppedSignatureFiles SortDroppedFiles(const QStringList& files) {
 TSignaturesPage::TSignaturesPage(QWidget* window, TJobLog& log, TPrompts& prompts)
     : window_(window), log_(log), prompts_(prompts) {
     setObjectName(QStringLiteral("SignaturesPage"));
+    setAccessibleName(QStringLiteral("Signatures"));
     const auto dialog = [this](const char* name, TFileDialog::TKind kind, const char* title,
                                bool multiSelect = false) {
         auto* made = new TFileDialog(this, prompts_, kind, QLatin1String(title), AllFilesFilter(),

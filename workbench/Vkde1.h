@@ -55,7 +55,7 @@ struct AgeIdentityEntry;
 } // namespace velapp
 
 // The commands a file action of the command line runs.
-enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge };
+enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge, VerifySignature };
 
 // The page whose progress a job shows.
 enum class TJobPage { Symmetric, Asymmetric, Hash };
@@ -167,6 +167,8 @@ private:
     void DecryptFiles(const QStringList& files);
     void HashFiles(const QStringList& files);
     void MoveFilesToAge(const QStringList& files);
+    // Each file's signature, found beside it; a key is asked once when the first needs one.
+    void VerifySignaturesOf(const QStringList& files);
     bool PassphraseOnPage(const QString& title, const QString& explanation, bool twice);
 
     // Files dropped on a page: the page's file job on them, as if they had been selected.

@@ -33,3 +33,11 @@ void TVkDE::BuildSignaturesPage() {
         });
     }
 }
+
+void TVkDE::VerifySignaturesOf(const QStringList& files) {
+    PCMain->setCurrentWidget(SignaturesPage);
+    for (const QString& file : files) {
+        SignaturesPage->SetSignedFile(file);
+        SignaturesPage->VerifySignature();
+    }
+}
