@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kIconSize = 16;
 constexpr int kPanelWidth = 688;
 
 bool IsSignatureName(const QString& file) {
@@ -168,7 +167,7 @@ void TSignaturesPage::BuildResult() {
     row->setContentsMargins(4, 4, 4, 0);
     resultIcon_ = new QLabel(this);
     resultIcon_->setObjectName(QStringLiteral("SignatureResultIcon"));
-    resultIcon_->setFixedSize(kIconSize, kIconSize);
+    resultIcon_->setFixedSize(kVerdictIconSize, kVerdictIconSize);
     result_ = new QLabel(this);
     result_->setObjectName(QStringLiteral("SignatureResult"));
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -191,7 +190,7 @@ void TSignaturesPage::BuildResult() {
     summary_->setAccessibleName(QStringLiteral("Download checksum summary"));
     summary_->setContentsMargins(4, 2, 4, 2);
     layout()->addWidget(summary_);
-    ShowResult(TLook::Plain, QString(), QString());
+    ShowResult(TVerdictLook::Plain, QString(), QString());
 }
 
 void TSignaturesPage::BuildProgress() {
@@ -317,7 +316,7 @@ void TSignaturesPage::NewSigningKey() {
 }
 
 void TSignaturesPage::ClearSignatureResult() {
-    ShowResult(TLook::Plain, QString(), QString());
+    ShowResult(TVerdictLook::Plain, QString(), QString());
 }
 
 void TSignaturesPage::ShowSignatureCheck(const velsign::TSignatureCheck& check) {
@@ -333,34 +332,24 @@ void TSignaturesPage::ShowSignatureCheck(const velsign::TSignatureCheck& check) 
     if (!check.Time.empty())
         details << QStringLiteral("Signed: ") + QString::fromStdString(check.Time) +
                        QStringLiteral(" UTC");
-    ShowResult(good ? TLook::Good : TLook::Bad, text, details.join(QLatin1Char('\n')));
+    ShowResult(good ? TVerdictLook::Passed : TVerdictLook::Failed, text,
+               details.join(QLatin1Char('\n')));
 }
 
 void TSignaturesPage::ShowSignatureProblem(const QString& problem) {
-    ShowResult(TLook::Bad, problem, QString());
+    ShowResult(TVerdictLook::Failed, problem, QString());
 }
 
-void TSignaturesPage::ShowResult(TLook look, const QString& text, const QString& details) {
-    static const QColor kGood(0x1a, 0x7f, 0x37), kBad(0xc0, 0x1c, 0x28);
-    QPalette palette = this->palette();
-    if (look != TLook::Plain)
-        palette.setColor(QPalette::WindowText, look == TLook::Good ? kGood : kBad);
-    result_->setPalette(palette);
-    QFont font = result_->font();
-    font.setBold(look != TLook::Plain);
-    result_->setFont(font);
+void TSignaturesPage::ShowResult(TVerdictLook look, const QString& text, const QString& details) {
+    ShowVerdictLook(*result_, *resultIcon_, look);
     result_->setText(text);
     result_->setAccessibleName(text.isEmpty() ? QStringLiteral("Signature result") : text);
     details_->setText(details);
     details_->setAccessibleDescription(details);
-    resultIcon_->setPixmap(look == TLook::Plain
-                               ? QPixmap()
-                               : ToolIcon(look == TLook::Good ? QStringLiteral("status-ok")
-                                                              : QStringLiteral("status-failed"))
-                                     .pixmap(kIconSize, kIconSize));
-    resultIcon_->setAccessibleName(look == TLook::Plain  ? QStringLiteral("Signature result")
-                                   : look == TLook::Good ? QStringLiteral("Good signature")
-                                                         : QStringLiteral("Not a good signature"));
+    resultIcon_->setAccessibleName(look == TVerdictLook::Plain ? QStringLiteral("Signature result")
+                                   : look == TVerdictLook::Passed
+                                       ? QStringLiteral("Good signature")
+                                       : QStringLiteral("Not a good signature"));
 }
 
 void TSignaturesPage::ClearChecksumRows() {

@@ -4,6 +4,7 @@
 #include "workbench/JobViews.h"
 #include "workbench/PageViews.h"
 #include "workbench/SignatureJobs.h"
+#include "workbench/VerdictLook.h"
 
 #include <QWidget>
 
@@ -56,14 +57,13 @@ public:
     void ShowChecksumSummary(const QString& text) override;
 
 private:
-    enum class TLook { Plain, Good, Bad };
     void BuildTools();
     void BuildFields();
     void BuildResult();
     void BuildProgress();
     QLineEdit* AddFileRow(int row, const char* name, const QString& caption,
                           const QString& placeholder, TFileDialog* dialog);
-    void ShowResult(TLook look, const QString& text, const QString& details);
+    void ShowResult(TVerdictLook look, const QString& text, const QString& details);
     TVerifySignatureRequest VerifyRequest() const;
     // Asks in dialogs for the file, a signature not found beside it, and a key the signature
     // needs; false when the user cancelled one.
