@@ -12,16 +12,21 @@
 #include "cli/SignCommands.h"
 #include "cli/StandardStreams.h"
 #include "platform/Exceptions.h"
+#include "sign/MessageFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace velcli {
 
@@ -156,9 +161,17 @@ void Complain(Console& console, const std::string& message) {
     console.err << "veltool: " << message << std::endl;
 }
 
-// The bytes of a list: a file, or standard input for "-".
+// A list's bytes read already, as a signed list's are: checked as they were verified.
+struct HeldList {
+    std::string_view bytes;
+};
+
+// The bytes of a list: a file, standard input for "-", or bytes read already.
 class ListSource {
 public:
+    ListSource(HeldList held, std::istream& standardInput)
+        : in_(standardInput), fd_(-1), held_(held.bytes),
+          size_(static_cast<int64_t>(held.bytes.size())) {}
     ListSource(const std::string& listName, std::istream& standardInput)
         : in_(standardInput),
           fd_(listName == "-" ? -1 : ::open(listName.c_str(), O_RDONLY | O_CLOEXEC)) {
@@ -179,6 +192,11 @@ public:
     int64_t Size() const { return size_; }
 
     ssize_t Read(char* buffer, std::size_t size) {
+        if (held_) {
+            const std::size_t count = held_->copy(buffer, size);
+            held_->remove_prefix(count);
+            return static_cast<ssize_t>(count);
+        }
         if (fd_.Fd() < 0) {
             in_.read(buffer, static_cast<std::streamsize>(size));
             return in_.bad() ? -1 : static_cast<ssize_t>(in_.gcount());
@@ -193,6 +211,7 @@ public:
 private:
     std::istream& in_;
     FileDescriptor fd_;
+    std::optional<std::string_view> held_;
     int openError_ = 0;
     int64_t size_ = 0;
 };
@@ -215,6 +234,10 @@ public:
 
     bool Run(const std::string& listName) {
         ListSource source(listName, console_.in);
+        return Run(listName, source);
+    }
+
+    bool Run(const std::string& listName, ListSource& source) {
         if (source.OpenError() != 0) {
             Complain(console_,
                      QuotedName(listName) + ": " + velapp::SystemMessage(source.OpenError()));
@@ -360,38 +383,80 @@ private:
     velapp::CheckCounts counts_;
 };
 
+std::vector<std::string> ListNames(const HashOptions& options) {
+    return options.arguments.empty() ? std::vector<std::string>{"-"} : options.arguments;
+}
+
 ExitStatus CheckLists(const HashOptions& options, Console& console) {
     velapp::ChecksumListReader reader(GivenAlgorithm(options));
-    const std::vector<std::string> lists =
-        options.arguments.empty() ? std::vector<std::string>{"-"} : options.arguments;
     bool passed = true;
-    for (const auto& list : lists)
+    for (const auto& list : ListNames(options))
         passed = ListCheck(options, console, reader).Run(list) && passed;
+    return passed ? kSuccess : kFileFailed;
+}
+
+// A list read once: its signature is verified on these bytes, and its files checked from them,
+// so that a list replaced in between is never checked unverified.
+struct SignedList {
+    std::string name;
+    std::string bytes;
+};
+
+std::string ReadList(const std::string& name, std::istream& standardInput) {
+    ListSource source(name, standardInput);
+    if (source.OpenError() != 0)
+        throw std::runtime_error(QuotedName(name) + ": " +
+                                 velapp::SystemMessage(source.OpenError()));
+    std::string bytes;
+    std::array<char, 64 * 1024> block;
+    for (;;) {
+        const ssize_t got = source.Read(block.data(), block.size());
+        if (got < 0)
+            throw std::runtime_error(QuotedName(name) + ": read error");
+        if (got == 0)
+            return bytes;
+        bytes.append(block.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Every list's signature, before any file is checked; the lists when all are good.
+std::optional<std::vector<SignedList>> ListsSigned(const HashOptions& options, Console& console) {
+    if (!options.signature.empty() && options.arguments.size() != 1)
+        throw UsageError("--signature belongs to one list: give one LIST");
+    std::vector<SignedList> lists;
+    bool good = true;
+    for (const std::string& name : ListNames(options)) {
+        SignedList& list = lists.emplace_back(SignedList{name, ReadList(name, console.in)});
+        good = VerifyAndTell({.PublicKeyFile = options.signedBy}, options.signature,
+                             velsign::TMessage::InMemory(list.bytes, name), console) &&
+               good;
+    }
+    if (good)
+        return lists;
+    console.err << "veltool: no file was checked: the list's signature is not good" << std::endl;
+    return std::nullopt;
+}
+
+ExitStatus CheckSignedLists(const HashOptions& options, Console& console) {
+    const auto lists = ListsSigned(options, console);
+    if (!lists)
+        return kFileFailed;
+    velapp::ChecksumListReader reader(GivenAlgorithm(options));
+    bool passed = true;
+    for (const SignedList& list : *lists) {
+        ListSource source(HeldList{list.bytes}, console.in);
+        passed = ListCheck(options, console, reader).Run(list.name, source) && passed;
+    }
     return passed ? kSuccess : kFileFailed;
 }
 
 } // namespace
 
-// Every list's signature, before any file is checked.
-bool ListsSigned(const HashOptions& options, Console& console) {
-    if (!options.signature.empty() && options.arguments.size() != 1)
-        throw UsageError("--signature belongs to one list: give one LIST");
-    bool good = true;
-    for (const std::string& list : options.arguments)
-        good =
-            VerifyAndTell({.publicKeyFile = options.signedBy}, options.signature, list, console) &&
-            good;
-    if (!good)
-        console.err << "veltool: no file was checked: the list's signature is not good"
-                    << std::endl;
-    return good;
-}
-
 ExitStatus RunHash(const HashOptions& options, Console& console) {
     if (options.text)
         return HashMessage(options, console);
-    if (!options.signedBy.empty() && !ListsSigned(options, console))
-        return kFileFailed;
+    if (!options.signedBy.empty())
+        return CheckSignedLists(options, console);
     return options.check ? CheckLists(options, console) : HashFiles(options, console);
 }
 

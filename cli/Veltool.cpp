@@ -501,22 +501,22 @@ void AddVerifyCommand(Commands& commands) {
         "  veltool verify --key debian-cd.asc SHA256SUMS   # SHA256SUMS.sign\n"
         "  veltool verify --keyring /usr/share/keyrings/debian-archive-keyring.gpg InRelease",
         [options](Console& console) { return RunVerify(*options, console); });
-    auto* file = command->add_option("-p,--public-key", options->key.publicKeyFile,
+    auto* file = command->add_option("-p,--public-key", options->key.PublicKeyFile,
                                      "A minisign or signify public key file");
-    auto* string = command->add_option("-P,--public-key-string", options->key.publicKeyString,
+    auto* string = command->add_option("-P,--public-key-string", options->key.PublicKeyString,
                                        "A minisign or signify public key given as its Base64 line");
     auto* signers = command->add_option(
-        "--allowed-signers", options->key.allowedSigners,
+        "--allowed-signers", options->key.AllowedSigners,
         "For an SSH signature: ssh-keygen's allowed_signers file (principals, namespaces= and "
         "valid-after/valid-before honoured; cert-authority lines refused)");
-    auto* openPgpKey = command->add_option("--key", options->key.openPgpKey,
+    auto* openPgpKey = command->add_option("--key", options->key.OpenPgpKey,
                                            "An OpenPGP public key file (.asc or .gpg)");
-    auto* keyring = command->add_option("--keyring", options->key.openPgpKey,
+    auto* keyring = command->add_option("--keyring", options->key.OpenPgpKey,
                                         "An OpenPGP keyring, such as the Debian archive's");
-    auto* principal = command->add_option("-I,--principal", options->key.principal,
+    auto* principal = command->add_option("-I,--principal", options->key.Principal,
                                           "For an SSH signature: who must have signed");
     command
-        ->add_option("-n,--namespace", options->key.nameSpace,
+        ->add_option("-n,--namespace", options->key.Namespace,
                      "For an SSH signature: the namespace it must carry")
         ->capture_default_str()
         ->needs(signers);

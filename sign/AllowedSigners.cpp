@@ -206,7 +206,7 @@ std::vector<TAllowedSigner> ParseAllowedSigners(const TSourceText& file) {
 
 TSignatureCheck VerifySshSignature(const std::vector<TAllowedSigner>& signers,
                                    const std::string& principal, const std::string& nameSpace,
-                                   const TSshSignature& signature, const std::string& messageFile,
+                                   const TSshSignature& signature, const TMessage& messageFile,
                                    std::time_t now) {
     TSignatureCheck check;
     check.Format = "SSH";

@@ -32,7 +32,7 @@ bool MatchesPatternList(std::string_view text, std::string_view patterns);
 // namespace and the time `now`, and the signature holds for the file.
 TSignatureCheck VerifySshSignature(const std::vector<TAllowedSigner>& signers,
                                    const std::string& principal, const std::string& nameSpace,
-                                   const TSshSignature& signature, const std::string& messageFile,
+                                   const TSshSignature& signature, const TMessage& messageFile,
                                    std::time_t now);
 
 } // namespace velsign

@@ -49,17 +49,31 @@ private:
 
 } // namespace
 
-void ReadInBlocks(const std::string& name,
+TMessage TMessage::InMemory(std::string_view bytes, const std::string& name) {
+    TMessage message(name);
+    message.bytes_ = bytes;
+    message.inMemory_ = true;
+    return message;
+}
+
+void ReadInBlocks(const TMessage& message,
                   const std::function<void(const uint8_t* data, std::size_t size)>& take) {
-    OpenFile file(name);
+    if (const std::string_view* bytes = message.Bytes()) {
+        for (std::size_t at = 0; at < bytes->size(); at += kBlockSize) {
+            const std::string_view block = bytes->substr(at, kBlockSize);
+            take(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+        }
+        return;
+    }
+    OpenFile file(message.Name());
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
     while (const std::size_t size = file.Read(block.get(), kBlockSize))
         take(block.get(), size);
 }
 
-TBytes ReadWholeMessage(const std::string& name) {
+TBytes ReadWholeMessage(const TMessage& source) {
     TBytes message;
-    ReadInBlocks(name, [&](const uint8_t* data, std::size_t size) {
+    ReadInBlocks(source, [&](const uint8_t* data, std::size_t size) {
         message.insert(message.end(), data, data + size);
     });
     return message;

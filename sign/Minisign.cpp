@@ -39,7 +39,7 @@ struct TWipedBytes {
     TBytes Bytes;
 };
 
-std::array<uint8_t, 64> FileBlake2b(const std::string& name) {
+std::array<uint8_t, 64> FileBlake2b(const TMessage& name) {
     StartSodium();
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, 64);
@@ -148,7 +148,7 @@ TMinisignSignature ParseMinisignSignature(const TSourceText& file) {
 }
 
 TSignatureCheck VerifyMinisign(const TEd25519PublicKey& key, const TMinisignSignature& signature,
-                               const std::string& messageFile) {
+                               const TMessage& messageFile) {
     TSignatureCheck check;
     check.Format = "minisign";
     check.Fingerprint = MinisignKeyId(key.KeyNumber);

@@ -5,6 +5,7 @@
 // protected by scrypt with a BLAKE2b-256 checksum.
 
 #include "sign/Ed25519Files.h"
+#include "sign/MessageFile.h"
 #include "sign/SignatureCheck.h"
 
 #include <ctime>
@@ -24,7 +25,7 @@ TMinisignSignature ParseMinisignSignature(const TSourceText& file);
 
 // The verdict on `messageFile`; Good only when both signatures hold for this key.
 TSignatureCheck VerifyMinisign(const TEd25519PublicKey& key, const TMinisignSignature& signature,
-                               const std::string& messageFile);
+                               const TMessage& messageFile);
 
 // libsodium's scryptsalsa208sha256 limits; minisign writes its "sensitive" ones.
 struct TScryptCost {

@@ -141,6 +141,13 @@ private:
     TData data_;
 };
 
+// Bytes held by the caller, read by GPGME where they lie.
+TData BorrowedData(std::string_view bytes, const std::string& name) {
+    gpgme_data_t data = nullptr;
+    Check(gpgme_data_new_from_mem(&data, bytes.data(), bytes.size(), 0), name);
+    return TData(data);
+}
+
 TData MemoryData() {
     gpgme_data_t data = nullptr;
     Check(gpgme_data_new(&data), "GPGME");
@@ -338,16 +345,24 @@ TSignatureCheck VerifyIn(gpgme_ctx_t context, const TOpenPgpVerification& verifi
     if (!clearSigned && IsClearSignedFile(signatureName))
         throw TSignatureError(
             signatureName + ": a clear-signed file, not the signature of another: check it alone");
-    const TFileData signature(signatureName);
-    std::unique_ptr<TFileData> signedFile;
-    if (!clearSigned)
-        signedFile = std::make_unique<TFileData>(verification.File);
+    // Bytes read already stand for File, as the signed text or the clear-signed file.
+    std::optional<TFileData> signatureFile;
+    if (!clearSigned || !verification.FileBytes)
+        signatureFile.emplace(signatureName);
+    std::optional<TFileData> signedFile;
+    if (!clearSigned && !verification.FileBytes)
+        signedFile.emplace(verification.File);
+    const TData fileBytes =
+        verification.FileBytes ? BorrowedData(*verification.FileBytes, verification.File) : TData();
+    const gpgme_data_t signature = signatureFile ? signatureFile->Data() : fileBytes.get();
+    const gpgme_data_t signedData = clearSigned  ? nullptr
+                                    : signedFile ? signedFile->Data()
+                                                 : fileBytes.get();
     TData text = MemoryData();
     // GPGME ignores SIGPIPE: a gpg that stops reading early (a malformed signature ahead of a
     // large file) gives an error here, not the end of the program.
     const gpgme_error_t error =
-        gpgme_op_verify(context, signature.Data(), clearSigned ? nullptr : signedFile->Data(),
-                        clearSigned ? text.get() : nullptr);
+        gpgme_op_verify(context, signature, signedData, clearSigned ? text.get() : nullptr);
     const gpgme_verify_result_t result = gpgme_op_verify_result(context);
     if (error || result == nullptr || result->signatures == nullptr)
         throw TSignatureError(signatureName + ": not an OpenPGP signature, or a damaged one" +

@@ -6,6 +6,7 @@
 
 #include "sign/SignatureCheck.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ bool IsClearSignedFile(const std::string& path);
 struct TOpenPgpVerification {
     // The signed file, or the clear-signed file when Signature is empty.
     std::string File{};
+    // File's bytes, read already: these are verified, and File is not read again.
+    std::optional<std::string_view> FileBytes{};
     // A detached signature of File; empty for a clear-signed File.
     std::string Signature{};
     // A public key or keyring (.asc or .gpg), imported into a GnuPG home of this check's own;

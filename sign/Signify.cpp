@@ -25,7 +25,7 @@ bool IsSignifySecretKey(const std::string& text) {
 }
 
 TSignatureCheck VerifySignify(const TEd25519PublicKey& key, const TEd25519Signature& signature,
-                              const std::string& messageFile) {
+                              const TMessage& messageFile) {
     TSignatureCheck check;
     check.Format = "signify";
     check.Fingerprint = HexText(key.KeyNumber.data(), key.KeyNumber.size());

@@ -4,6 +4,7 @@
 // the signing key's number beside it.
 
 #include "sign/Ed25519Files.h"
+#include "sign/MessageFile.h"
 #include "sign/SignatureCheck.h"
 
 namespace velsign {
@@ -15,6 +16,6 @@ TEd25519Signature ParseSignifySignature(const TSourceText& file);
 bool IsSignifySecretKey(const std::string& text);
 
 TSignatureCheck VerifySignify(const TEd25519PublicKey& key, const TEd25519Signature& signature,
-                              const std::string& messageFile);
+                              const TMessage& messageFile);
 
 } // namespace velsign

@@ -35,7 +35,7 @@ const EVP_MD* DigestOf(const std::string& algorithm) {
     return algorithm == "sha512" ? EVP_sha512() : EVP_sha256();
 }
 
-TBytes FileDigest(const std::string& algorithm, const std::string& messageFile) {
+TBytes FileDigest(const std::string& algorithm, const TMessage& messageFile) {
     TDigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), DigestOf(algorithm), nullptr) != 1)
         throw TSignatureError("libcrypto: the digest could not start");
@@ -189,7 +189,7 @@ TSshSignature ParseSshSignature(const TSourceText& file) {
     });
 }
 
-bool SshSignatureHolds(const TSshSignature& signature, const std::string& messageFile) {
+bool SshSignatureHolds(const TSshSignature& signature, const TMessage& messageFile) {
     const TBytes data = SignedData(signature.Namespace, signature.Reserved, signature.HashAlgorithm,
                                    FileDigest(signature.HashAlgorithm, messageFile));
     return InSource("the signature's public key", [&] {

@@ -5,6 +5,7 @@
 // keys with rsa-sha2-512 or rsa-sha2-256 signatures; nothing else is taken.
 
 #include "sign/Ed25519Files.h"
+#include "sign/MessageFile.h"
 #include "sign/SignText.h"
 #include "sign/SignatureCheck.h"
 
@@ -30,7 +31,7 @@ TSshSignature ParseSshSignature(const TSourceText& file);
 
 // Whether the signature holds for the file under the public key it carries; who that key
 // belongs to is the allowed signers' question.
-bool SshSignatureHolds(const TSshSignature& signature, const std::string& messageFile);
+bool SshSignatureHolds(const TSshSignature& signature, const TMessage& messageFile);
 
 // "SHA256:" and the unpadded Base64 of the key's SHA-256, as ssh-keygen -l shows it.
 std::string SshFingerprint(const TBytes& publicKey);

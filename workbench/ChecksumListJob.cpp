@@ -14,15 +14,6 @@ namespace {
 
 constexpr int32_t kChunkSize = 64 * 1024;
 
-std::string ListText(const QString& listName) {
-    TFileStream file(LibraryFileName(listName), fmOpenRead | fmShareDenyWrite);
-    std::string text;
-    std::string chunk(kChunkSize, '\0');
-    for (int32_t got; (got = file.Read(chunk.data(), kChunkSize)) > 0;)
-        text.append(chunk, 0, static_cast<std::size_t>(got));
-    return text;
-}
-
 QString CountsText(const velapp::CheckCounts& counts, std::size_t improper) {
     QString text = QStringLiteral("%1 OK, %2 FAILED, %3 MISSING, %4 UNREADABLE")
                        .arg(counts.ok)
@@ -69,8 +60,24 @@ TChecksumListJob::TChecksumListJob(const TPageViews& views, TChecksumResults& re
                                    const TVerifyListsRequest& request)
     : TWorkbenchJob(views, QThread::NormalPriority), results_(results), lists_(request.lists) {}
 
+std::string TChecksumListJob::ListText(const QString& listName) {
+    TFileStream file(LibraryFileName(listName), fmOpenRead | fmShareDenyWrite);
+    std::string text;
+    std::string chunk(kChunkSize, '\0');
+    for (int32_t got; (got = file.Read(chunk.data(), kChunkSize)) > 0;)
+        text.append(chunk, 0, static_cast<std::size_t>(got));
+    return text;
+}
+
 void TChecksumListJob::DoWork() {
     Log(QStringLiteral("Verifying checksum list..."));
+    std::vector<std::pair<QString, std::string>> lists;
+    for (const QString& list : lists_)
+        lists.emplace_back(list, ListText(list));
+    CheckListTexts(lists);
+}
+
+void TChecksumListJob::CheckListTexts(const std::vector<std::pair<QString, std::string>>& lists) {
     Post([&results = results_] {
         results.ClearChecksumRows();
         results.ShowChecksumSummary({});
@@ -78,8 +85,8 @@ void TChecksumListJob::DoWork() {
     velapp::ChecksumListReader reader;
     std::vector<velapp::ChecksumEntry> entries;
     std::size_t improper = 0;
-    for (const QString& list : lists_) {
-        velapp::ChecksumList parsed = reader.Read(LibraryFileName(list), ListText(list));
+    for (const auto& [list, text] : lists) {
+        velapp::ChecksumList parsed = reader.Read(LibraryFileName(list), text);
         improper += parsed.improperLines.size();
         entries.insert(entries.end(), parsed.entries.begin(), parsed.entries.end());
     }

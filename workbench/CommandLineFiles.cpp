@@ -40,7 +40,7 @@ struct TFileActionCommand {
     TFileCommand command;
 };
 
-constexpr std::array<TFileActionCommand, 5> kFileActionCommands{{
+constexpr std::array<TFileActionCommand, 6> kFileActionCommands{{
     {{"--encrypt", "encrypt the files with the Symmetric page's cipher method"},
      TFileCommand::Encrypt},
     {{"--decrypt", "decrypt the files: .rsa files with a private key, others with a passphrase"},
@@ -49,6 +49,8 @@ constexpr std::array<TFileActionCommand, 5> kFileActionCommands{{
     {{"--verify", "verify the checksum lists (SHA256SUMS, *.sha256 ...)"}, TFileCommand::Verify},
     {{"--move-to-age", "decrypt legacy files into age files under a new passphrase"},
      TFileCommand::MoveToAge},
+    {{"--verify-signature", "verify the files' signatures on the Signatures page"},
+     TFileCommand::VerifySignature},
 }};
 
 constexpr std::array<TFileAction, kFileActionCommands.size()> kFileActions = [] {
@@ -215,6 +217,9 @@ void TVkDE::RunFileCommand(TFileCommand command, const QStringList& readable) {
         break;
     case TFileCommand::MoveToAge:
         MoveFilesToAge(readable);
+        break;
+    case TFileCommand::VerifySignature:
+        VerifySignaturesOf(readable);
         break;
     }
 }

@@ -37,7 +37,8 @@ int CipherMethodOfFile(const QString& fileName);
 // and is left out.
 void OpenCommandLineFiles(TVkDE& window, TPrompts& prompts, const QStringList& files);
 
-// veldesk's file actions: --encrypt, --decrypt, --hash, --verify and --move-to-age.
+// veldesk's file actions: --encrypt, --decrypt, --hash, --verify, --move-to-age and
+// --verify-signature.
 std::span<const TFileAction> WorkbenchFileActions();
 
 // Runs the command of `action`, one of WorkbenchFileActions, on the files. A file that cannot be

@@ -1,6 +1,7 @@
 #include "workbench/HashFileChoices.h"
 
 #include "ui/Controls.h"
+#include "workbench/VerdictLook.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,8 +21,6 @@ QString BoxName(velapp::HashAlgorithm algorithm) {
     return QStringLiteral("AlsoHashWith") +
            QString::fromStdString(velapp::HashAlgorithmTag(algorithm)).replace('-', '_');
 }
-
-constexpr int kIconSize = 16;
 
 } // namespace
 
@@ -92,7 +91,7 @@ TExpectedChecksumField::TExpectedChecksumField(QWidget* parent)
         "the one chosen"));
     edit_->setClearButtonEnabled(true);
     icon_->setObjectName(QStringLiteral("ExpectedChecksumIcon"));
-    icon_->setFixedSize(kIconSize, kIconSize);
+    icon_->setFixedSize(kVerdictIconSize, kVerdictIconSize);
     result_->setObjectName(QStringLiteral("ExpectedChecksumResult"));
     result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     result_->setWordWrap(true);
@@ -149,21 +148,12 @@ void TExpectedChecksumField::ShowOutcome(velapp::HashAlgorithm algorithm, int ma
 }
 
 void TExpectedChecksumField::ShowResult(TLook look, const QString& text) {
-    static const QColor kMatch(0x1a, 0x7f, 0x37), kNoMatch(0xc0, 0x1c, 0x28);
-    QPalette palette = result_->parentWidget()->palette();
-    if (look != TLook::Plain)
-        palette.setColor(QPalette::WindowText, look == TLook::Match ? kMatch : kNoMatch);
-    result_->setPalette(palette);
-    QFont font = result_->font();
-    font.setBold(look != TLook::Plain);
-    result_->setFont(font);
+    ShowVerdictLook(*result_, *icon_,
+                    look == TLook::Plain   ? TVerdictLook::Plain
+                    : look == TLook::Match ? TVerdictLook::Passed
+                                           : TVerdictLook::Failed);
     result_->setText(text);
     result_->setAccessibleName(text.isEmpty() ? QStringLiteral("Expected checksum result") : text);
-    icon_->setPixmap(look == TLook::Plain
-                         ? QPixmap()
-                         : ToolIcon(look == TLook::Match ? QStringLiteral("status-ok")
-                                                         : QStringLiteral("status-failed"))
-                               .pixmap(kIconSize, kIconSize));
     icon_->setAccessibleName(look == TLook::Plain   ? QStringLiteral("Expected checksum result")
                              : look == TLook::Match ? QStringLiteral("Match")
                                                     : QStringLiteral("No match"));

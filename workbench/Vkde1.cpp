@@ -54,6 +54,7 @@ TVkDE::TVkDE(TPrompts& prompts, TDesktop desktop, QWidget* parent)
     BuildSymmetricPage();
     BuildAsymmetricPage();
     BuildHashPage();
+    BuildSignaturesPage();
     AddCommandShortcuts();
     PCMain->setCurrentWidget(TSS);
     layout->addWidget(PCMain, 1);

@@ -40,6 +40,7 @@ class TFileDialog;
 class TLabeledEdit;
 class TNewPassphraseField;
 class TPrompts;
+class TSignaturesPage;
 class TRadioGroup;
 class TToolPanel;
 struct TAgeRecipientsRequest;
@@ -54,7 +55,7 @@ struct AgeIdentityEntry;
 } // namespace velapp
 
 // The commands a file action of the command line runs.
-enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge };
+enum class TFileCommand { Encrypt, Decrypt, Hash, Verify, MoveToAge, VerifySignature };
 
 // The page whose progress a job shows.
 enum class TJobPage { Symmetric, Asymmetric, Hash };
@@ -131,6 +132,8 @@ private:
     void BuildSymmetricPage();
     void BuildAsymmetricPage();
     void BuildHashPage();
+    // After Hash: the specified pages keep their indexes.
+    void BuildSignaturesPage();
     QWidget* BuildHashStringsPage();
     QWidget* BuildHashFilesPage();
     void BuildLogPanel();
@@ -164,6 +167,8 @@ private:
     void DecryptFiles(const QStringList& files);
     void HashFiles(const QStringList& files);
     void MoveFilesToAge(const QStringList& files);
+    // Each file's signature, found beside it; a key is asked once when the first needs one.
+    void VerifySignaturesOf(const QStringList& files);
     bool PassphraseOnPage(const QString& title, const QString& explanation, bool twice);
 
     // Files dropped on a page: the page's file job on them, as if they had been selected.
@@ -346,6 +351,9 @@ private:
     QProgressBar* PBHF;
     QLabel* HashFilesProgressText;
     QPushButton* HashFilesCancel;
+
+    // Signatures page
+    TSignaturesPage* SignaturesPage;
 
     // File dialogs
     TFileDialog *ODSYPT, *SDSYPT, *ODSYCT, *SDSYCT, *ODSYOF, *MoveToAgeDialog;

@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -247,6 +251,37 @@ TEST_F(SignedList, NoFileIsCheckedWithoutAGoodSignature) {
     const auto changedList = Check();
     ExpectRefused(changedList, "BAD signature");
     ExpectNoFileChecked(changedList);
+}
+
+// The list is read once: a list served afresh to a second reader (a pipe stands in for a file
+// replaced between two reads) cannot have its files checked unverified.
+TEST_F(SignedList, TheFilesAreCheckedFromTheListThatWasVerified) {
+    ASSERT_EQ(Shell("minisign -S -s project.key -m SHA256SUMS && echo forged > b && "
+                    "sha256sum a b > forged && mv SHA256SUMS signed && mkfifo SHA256SUMS"),
+              0);
+    const std::string signedList = Read("signed");
+    const std::string forgedList = Read("forged");
+    // Each reader that comes within the time is served the next list: the signed one to those
+    // that verify, the forged one to a reader after them.
+    std::thread server([&] {
+        for (const std::string* list : {&signedList, &signedList, &forgedList}) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            int fd = -1;
+            while (fd < 0 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                fd = ::open(File("SHA256SUMS").c_str(), O_WRONLY | O_NONBLOCK);
+            }
+            if (fd < 0)
+                return;
+            EXPECT_EQ(::write(fd, list->data(), list->size()), static_cast<ssize_t>(list->size()));
+            ::close(fd);
+        }
+    });
+    const auto result = Check();
+    server.join();
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("Good signature"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("b: FAILED"), std::string::npos) << result.out;
 }
 
 // The Debian way: SHA256SUMS, SHA256SUMS.sign beside it, and the signer's OpenPGP key.

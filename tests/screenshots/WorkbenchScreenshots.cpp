@@ -4,7 +4,9 @@
 #include "app/AgeKeyStore.h"
 #include "app/CipherMethods.h"
 #include "cipher/Lbrsa.h"
+#include "sign/Minisign.h"
 #include "support/Control.h"
+#include "support/JobWait.h"
 #include "support/Screenshot.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -281,6 +284,27 @@ int main(int argc, char* argv[]) {
     Save(window, folder, QStringLiteral("hash-files-list"));
     Control<QTableWidget>(window, "ChecksumResults").scrollToBottom();
     Save(window, folder, QStringLiteral("hash-files-list-end"));
+
+    // The Signatures page: that list signed with a new minisign key, then changed after signing.
+    const velsign::TMinisignKeyFiles keys =
+        velsign::GenerateMinisignKeys({}, velsign::MinisignScryptCost());
+    velsign::TMinisignSecretKey secret;
+    velsign::ReadMinisignSecretKey({"release.key", keys.SecretText}, {}, secret);
+    const QString signerKey = work.filePath(QStringLiteral("release.pub"));
+    WriteFile(signerKey, QByteArray::fromStdString(keys.PublicText));
+    WriteFile(sums + QStringLiteral(".minisig"),
+              QByteArray::fromStdString(
+                  velsign::SignMinisign(secret, sums.toStdString(), std::time(nullptr))));
+    Control<QTabWidget>(window, "PCMain").setCurrentIndex(3);
+    Control<QLineEdit>(window, "SignedFile").setText(sums);
+    Control<QLineEdit>(window, "SignerKey").setText(signerKey);
+    for (const char* name : {"signatures-good", "signatures-bad"}) {
+        Control<QToolButton>(window, "VerifyDownload").click();
+        if (!WaitForJobsToFinish(&window))
+            return 1;
+        Save(window, folder, QLatin1String(name));
+        WriteFile(sums, sumsText + QByteArray(64, 'f') + "  backdoor.sh\n");
+    }
 
     SaveModal(folder, QStringLiteral("confirm-box"),
               [&] { window.ConfirmPassphrase(QLineEdit(), kPassphraseAbsent); });

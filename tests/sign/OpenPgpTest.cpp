@@ -196,6 +196,36 @@ TEST_F(OpenPgpVerify, ClearSignedFileIsGoodAndGivesBackItsText) {
     EXPECT_EQ(text, kPayload);
 }
 
+// Bytes read already are verified in place of the file they name, which is not read again.
+TEST_F(OpenPgpVerify, BytesReadAlreadyAreWhatIsVerified) {
+    const std::string clear = ReadText(File("clearsigned.txt"));
+    std::string changedClear = clear;
+    changedClear[changedClear.find("dash")] = 'D';
+    std::string changedPayload = kPayload;
+    changedPayload[0] = 'r';
+    struct TCase {
+        const char* name;
+        std::string file, signature, bytes;
+        TSignatureVerdict verdict;
+    } cases[] = {
+        {"detached, file gone", "gone.txt", "payload.txt.alice.asc", kPayload,
+         TSignatureVerdict::Good},
+        {"detached, bytes changed", "payload.txt", "payload.txt.alice.asc", changedPayload,
+         TSignatureVerdict::Bad},
+        {"clear-signed, file gone", "gone.txt", "", clear, TSignatureVerdict::Good},
+        {"clear-signed, bytes changed", "clearsigned.txt", "", changedClear,
+         TSignatureVerdict::Bad},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto check = VerifyOpenPgp({.File = File(c.file),
+                                          .FileBytes = c.bytes,
+                                          .Signature = c.signature.empty() ? "" : File(c.signature),
+                                          .KeyFile = File("alice.asc")});
+        EXPECT_EQ(check.Verdict, c.verdict) << check.Problem;
+    }
+}
+
 TEST_F(OpenPgpVerify, OneChangedByteIsBad) {
     CopyWithOneByteChanged(File("payload.txt"), File("changed.txt"), 3);
     for (const auto* signature : {"payload.txt.alice.asc", "payload.txt.bob.sig"}) {

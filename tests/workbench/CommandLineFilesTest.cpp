@@ -331,6 +331,29 @@ TEST_F(CommandLineFiles, VerifyChecksTheListsWithoutAskingForThem) {
     EXPECT_TRUE(prompts.Shown().empty());
 }
 
+// The signature is found beside each file; the key is asked once, in a file dialog.
+TEST_F(CommandLineFiles, VerifySignatureOpensTheSignaturesPageOnTheFiles) {
+    const QString release = Write("release.tar", "release\n");
+    const QString notes = Write("notes.txt", "notes\n");
+    ASSERT_EQ(RunProgram("sh",
+                         {"-c", "minisign -G -W -p m.pub -s m.key && minisign -S -s m.key -m "
+                                "release.tar && minisign -S -s m.key -m notes.txt && "
+                                "echo changed >> notes.txt"},
+                         "", {dir.Path().string()})
+                  .status,
+              0);
+    prompts.AnswerFiles({QString::fromStdString(dir.File("m.pub"))});
+    Act("--verify-signature", {release, notes});
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentIndex(), 3);
+    EXPECT_EQ(prompts.DialogsShown().size(), 1u);
+    const QStringList log = LogLines(Control<QComboBox>(window, "CBLP"));
+    EXPECT_TRUE(log.contains("Good signature (minisign) on " + release))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("BAD signature (minisign) on " + notes).size() == 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(Control<QLabel>(window, "SignatureResult").text().startsWith("BAD signature"));
+}
+
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
     using K = TCommandLineFileKind;
     const std::vector<std::pair<QString, K>> cases = {
@@ -392,8 +415,10 @@ TEST(ProgramArguments, OneFileActionWithItsFiles) {
     EXPECT_EQ(hash.arguments.files, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Parse({"a"}, workbench).arguments.action, "");
 
-    const std::string usage = "Usage: veldesk [--help] [--version] "
-                              "[--encrypt|--decrypt|--hash|--verify|--move-to-age] [FILE...]\n";
+    const std::string usage =
+        "Usage: veldesk [--help] [--version] "
+        "[--encrypt|--decrypt|--hash|--verify|--move-to-age|--verify-signature] "
+        "[FILE...]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"--encrypt", "a", "--decrypt"}, "veldesk: --encrypt and --decrypt together\n"},
         {{"--verify"}, "veldesk: --verify needs files\n"},
@@ -406,8 +431,8 @@ TEST(ProgramArguments, OneFileActionWithItsFiles) {
     }
     const std::string help = Parse({"--help"}, workbench).out;
     EXPECT_EQ(help.substr(0, usage.size()), usage);
-    for (const char* action :
-         {"--encrypt ", "--decrypt ", "--hash ", "--verify ", "--move-to-age "})
+    for (const char* action : {"--encrypt ", "--decrypt ", "--hash ", "--verify ", "--move-to-age ",
+                               "--verify-signature "})
         EXPECT_NE(help.find(std::string("\n  ") + action), std::string::npos) << action;
 }
 

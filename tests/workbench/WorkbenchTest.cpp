@@ -84,7 +84,7 @@ TEST_F(Workbench, StartsWithTheDesignedChoices) {
         return texts;
     };
     EXPECT_EQ(tabs(&Control<QTabWidget>(window, "PCMain")),
-              QStringList({"Symmetric", "Asymmetric", "Hash"}));
+              QStringList({"Symmetric", "Asymmetric", "Hash", "Signatures"}));
     EXPECT_EQ(tabs(&Control<QTabWidget>(window, "PCHash")),
               QStringList({"Hashing strings", "Hashing files"}));
 
@@ -308,6 +308,10 @@ TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
             {"Options", "&Options", "MoveToAgeItem", "Move to age...", "Alt+G"},
             {"Options", "&Options", "HashFolderItem", "Hash folder...", "Alt+D"},
             {"Options", "&Options", "SaveChecksumListItem", "Save checksum list...", "Alt+L"},
+            {"Options", "&Options", "VerifySignatureItem", "Verify signature...", "Alt+I"},
+            {"Options", "&Options", "VerifyDownloadItem", "Verify download...", "Alt+W"},
+            {"Options", "&Options", "SignFilesItem", "Sign files...", "Alt+N"},
+            {"Options", "&Options", "NewSigningKeyItem", "New signing key...", "Alt+K"},
             {"Help1", "&Help", "Tutorial1", "&Tutorial", "Alt+T"},
             {"Help1", "&Help", "About1", "&About...", "Alt+A"},
         });
@@ -318,7 +322,11 @@ TEST_F(Workbench, MenuItemsAndTheirShortcuts) {
                                &Control<QAction>(window, "VerifyChecksumListItem"),
                                &Control<QAction>(window, "MoveToAgeItem"),
                                &Control<QAction>(window, "HashFolderItem"),
-                               &Control<QAction>(window, "SaveChecksumListItem")}));
+                               &Control<QAction>(window, "SaveChecksumListItem"),
+                               &Control<QAction>(window, "VerifySignatureItem"),
+                               &Control<QAction>(window, "VerifyDownloadItem"),
+                               &Control<QAction>(window, "SignFilesItem"),
+                               &Control<QAction>(window, "NewSigningKeyItem")}));
 }
 
 TEST_F(Workbench, EveryControlCanBeFoundByItsAccessibleName) {

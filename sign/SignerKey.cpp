@@ -1,0 +1,161 @@
+#include "sign/SignerKey.h"
+
+#include "sign/AllowedSigners.h"
+#include "sign/Minisign.h"
+#include "sign/OpenPgp.h"
+#include "sign/SignatureFormat.h"
+#include "sign/Signify.h"
+#include "sign/SshSignature.h"
+
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace velsign {
+
+namespace {
+
+// Where a detached signature is looked for, in this order: an allowed_signers file checks SSH
+// signatures, which are FILE.sig only; OpenPGP's are FILE.sig, .asc, .gpg or .sign.
+std::vector<std::string> SignatureSuffixes(const TSignerKey& key) {
+    if (!key.AllowedSigners.empty())
+        return {".sig"};
+    if (!key.OpenPgpKey.empty())
+        return {".sig", ".asc", ".gpg", ".sign"};
+    return {".minisig", ".sig", ".asc", ".gpg", ".sign"};
+}
+
+std::string FormatName(TSignatureFormat format) {
+    switch (format) {
+    case TSignatureFormat::Minisign:
+        return "minisign";
+    case TSignatureFormat::Signify:
+        return "signify";
+    case TSignatureFormat::Ssh:
+        return "SSH";
+    case TSignatureFormat::OpenPgp:
+        break;
+    }
+    return "OpenPGP";
+}
+
+TEd25519PublicKey Ed25519KeyOf(const TSignerKey& key, TSignatureFormat format) {
+    if (!key.PublicKeyString.empty())
+        return Ed25519PublicKeyOfString(key.PublicKeyString);
+    if (key.PublicKeyFile.empty())
+        throw std::runtime_error("a " + FormatName(format) +
+                                 " signature is checked with a public key: give -p or -P "
+                                 "(--key and --keyring name OpenPGP keys)");
+    return ReadEd25519PublicKeyFile(ReadSourceFile(key.PublicKeyFile));
+}
+
+TSignatureCheck SshCheck(const TSignerKey& key, const TSourceText& signature,
+                         const TMessage& message) {
+    if (key.AllowedSigners.empty() || key.Principal.empty())
+        throw std::runtime_error(
+            "an SSH signature is checked with --allowed-signers FILE and -I PRINCIPAL");
+    const auto signers = ParseAllowedSigners(ReadSourceFile(key.AllowedSigners));
+    return VerifySshSignature(signers, key.Principal, key.Namespace, ParseSshSignature(signature),
+                              message, std::time(nullptr));
+}
+
+TSignatureCheck OpenPgpCheck(const TSignerKey& key, const std::string& signatureFile,
+                             const TMessage& message) {
+    if (!key.PublicKeyString.empty() || !key.AllowedSigners.empty())
+        throw std::runtime_error("a key of another type: " + signatureFile +
+                                 " is an OpenPGP signature; give --key or --keyring");
+    TOpenPgpVerification verification{.File = message.Name(),
+                                      .Signature = signatureFile,
+                                      .KeyFile = key.OpenPgpKey.empty() ? key.PublicKeyFile
+                                                                        : key.OpenPgpKey};
+    if (const std::string_view* bytes = message.Bytes())
+        verification.FileBytes = *bytes;
+    return VerifyOpenPgp(verification);
+}
+
+TSignatureCheck DetachedCheck(const TSignerKey& key, const std::string& signatureFile,
+                              const TMessage& message) {
+    const TSourceText signature = ReadSourceFile(signatureFile);
+    const auto format = DetectSignatureFormat(signature.Text);
+    if (!format)
+        throw std::runtime_error(
+            signatureFile + ": not a signature veltool reads (minisign, signify, SSH or OpenPGP)");
+    if (*format != TSignatureFormat::Ssh && !key.AllowedSigners.empty())
+        throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
+                                 FormatName(*format) + " signature, --allowed-signers is for SSH");
+    if (*format == TSignatureFormat::OpenPgp)
+        return OpenPgpCheck(key, signatureFile, message);
+    if (!key.OpenPgpKey.empty())
+        throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
+                                 FormatName(*format) +
+                                 " signature, --key and --keyring are for "
+                                 "OpenPGP");
+    switch (*format) {
+    case TSignatureFormat::Minisign:
+        return VerifyMinisign(Ed25519KeyOf(key, *format), ParseMinisignSignature(signature),
+                              message);
+    case TSignatureFormat::Signify:
+        return VerifySignify(Ed25519KeyOf(key, *format), ParseSignifySignature(signature), message);
+    case TSignatureFormat::Ssh:
+    case TSignatureFormat::OpenPgp:
+        break;
+    }
+    return SshCheck(key, signature, message);
+}
+
+bool IsClearSignedMessage(const TMessage& message) {
+    const std::string_view* bytes = message.Bytes();
+    return bytes != nullptr ? IsClearSigned(bytes->substr(0, 4096))
+                            : IsClearSignedFile(message.Name());
+}
+
+// A clear-signed file carries its signature inside; an OpenPGP key, or none, checks it.
+bool ClearSignedAlone(const TSignerKey& key, const TMessage& message) {
+    return key.PublicKeyString.empty() && key.AllowedSigners.empty() &&
+           IsClearSignedMessage(message);
+}
+
+} // namespace
+
+bool HasSignerKey(const TSignerKey& key) {
+    return !key.PublicKeyFile.empty() || !key.PublicKeyString.empty() ||
+           !key.AllowedSigners.empty() || !key.OpenPgpKey.empty();
+}
+
+std::string FoundSignature(const TSignerKey& key, const std::string& file) {
+    std::string tried;
+    for (const std::string& suffix : SignatureSuffixes(key)) {
+        if (std::filesystem::exists(file + suffix))
+            return file + suffix;
+        tried += (tried.empty() ? "" : " or ") + file + suffix;
+    }
+    throw std::runtime_error("no signature beside " + file + " (" + tried + "); name it with -x");
+}
+
+TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatureFile,
+                               const TMessage& message) {
+    if (!signatureFile.empty())
+        return DetachedCheck(key, signatureFile, message);
+    if (ClearSignedAlone(key, message))
+        return OpenPgpCheck(key, std::string(), message);
+    return DetachedCheck(key, FoundSignature(key, message.Name()), message);
+}
+
+std::string VerdictText(TSignatureVerdict verdict) {
+    switch (verdict) {
+    case TSignatureVerdict::Good:
+        return "Good signature";
+    case TSignatureVerdict::Bad:
+        return "BAD signature";
+    case TSignatureVerdict::UnknownKey:
+        return "Unknown key";
+    case TSignatureVerdict::ExpiredKey:
+        return "Expired key";
+    case TSignatureVerdict::RevokedKey:
+        break;
+    }
+    return "Revoked key";
+}
+
+} // namespace velsign

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "sign/MessageFile.h"
+#include "sign/SignatureCheck.h"
+
+#include <string>
+
+namespace velsign {
+
+// Who may have signed: a minisign or signify public key (a file or its Base64 line), the
+// lines of an allowed_signers file for one principal in one namespace, or an OpenPGP key or
+// keyring. A public key file meets an OpenPGP signature as an OpenPGP key, so one key file
+// serves every format; with no key at all, OpenPGP signatures are checked against the user's
+// own keyring, as gpg --verify does.
+struct TSignerKey {
+    std::string PublicKeyFile = {};
+    std::string PublicKeyString = {};
+    std::string OpenPgpKey = {};
+    std::string AllowedSigners = {};
+    std::string Principal = {};
+    std::string Namespace = "file";
+};
+
+bool HasSignerKey(const TSignerKey& key);
+
+// The signature beside `file` that `key` can check; raises std::runtime_error naming the
+// names tried when there is none.
+std::string FoundSignature(const TSignerKey& key, const std::string& file);
+
+// The verdict on `message`'s signature: the one named, a clear-signed message's own when none
+// is named and the key can check one, or else the one found beside it. The format is told by
+// the signature; a key of another type raises std::runtime_error, a malformed signature or key
+// TSignatureError.
+TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatureFile,
+                               const TMessage& message);
+
+// "Good signature", "BAD signature", "Unknown key", "Expired key" or "Revoked key".
+std::string VerdictText(TSignatureVerdict verdict);
+
+} // namespace velsign

@@ -1,0 +1,202 @@
+#include "workbench/SignatureJobs.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "sign/OpenPgp.h"
+#include "sign/SignerKey.h"
+#include "sign/Signify.h"
+#include "sign/SshSignature.h"
+#include "ui/PaneText.h"
+
+#include <ctime>
+
+namespace {
+
+velsign::TSignerKey SignerKeyOf(const TSignerChoice& signer) {
+    if (!signer.principal.isEmpty())
+        return {.AllowedSigners = LibraryFileName(signer.keyFile),
+                .Principal = signer.principal.toStdString()};
+    return {.PublicKeyFile = LibraryFileName(signer.keyFile)};
+}
+
+// Only OpenPGP has a keyring to fall back on; every other format needs its key chosen.
+void RequireKey(const TVerifySignatureRequest& request, const QString& signature) {
+    if (!request.signer.keyFile.isEmpty())
+        return;
+    const bool openPgp = signature.isEmpty()
+                             ? velsign::IsClearSignedFile(LibraryFileName(request.file))
+                             : velsign::IsOpenPgpSignatureFile(LibraryFileName(signature));
+    if (!openPgp)
+        throw Exception("Choose the signer's key: a minisign, signify or OpenPGP public key, or "
+                        "an allowed_signers file with the principal");
+}
+
+// Job thread: the verdict on `message`, checked against the request's signer.
+velsign::TSignatureCheck Check(const TVerifySignatureRequest& request,
+                               const velsign::TMessage& message) {
+    const QString signature = SignatureToCheck(request);
+    RequireKey(request, signature);
+    return velsign::CheckSignature(SignerKeyOf(request.signer), LibraryFileName(signature),
+                                   message);
+}
+
+void WriteOutput(const QString& name, const std::string& text, TSafeFileStream::TAccess access) {
+    TSafeFileStream file(LibraryFileName(name), nullptr, access);
+    file.WriteBytes(text.data(), text.size());
+    file.Commit();
+}
+
+} // namespace
+
+QString SignatureToCheck(const TVerifySignatureRequest& request) {
+    if (!request.signature.isEmpty())
+        return request.signature;
+    const std::string file = LibraryFileName(request.file);
+    const velsign::TSignerKey key = SignerKeyOf(request.signer);
+    if (velsign::IsClearSignedFile(file) && key.AllowedSigners.empty())
+        return {};
+    try {
+        return QString::fromStdString(velsign::FoundSignature(key, file));
+    } catch (const std::runtime_error&) {
+        throw Exception("No signature beside " + file +
+                        ": choose the signature file (.minisig, .sig, .asc, .gpg or .sign)");
+    }
+}
+
+QString VerdictLine(const velsign::TSignatureCheck& check, const QString& file) {
+    QString line = QStringLiteral("%1 (%2) on %3")
+                       .arg(QString::fromStdString(velsign::VerdictText(check.Verdict)),
+                            QString::fromStdString(check.Format), file);
+    if (check.Verdict != velsign::TSignatureVerdict::Good)
+        line += QStringLiteral(": ") + QString::fromStdString(check.Problem);
+    return line;
+}
+
+TVerifySignatureJob::TVerifySignatureJob(const TPageViews& views, TSignatureResultView& result,
+                                         TVerifySignatureRequest request)
+    : TWorkbenchJob(views, QThread::NormalPriority), result_(result), request_(std::move(request)) {
+}
+
+void TVerifySignatureJob::DoWork() {
+    Log(QStringLiteral("Verifying signature..."));
+    Post([&result = result_] { result.ClearSignatureResult(); });
+    const velsign::TSignatureCheck check = Check(request_, LibraryFileName(request_.file));
+    Post([&result = result_, check] { result.ShowSignatureCheck(check); });
+    Log(VerdictLine(check, request_.file));
+}
+
+void TVerifySignatureJob::ReportFailure(const QString& message) {
+    Post([&result = result_, message] { result.ShowSignatureProblem(message); });
+    TWorkbenchJob::ReportFailure(message);
+}
+
+QString TVerifySignatureJob::Activity() const {
+    return QStringLiteral("Verifying a signature");
+}
+
+TVerifyDownloadJob::TVerifyDownloadJob(const TPageViews& views, TSignatureResultView& result,
+                                       TChecksumResults& table, TVerifySignatureRequest request)
+    : TChecksumListJob(views, table, {{request.file}}), result_(result), table_(table),
+      request_(std::move(request)) {}
+
+void TVerifyDownloadJob::DoWork() {
+    Log(QStringLiteral("Verifying download..."));
+    Post([&result = result_, &table = table_] {
+        result.ClearSignatureResult();
+        table.ClearChecksumRows();
+        table.ShowChecksumSummary({});
+    });
+    const std::string text = ListText(request_.file);
+    const velsign::TSignatureCheck check =
+        Check(request_, velsign::TMessage::InMemory(text, LibraryFileName(request_.file)));
+    Post([&result = result_, check] { result.ShowSignatureCheck(check); });
+    Log(VerdictLine(check, request_.file));
+    if (check.Verdict != velsign::TSignatureVerdict::Good) {
+        Log(QStringLiteral("No file was checked: the list's signature is not good"));
+        return;
+    }
+    CheckListTexts({{request_.file, text}});
+}
+
+void TVerifyDownloadJob::ReportFailure(const QString& message) {
+    Post([&result = result_, message] { result.ShowSignatureProblem(message); });
+    TChecksumListJob::ReportFailure(message);
+}
+
+QString TVerifyDownloadJob::Activity() const {
+    return QStringLiteral("Verifying a download");
+}
+
+QString SignatureNameFor(const QString& secretKey, const QString& file) {
+    const velsign::TSourceText key = velsign::ReadSourceFile(LibraryFileName(secretKey));
+    if (velsign::IsMinisignSecretKey(key.Text))
+        return file + QStringLiteral(".minisig");
+    if (velsign::IsOpenSshPrivateKey(key.Text))
+        return file + QStringLiteral(".sig");
+    throw Exception(key.Source + (velsign::IsSignifySecretKey(key.Text)
+                                      ? ": a signify secret key; sign with minisign or "
+                                        "ssh-ed25519 keys"
+                                      : ": neither a minisign secret key nor an OpenSSH "
+                                        "private key"));
+}
+
+TSignFilesJob::TSignFilesJob(const TPageViews& views, TSignFilesRequest request)
+    : TWorkbenchJob(views, QThread::NormalPriority, request.files), request_(std::move(request)) {}
+
+void TSignFilesJob::DoWork() {
+    const QString suffix = SignatureNameFor(request_.secretKey, QString());
+    const velsign::TSourceText key = velsign::ReadSourceFile(LibraryFileName(request_.secretKey));
+    const velsign::TPassphraseSource passphrase = [this] {
+        const std::optional<QString> typed = request_.passphrase();
+        if (!typed)
+            throw TJobCancelled{};
+        return TextToBytes(*typed);
+    };
+    std::function<std::string(const QString&)> sign;
+    auto minisignKey = std::make_shared<velsign::TMinisignSecretKey>();
+    std::shared_ptr<velsign::TSshSigningKey> sshKey;
+    if (velsign::IsMinisignSecretKey(key.Text)) {
+        velsign::ReadMinisignSecretKey(key, passphrase, *minisignKey);
+        sign = [minisignKey](const QString& file) {
+            return velsign::SignMinisign(*minisignKey, LibraryFileName(file), std::time(nullptr));
+        };
+    } else {
+        sshKey =
+            std::make_shared<velsign::TSshSigningKey>(velsign::OpenSshSigningKey(key, passphrase));
+        sign = [sshKey](const QString& file) {
+            return velsign::SignSsh(*sshKey, "file", LibraryFileName(file));
+        };
+    }
+    for (int i = 0; i < request_.files.size(); ++i) {
+        CheckCancelled();
+        const QString& file = request_.files[i];
+        const QString output = file + suffix;
+        AddFileStartLines(QStringLiteral("Signing file:"), file);
+        WriteOutput(output, sign(file), TSafeFileStream::kShared);
+        AddFileDoneLines(output);
+        ShowFileDone(i);
+    }
+    SetProgress(0);
+}
+
+QString TSignFilesJob::Activity() const {
+    return QStringLiteral("Signing files");
+}
+
+TNewSigningKeyJob::TNewSigningKeyJob(const TPageViews& views, TNewSigningKeyRequest request)
+    : TWorkbenchJob(views, QThread::NormalPriority), request_(std::move(request)) {}
+
+void TNewSigningKeyJob::DoWork() {
+    Log(QStringLiteral("Making a signing key..."));
+    const velsign::TMinisignKeyFiles keys =
+        velsign::GenerateMinisignKeys(TextToBytes(request_.passphrase), request_.cost);
+    request_.passphrase.fill(QChar(0));
+    WriteOutput(request_.secretFile, keys.SecretText, TSafeFileStream::kOwnerOnly);
+    WriteOutput(request_.publicFile, keys.PublicText, TSafeFileStream::kShared);
+    AddFileDoneLines(request_.publicFile);
+    Log(QStringLiteral("Key id: %1").arg(QString::fromStdString(keys.KeyId)));
+}
+
+QString TNewSigningKeyJob::Activity() const {
+    return QStringLiteral("Making a signing key");
+}

@@ -1,0 +1,43 @@
+// The Signatures page in the window: its tab after Hash and its commands in the Options menu.
+#include "workbench/Vkde1.h"
+
+#include "ui/Controls.h"
+#include "workbench/SignaturesPage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+
+void TVkDE::BuildSignaturesPage() {
+    SignaturesPage = new TSignaturesPage(this, *this, prompts_);
+    PCMain->addTab(SignaturesPage, QStringLiteral("Signatures"));
+    const std::pair<const char*, const char*> items[] = {
+        {"VerifySignatureItem", "Verify signature..."},
+        {"VerifyDownloadItem", "Verify download..."},
+        {"SignFilesItem", "Sign files..."},
+        {"NewSigningKeyItem", "New signing key..."},
+    };
+    const int keys[] = {Qt::Key_I, Qt::Key_W, Qt::Key_N, Qt::Key_K};
+    const std::function<void()> commands[] = {
+        [this] { SignaturesPage->VerifySignature(); },
+        [this] { SignaturesPage->VerifyDownload(); },
+        [this] { SignaturesPage->SignFiles(); },
+        [this] { SignaturesPage->NewSigningKey(); },
+    };
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        QAction* item =
+            AddMenuItem(Options, items[i].first, QLatin1String(items[i].second), keys[i]);
+        connect(item, &QAction::triggered, this, [this, command = commands[i]] {
+            PCMain->setCurrentWidget(SignaturesPage);
+            command();
+        });
+    }
+}
+
+void TVkDE::VerifySignaturesOf(const QStringList& files) {
+    PCMain->setCurrentWidget(SignaturesPage);
+    for (const QString& file : files) {
+        SignaturesPage->SetSignedFile(file);
+        SignaturesPage->VerifySignature();
+    }
+}
