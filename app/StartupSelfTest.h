@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,8 @@ std::optional<std::string> SelfTestRefusal(const std::vector<std::string>& faile
 // Checks every primitive the programs rely on, the library's and age's, before a program does
 // anything: a primitive that gives a wrong answer would encrypt wrongly without a sign.
 std::optional<std::string> StartupSelfTestRefusal();
+// The same for the named primitives only, for a command that knows every primitive it uses
+// (the names of the known answers, such as a digest's caption "SHA-256" or "XXH128").
+std::optional<std::string> StartupSelfTestRefusal(std::span<const std::string> primitives);
 
 } // namespace velapp

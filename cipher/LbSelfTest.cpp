@@ -3,10 +3,12 @@
 #include "cipher/LbBlowfish.h"
 #include "cipher/LbDES.h"
 #include "cipher/LbDigests.h"
+#include "cipher/LbModernDigests.h"
 #include "cipher/LbRijndael.h"
 #include "cipher/Lbbigint.h"
 #include "cipher/Lbutils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -85,6 +87,12 @@ TBytes DigestOf(const TBytes& input) {
     return {digest.begin(), digest.end()};
 }
 
+template <TModernDigest Algorithm> TBytes ModernDigestOf(const TBytes& input) {
+    TModernDigestBytes<Algorithm> digest;
+    HashModern<Algorithm>(digest, input.data(), input.size());
+    return {digest.begin(), digest.end()};
+}
+
 TBytes LMD(const TBytes& input) {
     TBytes digest(16);
     HashLMD(digest.data(), static_cast<int32_t>(digest.size()), input.data(),
@@ -118,7 +126,9 @@ TBytes RSATextbook(const TBytes& input, uint32_t exponent) {
 // Blowfish vectors do not apply: its answer was worked from the algorithm over the published
 // initial tables, apart from this code. DES: FIPS 81, appendix B. Triple DES (two keys, EDE):
 // OpenSSL's DES test suite. AES-128: FIPS 197, appendix C.1. MD5: RFC 1321, A.5. SHA-1,
-// SHA-256, SHA-512: FIPS 180, the "abc" examples. LMD: the reference digest published with it.
+// SHA-256, SHA-512: FIPS 180, the "abc" examples. SHA3-256, SHA3-512: FIPS 202's "abc"
+// examples. BLAKE2b: RFC 7693, appendix A. XXH128: what xxhsum -H2 prints for "abc" (the
+// format's own tool; it publishes no vector). LMD: the reference digest published with it.
 // ELF: the System V ABI's hash, worked by hand. RSA: the textbook example, m = 65, c = 2790.
 constexpr TKnownAnswer kLibraryAnswers[] = {
     {"Blowfish encryption", [](const TBytes& in) { return Blowfish(in, true); }, "0011223344556677",
@@ -145,6 +155,15 @@ constexpr TKnownAnswer kLibraryAnswers[] = {
     {"SHA-512", DigestOf<TSHA512Digest, HashSHA512>, "616263",
      "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
      "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F"},
+    {"SHA3-256", ModernDigestOf<TModernDigest::SHA3_256>, "616263",
+     "3A985DA74FE225B2045C172D6BD390BD855F086E3E9D525B46BFE24511431532"},
+    {"SHA3-512", ModernDigestOf<TModernDigest::SHA3_512>, "616263",
+     "B751850B1A57168A5693CD924B6B096E08F621827444F70D884F5D0240D2712E"
+     "10E116E9192AF3C91A7EC57647E3934057340B4CF408D5A56592F8274EEC53F0"},
+    {"BLAKE2b", ModernDigestOf<TModernDigest::BLAKE2b512>, "616263",
+     "BA80A53F981C4D0D6A2797B69F12F6E94C212F14685AC4B74B12BB6FDBFFA2D1"
+     "7D87C5392AAB792DC252D5DE4533CC9518D38AA8DBF1925AB92386EDD4009923"},
+    {"XXH128", ModernDigestOf<TModernDigest::XXH128>, "616263", "06B05AB6733A618578AF5F94892F3950"},
     {"LMD", LMD, "616263", "2AA17BAA76A4C4CD4B73A5F934B4CC1A"},
     {"ELF", ELF, "616263", "00006783"},
     {"RSA public exponentiation", [](const TBytes& in) { return RSATextbook(in, 17); }, "41",
@@ -171,6 +190,15 @@ std::vector<std::string> FailedPrimitives(std::span<const TKnownAnswer> answers)
     std::vector<std::string> failed;
     for (const TKnownAnswer& answer : answers)
         if (!Agrees(answer))
+            failed.emplace_back(answer.primitive);
+    return failed;
+}
+
+std::vector<std::string> FailedPrimitivesOf(std::span<const TKnownAnswer> answers,
+                                            std::span<const std::string> chosen) {
+    std::vector<std::string> failed;
+    for (const TKnownAnswer& answer : answers)
+        if (std::ranges::find(chosen, answer.primitive) != chosen.end() && !Agrees(answer))
             failed.emplace_back(answer.primitive);
     return failed;
 }

@@ -23,3 +23,7 @@ std::span<const TKnownAnswer> LibraryKnownAnswers();
 // The primitives, in table order, whose answer differs from the expected one or that raise;
 // empty when every answer agrees.
 std::vector<std::string> FailedPrimitives(std::span<const TKnownAnswer> answers);
+// The same among the primitives named in `chosen` only: a command that relies on a few
+// primitives need not wait for the others (libcrypto's start-up is most of their cost).
+std::vector<std::string> FailedPrimitivesOf(std::span<const TKnownAnswer> answers,
+                                            std::span<const std::string> chosen);

@@ -452,6 +452,17 @@ ExitStatus CheckSignedLists(const HashOptions& options, Console& console) {
 
 } // namespace
 
+std::optional<std::vector<std::string>> PrimitivesUsed(const HashOptions& options) {
+    if (options.check)
+        return std::nullopt;
+    const std::optional<HashAlgorithm> algorithm =
+        options.algorithm.empty() ? HashAlgorithm::MD5
+                                  : velapp::HashAlgorithmByName(options.algorithm);
+    if (!algorithm)
+        return std::nullopt;
+    return std::vector<std::string>{velapp::HashAlgorithmCaption(*algorithm)};
+}
+
 ExitStatus RunHash(const HashOptions& options, Console& console) {
     if (options.text)
         return HashMessage(options, console);

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,10 @@ struct HashOptions {
 };
 
 ExitStatus RunHash(const HashOptions& options, Console& console);
+
+// The known answers a hash command relies on, for the start-up self-test: its one digest when
+// that is known before anything is read; nothing (every primitive) when lists or signatures
+// decide what is computed.
+std::optional<std::vector<std::string>> PrimitivesUsed(const HashOptions& options);
 
 } // namespace velcli

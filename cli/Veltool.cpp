@@ -28,6 +28,8 @@ namespace velcli {
 namespace {
 
 using Command = std::function<ExitStatus(Console&)>;
+// The known answers a parsed command relies on; nothing: every primitive.
+using PrimitivesOfCommand = std::function<std::optional<std::vector<std::string>>()>;
 
 // The items joined by `separator`, the last two by `last`: "a, b or c".
 std::string Joined(const std::vector<std::string>& items, const std::string& separator,
@@ -100,6 +102,18 @@ public:
         return command;
     }
 
+    // A command that knows every primitive it uses before it starts checks only those.
+    void NarrowSelfTest(CLI::App* command, PrimitivesOfCommand primitives) {
+        narrowed_.emplace_back(command, std::move(primitives));
+    }
+
+    std::optional<std::vector<std::string>> PrimitivesOfParsed() const {
+        for (const auto& [command, primitives] : narrowed_)
+            if (command->parsed())
+                return primitives();
+        return std::nullopt;
+    }
+
     ExitStatus RunParsed(Console& console) const {
         for (const auto& [command, run] : entries_)
             if (command->parsed())
@@ -110,6 +124,7 @@ public:
 private:
     CLI::App& app_;
     std::vector<std::pair<CLI::App*, Command>> entries_;
+    std::vector<std::pair<CLI::App*, PrimitivesOfCommand>> narrowed_;
 };
 
 void AddHashCommand(Commands& commands) {
@@ -128,6 +143,7 @@ void AddHashCommand(Commands& commands) {
         "  veltool hash --check SHA256SUMS --signed-by project.pub   # its signature first\n"
         "  veltool hash -a lmd --text abc            # 2AA17BAA",
         [options](Console& console) { return RunHash(*options, console); });
+    commands.NarrowSelfTest(hash, [options] { return PrimitivesUsed(*options); });
     hash->add_option("-a,--algorithm", options->algorithm,
                      "The digest algorithm, md5 unless told; also sha1, lmd (4 bytes), elf, "
                      "sha256, sha512, sha3-256, sha3-512, blake2b (BLAKE2b-512, as b2sum) or "
@@ -633,7 +649,10 @@ int RunVeltool(int argc, const char* const* argv, Console& console) {
         return Failure(console, error, kUsageError);
     }
     // Checked once the command is known, so that --help and --version stay instant.
-    if (const std::optional<std::string> refusal = velapp::StartupSelfTestRefusal()) {
+    const std::optional<std::vector<std::string>> primitives = commands.PrimitivesOfParsed();
+    if (const std::optional<std::string> refusal = primitives
+                                                       ? velapp::StartupSelfTestRefusal(*primitives)
+                                                       : velapp::StartupSelfTestRefusal()) {
         console.err << "veltool: " << *refusal << std::endl;
         return kSelfTestFailed;
     }

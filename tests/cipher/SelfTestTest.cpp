@@ -19,7 +19,8 @@ TEST(SelfTest, EveryLibraryPrimitiveGivesItsPublishedAnswer) {
     ExpectKnownAnswersChecked(LibraryKnownAnswers());
 }
 
-// A primitive that computes something else, or raises, is named; the others still run.
+// A primitive that computes something else, or raises, is named; the others still run, and a
+// narrowed check names only the chosen ones.
 TEST(SelfTest, ABrokenOrFailingPrimitiveIsNamed) {
     std::vector<TKnownAnswer> table(LibraryKnownAnswers().begin(), LibraryKnownAnswers().end());
     for (TKnownAnswer& answer : table) {
@@ -31,4 +32,8 @@ TEST(SelfTest, ABrokenOrFailingPrimitiveIsNamed) {
             };
     }
     EXPECT_EQ(FailedPrimitives(table), (std::vector<std::string>{"AES-128 encryption", "SHA-256"}));
+    EXPECT_EQ(FailedPrimitivesOf(table, std::vector<std::string>{"SHA-256", "MD5"}),
+              std::vector<std::string>{"SHA-256"});
+    EXPECT_EQ(FailedPrimitivesOf(table, std::vector<std::string>{"XXH128"}),
+              std::vector<std::string>{});
 }

@@ -1,3 +1,4 @@
+#include "cli/HashCommand.h"
 #include "Processes.h"
 #include "cipher/LbDigests.h"
 #include "cipher/Lbutils.h"
@@ -251,4 +252,27 @@ TEST_F(HashCommand, ProgressShowsOnATerminalOnly) {
     EXPECT_NE(shown.screen.find(Lower(OpenSSLHex(EVP_md5(), large_)) + "  large file.bin"),
               std::string::npos)
         << shown.screen;
+}
+
+// The self-test waits for libcrypto's start-up only when the command may use it: a hash command
+// names its one digest unless lists decide what is computed.
+TEST(HashCommandPrimitives, TheDigestChosenOrNothingWhenListsDecide) {
+    using Primitives = std::optional<std::vector<std::string>>;
+    const struct {
+        std::string algorithm;
+        bool check;
+        Primitives expected;
+    } cases[] = {
+        {"xxh128", false, std::vector<std::string>{"XXH128"}},
+        {"sha3-256", false, std::vector<std::string>{"SHA3-256"}},
+        {"", false, std::vector<std::string>{"MD5"}},
+        {"sha256", true, std::nullopt},
+        {"nonesuch", false, std::nullopt},
+    };
+    for (const auto& [algorithm, check, expected] : cases) {
+        velcli::HashOptions options;
+        options.algorithm = algorithm;
+        options.check = check;
+        EXPECT_EQ(velcli::PrimitivesUsed(options), expected) << algorithm;
+    }
 }
