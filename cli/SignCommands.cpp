@@ -25,11 +25,8 @@ void Tell(const TSignatureCheck& check, const std::string& file, Console& consol
         return;
     }
     console.out << '\n';
-    if (!check.Signer.empty())
-        console.out << "Signer: " << check.Signer << '\n';
-    console.out << "Key: " << check.Fingerprint << '\n';
-    if (!check.Time.empty())
-        console.out << "Signed: " << check.Time << " UTC\n";
+    for (const std::string& line : velsign::SignerDetails(check))
+        console.out << line << '\n';
     console.out << std::flush;
 }
 

@@ -158,4 +158,17 @@ std::string VerdictText(TSignatureVerdict verdict) {
     return "Revoked key";
 }
 
+std::vector<std::string> SignerDetails(const TSignatureCheck& check) {
+    std::vector<std::string> lines;
+    if (!check.Signer.empty())
+        lines.push_back((check.Format == FormatName(TSignatureFormat::Minisign)
+                             ? "Trusted comment: "
+                             : "Signer: ") +
+                        check.Signer);
+    lines.push_back("Key: " + check.Fingerprint);
+    if (!check.Time.empty())
+        lines.push_back("Signed: " + check.Time + " UTC");
+    return lines;
+}
+
 } // namespace velsign

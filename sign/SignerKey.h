@@ -4,6 +4,7 @@
 #include "sign/SignatureCheck.h"
 
 #include <string>
+#include <vector>
 
 namespace velsign {
 
@@ -36,5 +37,9 @@ TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatu
 
 // "Good signature", "BAD signature", "Unknown key", "Expired key" or "Revoked key".
 std::string VerdictText(TSignatureVerdict verdict);
+
+// Who signed, with which key and when, a "Label: value" line each, as veltool prints them and
+// the workbench shows them. A minisign signer is its trusted comment, named as minisign names it.
+std::vector<std::string> SignerDetails(const TSignatureCheck& check);
 
 } // namespace velsign

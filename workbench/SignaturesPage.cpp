@@ -325,13 +325,9 @@ void TSignaturesPage::ShowSignatureCheck(const velsign::TSignatureCheck& check) 
     if (!good)
         text += QStringLiteral(": ") + QString::fromStdString(check.Problem);
     QStringList details;
-    if (!check.Signer.empty())
-        details << QStringLiteral("Signer: ") + QString::fromStdString(check.Signer);
+    for (const std::string& line : velsign::SignerDetails(check))
+        details << QString::fromStdString(line);
     details << QStringLiteral("Format: ") + QString::fromStdString(check.Format);
-    details << QStringLiteral("Key: ") + QString::fromStdString(check.Fingerprint);
-    if (!check.Time.empty())
-        details << QStringLiteral("Signed: ") + QString::fromStdString(check.Time) +
-                       QStringLiteral(" UTC");
     ShowResult(good ? TVerdictLook::Passed : TVerdictLook::Failed, text,
                details.join(QLatin1Char('\n')));
 }

@@ -65,25 +65,31 @@ TEST_F(SignCommands, VerifyTellsEachFormatsVerdict) {
         std::string name;
         std::string sign;
         std::vector<std::string> verify;
+        std::string signer; // as the format's own tool names who signed
     };
     const std::string signifyKey = Read("signify.pub").substr(38, 56);
     const std::vector<Case> cases = {
         {"minisign, found beside",
          "minisign -S -s minisign.key -m release.tar",
-         {"verify", "-p", "minisign.pub", "release.tar"}},
+         {"verify", "-p", "minisign.pub", "release.tar"},
+         "Trusted comment: timestamp:"},
         {"signify, key string, named signature",
          "signify-openbsd -S -s signify.sec -m release.tar -x release.signify",
-         {"verify", "-P", signifyKey, "-x", "release.signify", "release.tar"}},
+         {"verify", "-P", signifyKey, "-x", "release.signify", "release.tar"},
+         "Key: "},
         {"SSH, found beside",
          "ssh-keygen -Y sign -f id -n file release.tar",
          {"verify", "--allowed-signers", "allowed_signers", "-I", "alice@example.com",
-          "release.tar"}},
+          "release.tar"},
+         "Signer: alice@example.com"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Write("release.tar", "release 1.0\n");
         ASSERT_EQ(Shell(c.sign), 0);
-        ExpectGood(Veltool(c.verify));
+        const auto good = Veltool(c.verify);
+        ExpectGood(good);
+        EXPECT_NE(good.out.find(c.signer), std::string::npos) << good.out;
         Write("release.tar", "release 1.1\n");
         ExpectRefused(Veltool(c.verify), "BAD signature");
         Shell("rm -f release.tar.*");
