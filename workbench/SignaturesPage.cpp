@@ -95,6 +95,10 @@ void TSignaturesPage::BuildTools() {
                                   QStringLiteral("save-digest"));
     newSigningKey_ = panel->AddButton(160, "NewSigningKey", QStringLiteral("New signing key..."),
                                       QStringLiteral("save-list"));
+    about_ = panel->AddRightButton(588, "SignaturesAbout", QStringLiteral("About..."),
+                                   QStringLiteral("about"));
+    exit_ = panel->AddRightButton(636, "SignaturesExit", QStringLiteral("Exit..."),
+                                  QStringLiteral("exit"));
     connect(verifySignature_, &QToolButton::clicked, this, &TSignaturesPage::VerifySignature);
     connect(verifyDownload_, &QToolButton::clicked, this, &TSignaturesPage::VerifyDownload);
     connect(signFiles_, &QToolButton::clicked, this, &TSignaturesPage::SignFiles);

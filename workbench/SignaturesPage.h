@@ -44,6 +44,10 @@ public:
     void SignFiles();
     void NewSigningKey();
 
+    // The tool row ends with About... and Exit..., as every page's does; the window runs them.
+    QToolButton* AboutButton() const { return about_; }
+    QToolButton* ExitButton() const { return exit_; }
+
     // Fills the fields for a file to verify; its signature is looked for beside it.
     void SetSignedFile(const QString& file);
     // The scrypt cost of the keys that New signing key protects (minisign's own unless set).
@@ -76,7 +80,7 @@ private:
     TPrompts& prompts_;
     velsign::TScryptCost signingKeyCost_ = velsign::MinisignScryptCost();
 
-    QToolButton *verifySignature_, *verifyDownload_, *signFiles_, *newSigningKey_;
+    QToolButton *verifySignature_, *verifyDownload_, *signFiles_, *newSigningKey_, *about_, *exit_;
     TFileDialog *signedFileDialog_, *signatureDialog_, *keyDialog_, *secretKeyDialog_,
         *filesToSignDialog_, *newKeyDialog_;
     QLineEdit *signedFile_, *signature_, *signerKey_, *principal_, *secretKey_;

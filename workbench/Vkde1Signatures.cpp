@@ -7,10 +7,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 
 void TVkDE::BuildSignaturesPage() {
     SignaturesPage = new TSignaturesPage(this, *this, prompts_);
     PCMain->addTab(SignaturesPage, QStringLiteral("Signatures"));
+    Bind(SignaturesPage->AboutButton(), &TVkDE::About1Click);
+    Bind(SignaturesPage->ExitButton(), &TVkDE::Exit1Click);
     const std::pair<const char*, const char*> items[] = {
         {"VerifySignatureItem", "Verify signature..."},
         {"VerifyDownloadItem", "Verify download..."},

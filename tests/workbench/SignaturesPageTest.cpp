@@ -64,7 +64,8 @@ TEST_F(SignaturesPage, ItIsTheFourthPageAndItsCommandsAreInTheOptionsMenu) {
     ASSERT_EQ(pages.count(), 4);
     EXPECT_EQ(pages.tabText(2), "Hash");
     EXPECT_EQ(pages.tabText(3), "Signatures");
-    for (const char* name : {"VerifySignature", "VerifyDownload", "SignFiles", "NewSigningKey"}) {
+    for (const char* name : {"VerifySignature", "VerifyDownload", "SignFiles", "NewSigningKey",
+                             "SignaturesAbout", "SignaturesExit"}) {
         const auto& button = Control<QToolButton>(window, name);
         EXPECT_FALSE(button.toolTip().isEmpty()) << name;
         EXPECT_FALSE(button.accessibleName().isEmpty()) << name;

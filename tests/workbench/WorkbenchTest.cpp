@@ -481,6 +481,7 @@ TEST_F(Workbench, EachAboutCommandOpensAFreshAboutBoxThatIsGoneAfterClosing) {
         [&] { Control<QToolButton>(window, "SYI").click(); },
         [&] { Control<QToolButton>(window, "ASYI").click(); },
         [&] { Control<QToolButton>(window, "HSI").click(); },
+        [&] { Control<QToolButton>(window, "SignaturesAbout").click(); },
     };
     bool withOk = true;
     for (const auto& command : commands) {
@@ -520,6 +521,7 @@ TEST_F(Workbench, ExitClosesTheWindowFromEachPlace) {
         [&] { Control<QToolButton>(window, "SYExit").click(); },
         [&] { Control<QToolButton>(window, "ASYExit").click(); },
         [&] { Control<QToolButton>(window, "HSExit").click(); },
+        [&] { Control<QToolButton>(window, "SignaturesExit").click(); },
     };
     for (const auto& command : commands) {
         Show();
