@@ -88,13 +88,13 @@ TSignaturesPage::~TSignaturesPage() = default;
 void TSignaturesPage::BuildTools() {
     auto* panel = new TToolPanel(this, "SignaturesTools", kPanelWidth);
     verifySignature_ = panel->AddButton(8, "VerifySignature", QStringLiteral("Verify signature..."),
-                                        QStringLiteral("verify-digest"));
+                                        QStringLiteral("verify-signature"));
     verifyDownload_ = panel->AddButton(56, "VerifyDownload", QStringLiteral("Verify download..."),
-                                       QStringLiteral("verify-list"));
+                                       QStringLiteral("verify-download"));
     signFiles_ = panel->AddButton(112, "SignFiles", QStringLiteral("Sign files..."),
-                                  QStringLiteral("save-digest"));
+                                  QStringLiteral("sign-files"));
     newSigningKey_ = panel->AddButton(160, "NewSigningKey", QStringLiteral("New signing key..."),
-                                      QStringLiteral("save-list"));
+                                      QStringLiteral("new-signing-key"));
     about_ = panel->AddRightButton(588, "SignaturesAbout", QStringLiteral("About..."),
                                    QStringLiteral("about"));
     exit_ = panel->AddRightButton(636, "SignaturesExit", QStringLiteral("Exit..."),
