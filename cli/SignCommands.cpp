@@ -2,12 +2,10 @@
 
 #include "app/SecretText.h"
 #include "platform/Streams.h"
+#include "sign/FileSigner.h"
 #include "sign/Minisign.h"
 #include "sign/OpenPgp.h"
-#include "sign/Signify.h"
-#include "sign/SshSignature.h"
 
-#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -19,14 +17,10 @@ using velsign::TSignatureCheck;
 using velsign::TSignatureVerdict;
 
 void Tell(const TSignatureCheck& check, const std::string& file, Console& console) {
-    console.out << velsign::VerdictText(check.Verdict) << " (" << check.Format << ") on " << file;
-    if (check.Verdict != TSignatureVerdict::Good) {
-        console.out << ": " << check.Problem << std::endl;
-        return;
-    }
-    console.out << '\n';
-    for (const std::string& line : velsign::SignerDetails(check))
-        console.out << line << '\n';
+    console.out << velsign::VerdictSummary(check, file) << '\n';
+    if (check.Verdict == TSignatureVerdict::Good)
+        for (const std::string& line : velsign::SignerDetails(check))
+            console.out << line << '\n';
     console.out << std::flush;
 }
 
@@ -70,34 +64,26 @@ ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
 }
 
 ExitStatus RunSign(const SignOptions& options, Console& console) {
+    using velsign::TSigningKeyKind;
     const velsign::TSourceText key = velsign::ReadSourceFile(options.secretKey);
-    const bool minisign = velsign::IsMinisignSecretKey(key.Text);
-    if (velsign::IsSignifySecretKey(key.Text))
+    const TSigningKeyKind kind = velsign::SigningKeyKindOf(key.Text);
+    if (kind == TSigningKeyKind::Signify)
         throw std::runtime_error(options.secretKey +
                                  ": a signify secret key; veltool signs with minisign and "
                                  "ssh-ed25519 keys, signify-openbsd -S with its own");
-    if (!minisign && !velsign::IsOpenSshPrivateKey(key.Text))
+    if (kind == TSigningKeyKind::Other)
         throw std::runtime_error(options.secretKey +
                                  ": neither a minisign secret key nor an OpenSSH private key");
-    if (minisign && !options.nameSpace.empty())
+    if (kind == TSigningKeyKind::Minisign && !options.nameSpace.empty())
         throw UsageError("-n names the namespace of SSH signatures; minisign has none");
-    const std::string suffix = minisign ? ".minisig" : ".sig";
+    const std::string suffix = velsign::SignatureSuffix(kind);
     for (const std::string& file : options.files)
         RefuseExisting(file + suffix, options.force);
 
-    const auto passphrase = AskedPassphrase(options, console);
-    if (minisign) {
-        velsign::TMinisignSecretKey secret;
-        velsign::ReadMinisignSecretKey(key, passphrase, secret);
-        for (const std::string& file : options.files)
-            WriteOutput(file + suffix, velsign::SignMinisign(secret, file, std::time(nullptr)),
-                        false);
-    } else {
-        const velsign::TSshSigningKey secret = velsign::OpenSshSigningKey(key, passphrase);
-        const std::string nameSpace = options.nameSpace.empty() ? "file" : options.nameSpace;
-        for (const std::string& file : options.files)
-            WriteOutput(file + suffix, velsign::SignSsh(secret, nameSpace, file), false);
-    }
+    const velsign::TFileSigner signer(key, AskedPassphrase(options, console),
+                                      options.nameSpace.empty() ? "file" : options.nameSpace);
+    for (const std::string& file : options.files)
+        WriteOutput(file + suffix, signer.Sign(file), false);
     for (const std::string& file : options.files)
         console.out << file << suffix << '\n';
     return kSuccess;

@@ -158,6 +158,19 @@ std::string VerdictText(TSignatureVerdict verdict) {
     return "Revoked key";
 }
 
+std::string VerdictSummary(const TSignatureCheck& check, const std::string& name) {
+    std::string summary = VerdictText(check.Verdict);
+    summary += " (";
+    summary += check.Format;
+    summary += ") on ";
+    summary += name;
+    if (check.Verdict != TSignatureVerdict::Good) {
+        summary += ": ";
+        summary += check.Problem;
+    }
+    return summary;
+}
+
 std::vector<std::string> SignerDetails(const TSignatureCheck& check) {
     std::vector<std::string> lines;
     if (!check.Signer.empty())

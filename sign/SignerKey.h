@@ -38,6 +38,9 @@ TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatu
 // "Good signature", "BAD signature", "Unknown key", "Expired key" or "Revoked key".
 std::string VerdictText(TSignatureVerdict verdict);
 
+// "Good signature (minisign) on NAME", or after any other verdict its problem: "...: why".
+std::string VerdictSummary(const TSignatureCheck& check, const std::string& name);
+
 // Who signed, with which key and when, a "Label: value" line each, as veltool prints them and
 // the workbench shows them. A minisign signer is its trusted comment, named as minisign names it.
 std::vector<std::string> SignerDetails(const TSignatureCheck& check);

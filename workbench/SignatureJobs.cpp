@@ -2,13 +2,10 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "sign/FileSigner.h"
 #include "sign/OpenPgp.h"
 #include "sign/SignerKey.h"
-#include "sign/Signify.h"
-#include "sign/SshSignature.h"
 #include "ui/PaneText.h"
-
-#include <ctime>
 
 namespace {
 
@@ -46,6 +43,18 @@ void WriteOutput(const QString& name, const std::string& text, TSafeFileStream::
     file.Commit();
 }
 
+// ".minisig" or ".sig"; raises an Exception for a key that signs nothing here.
+QString SignatureSuffixOf(const velsign::TSourceText& key) {
+    using velsign::TSigningKeyKind;
+    const TSigningKeyKind kind = velsign::SigningKeyKindOf(key.Text);
+    if (kind == TSigningKeyKind::Signify)
+        throw Exception(key.Source +
+                        ": a signify secret key; sign with minisign or ssh-ed25519 keys");
+    if (kind == TSigningKeyKind::Other)
+        throw Exception(key.Source + ": neither a minisign secret key nor an OpenSSH private key");
+    return QString::fromStdString(velsign::SignatureSuffix(kind));
+}
+
 } // namespace
 
 QString SignatureToCheck(const TVerifySignatureRequest& request) {
@@ -63,15 +72,6 @@ QString SignatureToCheck(const TVerifySignatureRequest& request) {
     }
 }
 
-QString VerdictLine(const velsign::TSignatureCheck& check, const QString& file) {
-    QString line = QStringLiteral("%1 (%2) on %3")
-                       .arg(QString::fromStdString(velsign::VerdictText(check.Verdict)),
-                            QString::fromStdString(check.Format), file);
-    if (check.Verdict != velsign::TSignatureVerdict::Good)
-        line += QStringLiteral(": ") + QString::fromStdString(check.Problem);
-    return line;
-}
-
 TVerifySignatureJob::TVerifySignatureJob(const TPageViews& views, TSignatureResultView& result,
                                          TVerifySignatureRequest request)
     : TWorkbenchJob(views, QThread::NormalPriority), result_(result), request_(std::move(request)) {
@@ -82,7 +82,7 @@ void TVerifySignatureJob::DoWork() {
     Post([&result = result_] { result.ClearSignatureResult(); });
     const velsign::TSignatureCheck check = Check(request_, LibraryFileName(request_.file));
     Post([&result = result_, check] { result.ShowSignatureCheck(check); });
-    Log(VerdictLine(check, request_.file));
+    Log(QString::fromStdString(velsign::VerdictSummary(check, request_.file.toStdString())));
 }
 
 void TVerifySignatureJob::ReportFailure(const QString& message) {
@@ -110,7 +110,7 @@ void TVerifyDownloadJob::DoWork() {
     const velsign::TSignatureCheck check =
         Check(request_, velsign::TMessage::InMemory(text, LibraryFileName(request_.file)));
     Post([&result = result_, check] { result.ShowSignatureCheck(check); });
-    Log(VerdictLine(check, request_.file));
+    Log(QString::fromStdString(velsign::VerdictSummary(check, request_.file.toStdString())));
     if (check.Verdict != velsign::TSignatureVerdict::Good) {
         Log(QStringLiteral("No file was checked: the list's signature is not good"));
         return;
@@ -128,51 +128,30 @@ QString TVerifyDownloadJob::Activity() const {
 }
 
 QString SignatureNameFor(const QString& secretKey, const QString& file) {
-    const velsign::TSourceText key = velsign::ReadSourceFile(LibraryFileName(secretKey));
-    if (velsign::IsMinisignSecretKey(key.Text))
-        return file + QStringLiteral(".minisig");
-    if (velsign::IsOpenSshPrivateKey(key.Text))
-        return file + QStringLiteral(".sig");
-    throw Exception(key.Source + (velsign::IsSignifySecretKey(key.Text)
-                                      ? ": a signify secret key; sign with minisign or "
-                                        "ssh-ed25519 keys"
-                                      : ": neither a minisign secret key nor an OpenSSH "
-                                        "private key"));
+    return file + SignatureSuffixOf(velsign::ReadSourceFile(LibraryFileName(secretKey)));
 }
 
 TSignFilesJob::TSignFilesJob(const TPageViews& views, TSignFilesRequest request)
     : TWorkbenchJob(views, QThread::NormalPriority, request.files), request_(std::move(request)) {}
 
 void TSignFilesJob::DoWork() {
-    const QString suffix = SignatureNameFor(request_.secretKey, QString());
     const velsign::TSourceText key = velsign::ReadSourceFile(LibraryFileName(request_.secretKey));
-    const velsign::TPassphraseSource passphrase = [this] {
-        const std::optional<QString> typed = request_.passphrase();
-        if (!typed)
-            throw TJobCancelled{};
-        return TextToBytes(*typed);
-    };
-    std::function<std::string(const QString&)> sign;
-    auto minisignKey = std::make_shared<velsign::TMinisignSecretKey>();
-    std::shared_ptr<velsign::TSshSigningKey> sshKey;
-    if (velsign::IsMinisignSecretKey(key.Text)) {
-        velsign::ReadMinisignSecretKey(key, passphrase, *minisignKey);
-        sign = [minisignKey](const QString& file) {
-            return velsign::SignMinisign(*minisignKey, LibraryFileName(file), std::time(nullptr));
-        };
-    } else {
-        sshKey =
-            std::make_shared<velsign::TSshSigningKey>(velsign::OpenSshSigningKey(key, passphrase));
-        sign = [sshKey](const QString& file) {
-            return velsign::SignSsh(*sshKey, "file", LibraryFileName(file));
-        };
-    }
+    const QString suffix = SignatureSuffixOf(key);
+    const velsign::TFileSigner signer(
+        key,
+        [this] {
+            const std::optional<QString> typed = request_.passphrase();
+            if (!typed)
+                throw TJobCancelled{};
+            return TextToBytes(*typed);
+        },
+        "file");
     for (int i = 0; i < request_.files.size(); ++i) {
         CheckCancelled();
         const QString& file = request_.files[i];
         const QString output = file + suffix;
         AddFileStartLines(QStringLiteral("Signing file:"), file);
-        WriteOutput(output, sign(file), TSafeFileStream::kShared);
+        WriteOutput(output, signer.Sign(LibraryFileName(file)), TSafeFileStream::kShared);
         AddFileDoneLines(output);
         ShowFileDone(i);
     }

@@ -57,9 +57,6 @@ public:
 // file; empty for a clear-signed file, which carries its own.
 QString SignatureToCheck(const TVerifySignatureRequest& request);
 
-// The log line of a verdict: "Good signature (minisign) on FILE", or the problem after it.
-QString VerdictLine(const velsign::TSignatureCheck& check, const QString& file);
-
 // Verifies one file's signature and shows the verdict.
 class TVerifySignatureJob : public TWorkbenchJob {
 public:
