@@ -11,7 +11,6 @@
 #include <cctype>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace velapp {
 
@@ -82,9 +81,9 @@ std::string ELFText(int32_t hash) {
 std::string StreamLMDText(TStream& stream) {
     TLMDState state;
     InitLMD(state);
-    std::vector<uint8_t> chunk(kChunkSize);
-    for (int32_t got; (got = stream.Read(chunk.data(), kChunkSize)) > 0;)
-        UpdateLMD(state, chunk.data(), got);
+    TFilePieceBuffer chunk;
+    for (int32_t got; (got = stream.Read(chunk.Piece(), kChunkSize)) > 0;)
+        UpdateLMD(state, chunk.Piece(), got);
     std::array<uint8_t, kLMDDigestSize> digest;
     FinalizeLMD(state, digest.data(), kLMDDigestSize);
     return Hex(digest);
@@ -96,12 +95,13 @@ std::string StreamLMDText(TStream& stream) {
 // each chunk continues the hash across chunks, so a file of any size needs one chunk of memory.
 std::string StreamELFText(TStream& stream) {
     constexpr int32_t kCarry = 7;
-    std::vector<uint8_t> buffer(kCarry + kChunkSize);
+    TFilePieceBuffer buffer(kCarry);
+    uint8_t* const carry = buffer.Piece() - kCarry;
     int32_t hash = 0;
-    for (int32_t got; (got = stream.Read(buffer.data() + kCarry, kChunkSize)) > 0;) {
+    for (int32_t got; (got = stream.Read(buffer.Piece(), kChunkSize)) > 0;) {
         for (uint32_t i = 0; i < kCarry; ++i)
-            buffer[i] = static_cast<uint8_t>((static_cast<uint32_t>(hash) >> (4 * (6 - i))) & 15);
-        HashELF(hash, buffer.data(), kCarry + got);
+            carry[i] = static_cast<uint8_t>((static_cast<uint32_t>(hash) >> (4 * (6 - i))) & 15);
+        HashELF(hash, carry, kCarry + got);
     }
     return ELFText(hash);
 }
@@ -109,9 +109,9 @@ std::string StreamELFText(TStream& stream) {
 // The stream forms of the library's digests, read a chunk at a time.
 template <typename Digest, void (*HashStream)(Digest&, TStream&, uint8_t*, int32_t)>
 std::string StreamHex(TStream& stream) {
-    std::vector<uint8_t> chunk(kChunkSize);
+    TFilePieceBuffer chunk;
     Digest digest;
-    HashStream(digest, stream, chunk.data(), kChunkSize);
+    HashStream(digest, stream, chunk.Piece(), kChunkSize);
     return Hex(digest);
 }
 

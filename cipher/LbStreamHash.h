@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Digest of a stream from its position to its end, read through the caller's buffer.
 template <typename Context, typename Digest, auto Init, auto Update, auto Finalize>
@@ -28,8 +27,8 @@ template <typename Digest, auto HashStream> void HashStreamRest(Digest& digest, 
 template <typename Digest, auto HashStream>
 void HashWholeFile(Digest& digest, const std::string& fileName) {
     TFileStream file(fileName, fmOpenRead);
-    std::vector<uint8_t> buffer(kWholeFilePiece);
-    HashStream(digest, file, buffer.data(), kWholeFilePiece);
+    TFilePieceBuffer buffer;
+    HashStream(digest, file, buffer.Piece(), kWholeFilePiece);
 }
 
 #include "cipher/LbDigests.h"

@@ -6,9 +6,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // ---- TStream ----
+
+TFilePieceBuffer::TFilePieceBuffer(std::size_t roomBefore)
+    : lead_((roomBefore + kAlignment - 1) / kAlignment * kAlignment),
+      bytes_(static_cast<uint8_t*>(
+          ::operator new[](lead_ + kWholeFilePiece, std::align_val_t{kAlignment}))) {}
+
+void TFilePieceBuffer::Release::operator()(uint8_t* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{kAlignment});
+}
 
 int64_t TStream::Size() {
     const int64_t position = Position();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -75,6 +77,25 @@ enum : uint16_t {
 // system calls than the stream's own buffer makes, and a piece still stays in the processor's
 // second-level cache while it is hashed.
 inline constexpr int32_t kWholeFilePiece = 256 * 1024;
+
+// A buffer of one whole-file piece that starts on a page: the kernel copies from the page cache
+// into it a good deal faster than into a misaligned one (hashing a cached file took a sixth
+// longer with malloc's alignment). roomBefore bytes before the piece are the caller's too.
+class TFilePieceBuffer {
+public:
+    explicit TFilePieceBuffer(std::size_t roomBefore = 0);
+
+    uint8_t* Piece() { return bytes_.get() + lead_; }
+
+private:
+    static constexpr std::size_t kAlignment = 4096;
+    struct Release {
+        void operator()(uint8_t* bytes) const;
+    };
+
+    std::size_t lead_;
+    std::unique_ptr<uint8_t[], Release> bytes_;
+};
 
 // A buffered file stream. Opening failures raise EFOpenError, creating failures
 // EFCreateError, both naming the file.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -66,9 +65,9 @@ void ReadInBlocks(const TMessage& message,
         return;
     }
     OpenFile file(message.Name());
-    const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockSize);
-    while (const std::size_t size = file.Read(block.get(), kBlockSize))
-        take(block.get(), size);
+    TFilePieceBuffer block;
+    while (const std::size_t size = file.Read(block.Piece(), kBlockSize))
+        take(block.Piece(), size);
 }
 
 TBytes ReadWholeMessage(const TMessage& source) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -299,6 +301,15 @@ TEST(PlatformStreams, SafeFileStreamRefusesItsOwnSource) {
     EXPECT_EQ(ReadAllBytes(name), (std::vector<uint8_t>{9, 9}));
     EXPECT_THROW(TSafeFileStream(dir.File("missing/x")), EFCreateError);
     EXPECT_THROW(TSafeFileStream(dir.Path().string()), EFCreateError);
+}
+
+// The kernel copies from the page cache markedly faster into a buffer that starts on a page.
+TEST(PlatformStreams, FilePiecesStartOnAPageWithTheRoomAskedBeforeThem) {
+    for (const std::size_t roomBefore : {std::size_t{0}, std::size_t{7}, std::size_t{4097}}) {
+        TFilePieceBuffer buffer(roomBefore);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Piece()) % 4096, 0u) << roomBefore;
+        std::fill_n(buffer.Piece() - roomBefore, roomBefore + kWholeFilePiece, uint8_t{0xA5});
+    }
 }
 
 } // namespace
