@@ -63,13 +63,6 @@ bool IsSignaturePacket(std::string_view head) {
     return head.size() > bodyAt && byte(bodyAt) >= 3 && byte(bodyAt) <= 6;
 }
 
-std::string FileHead(const std::string& path) {
-    std::array<char, 4096> buffer{};
-    std::ifstream in(path, std::ios::binary);
-    in.read(buffer.data(), buffer.size());
-    return std::string(buffer.data(), static_cast<std::size_t>(in.gcount()));
-}
-
 template <typename T, void (*Release)(T*)> struct TReleaser {
     void operator()(T* held) const { Release(held); }
 };

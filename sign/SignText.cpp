@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,6 +33,13 @@ TSourceText ReadSourceFile(const std::string& name) {
     if (in.bad())
         throw TSignatureError("Cannot read file " + name + ": " + std::strerror(errno));
     return {name, std::move(text)};
+}
+
+std::string FileHead(const std::string& path) {
+    std::array<char, 4096> buffer{};
+    std::ifstream in(path, std::ios::binary);
+    in.read(buffer.data(), buffer.size());
+    return std::string(buffer.data(), static_cast<std::size_t>(in.gcount()));
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

@@ -28,6 +28,10 @@ struct TSourceText {
 // Raises TSignatureError naming the file when it cannot be read.
 TSourceText ReadSourceFile(const std::string& name);
 
+// A file's first bytes, enough to tell what it holds (4 KiB at most); empty when it cannot be
+// read.
+std::string FileHead(const std::string& path);
+
 // The lines of a text without their line breaks (LF or CR LF); a last line break ends the last
 // line rather than starting an empty one.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -3,12 +3,16 @@
 #include "sign/AllowedSigners.h"
 #include "sign/Minisign.h"
 #include "sign/OpenPgp.h"
+#include "sign/SignText.h"
 #include "sign/SignatureFormat.h"
 #include "sign/Signify.h"
 #include "sign/SshSignature.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -16,14 +20,17 @@ namespace velsign {
 
 namespace {
 
+constexpr std::array<std::string_view, 5> kSignatureSuffixes{".minisig", ".sig", ".asc", ".gpg",
+                                                             ".sign"};
+
 // Where a detached signature is looked for, in this order: an allowed_signers file checks SSH
 // signatures, which are FILE.sig only; OpenPGP's are FILE.sig, .asc, .gpg or .sign.
-std::vector<std::string> SignatureSuffixes(const TSignerKey& key) {
+std::span<const std::string_view> SignatureSuffixes(const TSignerKey& key) {
     if (!key.AllowedSigners.empty())
-        return {".sig"};
+        return std::span(kSignatureSuffixes).subspan(1, 1);
     if (!key.OpenPgpKey.empty())
-        return {".sig", ".asc", ".gpg", ".sign"};
-    return {".minisig", ".sig", ".asc", ".gpg", ".sign"};
+        return std::span(kSignatureSuffixes).subspan(1);
+    return kSignatureSuffixes;
 }
 
 std::string FormatName(TSignatureFormat format) {
@@ -125,12 +132,32 @@ bool HasSignerKey(const TSignerKey& key) {
 
 std::string FoundSignature(const TSignerKey& key, const std::string& file) {
     std::string tried;
-    for (const std::string& suffix : SignatureSuffixes(key)) {
-        if (std::filesystem::exists(file + suffix))
-            return file + suffix;
-        tried += (tried.empty() ? "" : " or ") + file + suffix;
+    for (const std::string_view suffix : SignatureSuffixes(key)) {
+        const std::string named = file + std::string(suffix);
+        if (std::filesystem::exists(named))
+            return named;
+        tried += (tried.empty() ? "" : " or ") + named;
     }
     throw std::runtime_error("no signature beside " + file + " (" + tried + "); name it with -x");
+}
+
+bool HasSignatureSuffix(std::string_view name) {
+    return std::ranges::any_of(kSignatureSuffixes,
+                               [name](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
+std::string SignedFileBeside(const std::string& signatureFile) {
+    const auto suffix = std::ranges::find_if(kSignatureSuffixes, [&](std::string_view known) {
+        return signatureFile.ends_with(known) && signatureFile.size() > known.size();
+    });
+    if (suffix == kSignatureSuffixes.end())
+        return {};
+    std::string signedFile = signatureFile.substr(0, signatureFile.size() - suffix->size());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(signedFile, error) ||
+        !DetectSignatureFormat(FileHead(signatureFile)))
+        return {};
+    return signedFile;
 }
 
 TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatureFile,

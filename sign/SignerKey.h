@@ -4,6 +4,7 @@
 #include "sign/SignatureCheck.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velsign {
@@ -27,6 +28,14 @@ bool HasSignerKey(const TSignerKey& key);
 // The signature beside `file` that `key` can check; raises std::runtime_error naming the
 // names tried when there is none.
 std::string FoundSignature(const TSignerKey& key, const std::string& file);
+
+// Whether a name ends as detached signatures' names do: .minisig, .sig, .asc, .gpg or .sign.
+bool HasSignatureSuffix(std::string_view name);
+
+// The file a detached signature signs: its name without the suffix, when that file is there and
+// `signatureFile` holds a signature (a key.asc or an encrypted FILE.gpg does not); empty
+// otherwise.
+std::string SignedFileBeside(const std::string& signatureFile);
 
 // The verdict on `message`'s signature: the one named, a clear-signed message's own when none
 // is named and the key can check one, or else the one found beside it. The format is told by

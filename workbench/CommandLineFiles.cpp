@@ -5,6 +5,7 @@
 #include "app/FileKinds.h"
 #include "app/FileNames.h"
 #include "app/PathNames.h"
+#include "sign/SignerKey.h"
 #include "ui/Controls.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FileDialog.h"
@@ -12,9 +13,11 @@
 #include "ui/PaneText.h"
 #include "ui/ReadableFile.h"
 #include "workbench/AgeRecipientsChoice.h"
+#include "workbench/SignaturesPage.h"
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -49,7 +52,8 @@ constexpr std::array<TFileActionCommand, 6> kFileActionCommands{{
     {{"--verify", "verify the checksum lists (SHA256SUMS, *.sha256 ...)"}, TFileCommand::Verify},
     {{"--move-to-age", "decrypt legacy files into age files under a new passphrase"},
      TFileCommand::MoveToAge},
-    {{"--verify-signature", "verify the files' signatures on the Signatures page"},
+    {{"--verify-signature",
+      "verify the files' signatures on the Signatures page (a file or its signature)"},
      TFileCommand::VerifySignature},
 }};
 
@@ -111,6 +115,14 @@ void TVkDE::OpenChecksumLists(const QStringList& lists) {
     Log(QStringLiteral("Checksum list to verify: ") + lists.join(QStringLiteral(", ")));
 }
 
+// The signature and its file wait for "Verify signature...".
+void TVkDE::OpenSignature(const QString& signature) {
+    const std::string signedFile = velsign::SignedFileBeside(LibraryFileName(signature));
+    PCMain->setCurrentWidget(SignaturesPage);
+    SignaturesPage->SetSignedFile(QFile::decodeName(signedFile.c_str()), signature);
+    Log(QStringLiteral("Signature to verify: ") + signature);
+}
+
 void TVkDE::OpenOnFittingPage(const QStringList& readable) {
     const QString& first = readable.first();
     switch (CommandLineFileKind(first)) {
@@ -136,6 +148,9 @@ void TVkDE::OpenOnFittingPage(const QStringList& readable) {
         break;
     case TCommandLineFileKind::ChecksumList:
         OpenChecksumLists(readable);
+        break;
+    case TCommandLineFileKind::Signature:
+        OpenSignature(first);
         break;
     }
 }
@@ -239,6 +254,8 @@ TCommandLineFileKind CommandLineFileKind(const QString& fileName) {
         return TCommandLineFileKind::Digest;
     if (velapp::HashAlgorithmOfListName(name))
         return TCommandLineFileKind::ChecksumList;
+    if (!velsign::SignedFileBeside(name).empty())
+        return TCommandLineFileKind::Signature;
     return TCommandLineFileKind::SymmetricFile;
 }
 

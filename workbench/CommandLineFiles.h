@@ -23,6 +23,8 @@ enum class TCommandLineFileKind {
                    // the Hash page's digest to verify against
     ChecksumList,  // a checksum list, or a digest file beside its file: the "Hashing files" page,
                    // ready to verify it
+    Signature,     // a detached signature beside the file it signs: the Signatures page, ready to
+                   // verify it
 };
 
 TCommandLineFileKind CommandLineFileKind(const QString& fileName);

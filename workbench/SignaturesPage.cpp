@@ -32,20 +32,14 @@ namespace {
 
 constexpr int kPanelWidth = 688;
 
-bool IsSignatureName(const QString& file) {
-    for (const char* suffix : {".minisig", ".sig", ".asc", ".gpg", ".sign"})
-        if (file.endsWith(QLatin1String(suffix)))
-            return true;
-    return false;
-}
-
 } // namespace
 
 TDroppedSignatureFiles SortDroppedFiles(const QStringList& files) {
     TDroppedSignatureFiles sorted;
     for (const QString& file : files)
-        (IsSignatureName(file) && sorted.signature.isEmpty() ? sorted.signature
-                                                             : sorted.signedFile) = file;
+        (velsign::HasSignatureSuffix(file.toStdString()) && sorted.signature.isEmpty()
+             ? sorted.signature
+             : sorted.signedFile) = file;
     // A signature dropped alone stands beside the file it signs.
     if (sorted.signedFile.isEmpty() && !sorted.signature.isEmpty())
         sorted.signedFile = sorted.signature.left(sorted.signature.lastIndexOf(QLatin1Char('.')));
@@ -214,9 +208,9 @@ TPageViews TSignaturesPage::Views() {
     return {window_, log_, *progress_};
 }
 
-void TSignaturesPage::SetSignedFile(const QString& file) {
+void TSignaturesPage::SetSignedFile(const QString& file, const QString& signature) {
     signedFile_->setText(file);
-    signature_->clear();
+    signature_->setText(signature);
 }
 
 bool TSignaturesPage::Choose(TFileDialog& dialog, QLineEdit& field) {

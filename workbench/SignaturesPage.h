@@ -48,8 +48,9 @@ public:
     QToolButton* AboutButton() const { return about_; }
     QToolButton* ExitButton() const { return exit_; }
 
-    // Fills the fields for a file to verify; its signature is looked for beside it.
-    void SetSignedFile(const QString& file);
+    // Fills the fields for a file to verify; with no signature named, it is looked for beside
+    // the file.
+    void SetSignedFile(const QString& file, const QString& signature = QString());
     // The scrypt cost of the keys that New signing key protects (minisign's own unless set).
     void SetSigningKeyCost(const velsign::TScryptCost& cost) { signingKeyCost_ = cost; }
 

@@ -163,6 +163,7 @@ private:
     void SelectFiles(QWidget* page, TFileDialog& selection, const QStringList& files);
     void OpenDigest(const QString& fileName);
     void OpenChecksumLists(const QStringList& lists);
+    void OpenSignature(const QString& signature);
     void EncryptFiles(const QStringList& files);
     void DecryptFiles(const QStringList& files);
     void HashFiles(const QStringList& files);

@@ -1,10 +1,13 @@
 // The Signatures page in the window: its tab after Hash and its commands in the Options menu.
 #include "workbench/Vkde1.h"
 
+#include "sign/SignerKey.h"
 #include "ui/Controls.h"
+#include "ui/PaneText.h"
 #include "workbench/SignaturesPage.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -37,10 +40,16 @@ void TVkDE::BuildSignaturesPage() {
     }
 }
 
+// A file is verified with the signature beside it; a signature, chosen in the file manager
+// as often as the file it signs, checks that file.
 void TVkDE::VerifySignaturesOf(const QStringList& files) {
     PCMain->setCurrentWidget(SignaturesPage);
     for (const QString& file : files) {
-        SignaturesPage->SetSignedFile(file);
+        const std::string signedFile = velsign::SignedFileBeside(LibraryFileName(file));
+        if (signedFile.empty())
+            SignaturesPage->SetSignedFile(file);
+        else
+            SignaturesPage->SetSignedFile(QFile::decodeName(signedFile.c_str()), file);
         SignaturesPage->VerifySignature();
     }
 }

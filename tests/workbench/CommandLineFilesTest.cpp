@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -343,7 +344,8 @@ TEST_F(CommandLineFiles, VerifySignatureOpensTheSignaturesPageOnTheFiles) {
                   .status,
               0);
     prompts.AnswerFiles({QString::fromStdString(dir.File("m.pub"))});
-    Act("--verify-signature", {release, notes});
+    // The file manager offers the command on signatures too: one checks the file beside it.
+    Act("--verify-signature", {release + ".minisig", notes});
     EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentIndex(), 3);
     EXPECT_EQ(prompts.DialogsShown().size(), 1u);
     const QStringList log = LogLines(Control<QComboBox>(window, "CBLP"));
@@ -352,6 +354,36 @@ TEST_F(CommandLineFiles, VerifySignatureOpensTheSignaturesPageOnTheFiles) {
     EXPECT_TRUE(log.filter("BAD signature (minisign) on " + notes).size() == 1)
         << log.join('\n').toStdString();
     EXPECT_TRUE(Control<QLabel>(window, "SignatureResult").text().startsWith("BAD signature"));
+}
+
+// A signature double-clicked in the file manager waits beside its file for "Verify signature...";
+// a key or an encrypted file named like a signature, or a signature whose file is not beside
+// it, is not one.
+TEST_F(CommandLineFiles, ASignatureOpensOnTheSignaturesPageBesideItsFile) {
+    const QString release = Write("release.tar", "release\n");
+    ASSERT_EQ(RunProgram("sh",
+                         {"-c", "minisign -G -W -p m.pub -s m.key && minisign -S -s m.key -m "
+                                "release.tar && cp release.tar.minisig lonely.tar.minisig"},
+                         "", {dir.Path().string()})
+                  .status,
+              0);
+    Write("key", "key\n");
+    const QString key = Write("key.asc", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nmQ==\n");
+    Write("data", "data\n");
+    const QString encrypted = Write("data.gpg", std::string("\x85\x01\x0c\x03", 4));
+    for (const QString& notSignature :
+         {key, encrypted, QString::fromStdString(dir.File("lonely.tar.minisig"))})
+        EXPECT_EQ(CommandLineFileKind(notSignature), TCommandLineFileKind::SymmetricFile)
+            << notSignature.toStdString();
+
+    const QString signature = release + ".minisig";
+    Open({signature});
+    EXPECT_EQ(Control<QTabWidget>(window, "PCMain").currentIndex(), 3);
+    EXPECT_EQ(Control<QLineEdit>(window, "SignedFile").text(), release);
+    EXPECT_EQ(Control<QLineEdit>(window, "SignatureFile").text(), signature);
+    EXPECT_EQ(LogLines(Control<QComboBox>(window, "CBLP")),
+              QStringList{"Signature to verify: " + signature});
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST(CommandLineFileKind, FollowsTheExtensionInAnyLetterCase) {
