@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Checks the installed file-manager actions under PREFIX: each file manager offers Encrypt,
-Decrypt, Hash, Verify checksum list and Move to age, for the files the workbench takes them
+Decrypt, Hash, Verify checksum list, Move to age and Verify signature, for the files the workbench takes them
 for, each starting `veldesk --ACTION` with the selected files. The Nautilus extension is imported
 against a stand-in for nautilus-python and asked for its items.
 
@@ -14,7 +14,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
-ACTIONS = ("encrypt", "decrypt", "hash", "verify", "move-to-age")
+ACTIONS = ("encrypt", "decrypt", "hash", "verify", "move-to-age", "verify-signature")
+SIGNATURES = ("minisig", "sig", "asc", "sign")
 LEGACY = ("vb", "vbc", "vd", "vdc", "vtd", "vtdc", "vri", "vric")
 
 prefix = sys.argv[1]
@@ -54,6 +55,8 @@ def check_dolphin():
         "veldesk --decrypt %F": ["application/x-age-encrypted", "application/x-velkora-encrypted"],
         "veldesk --move-to-age %F": ["application/x-velkora-encrypted"],
         "veldesk --verify %F": ["text/x-checksum-list"],
+        "veldesk --verify-signature %F": ["application/x-minisign-signature",
+                                          "application/pgp-signature"],
     }
     check(offered == expected, f"Dolphin offers {offered}")
 
@@ -77,6 +80,7 @@ def check_nemo():
         "decrypt": (["age", *LEGACY], []),
         "move-to-age": (list(LEGACY), []),
         "verify": ([], ["text/x-checksum-list"]),
+        "verify-signature": (list(SIGNATURES), []),
     }, f"Nemo selects {selection}")
     check(sorted(os.listdir(folder)) == sorted(f"velkora-{a}.nemo_action" for a in ACTIONS),
           f"Nemo actions: {os.listdir(folder)}")
@@ -100,6 +104,8 @@ def check_thunar():
     check(patterns.get("veldesk --hash %F") == ["*"], "Thunar hash patterns")
     check(patterns.get("veldesk --decrypt %F") == ["*.age", *legacy], "Thunar decrypt patterns")
     check(patterns.get("veldesk --move-to-age %F") == legacy, "Thunar move-to-age patterns")
+    check(patterns.get("veldesk --verify-signature %F") == [f"*.{s}" for s in SIGNATURES],
+          "Thunar verify-signature patterns")
     check({"SHA256SUMS", "*.sha256", "MD5SUMS", "*.md5"} <= set(patterns.get("veldesk --verify %F", [])),
           "Thunar verify patterns")
     check(len(patterns) == len(ACTIONS), f"Thunar actions: {list(patterns)}")
@@ -171,6 +177,8 @@ def check_nautilus():
          ["encrypt", "decrypt", "hash", "move-to-age"]),
         ([SelectedFile("/d/a.age"), SelectedFile("/d/b.txt")], ["encrypt", "hash"]),
         ([SelectedFile("/d/md5sums.txt"), SelectedFile("/d/x.sha512")], ["encrypt", "hash", "verify"]),
+        ([SelectedFile("/d/x.tar.minisig"), SelectedFile("/d/y.asc")],
+         ["encrypt", "hash", "verify-signature"]),
         ([SelectedFile("/d/folder", folder=True)], []),
         ([SelectedFile("/d/remote.age", scheme="sftp")], []),
     ]

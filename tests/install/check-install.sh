@@ -101,7 +101,7 @@ for glob in "application/x-velkora-encrypted:*.vdc" "application/x-velkora-priva
     "application/x-age-encrypted:*.age" "text/x-checksum-list:*.sha256" \
     "text/x-checksum-list:*.sha512" text/x-checksum-list:SHA256SUMS:cs \
     text/x-checksum-list:SHA512SUMS:cs text/x-checksum-list:SHA1SUMS:cs \
-    text/x-checksum-list:MD5SUMS:cs; do
+    text/x-checksum-list:MD5SUMS:cs "application/x-minisign-signature:*.minisig"; do
     grep -qxF "50:$glob" "$globs" || fail "file type not registered: $glob"
 done
 # The compiled magic, byte for byte: age's version line at the start, or the armor's begin line

@@ -11,6 +11,7 @@ from gi.repository import GObject, Nautilus
 
 LEGACY_EXTENSIONS = (".vb", ".vbc", ".vd", ".vdc", ".vtd", ".vtdc", ".vri", ".vric")
 LIST_ALGORITHMS = ("md5", "sha1", "sha256", "sha512", "lmd", "elf")
+SIGNATURE_EXTENSIONS = (".minisig", ".sig", ".asc", ".sign")
 
 
 def is_legacy(name):
@@ -19,6 +20,10 @@ def is_legacy(name):
 
 def is_encrypted(name):
     return name.lower().endswith(".age") or is_legacy(name)
+
+
+def is_signature(name):
+    return name.endswith(SIGNATURE_EXTENSIONS)
 
 
 def is_checksum_list(name):
@@ -44,6 +49,8 @@ ACTIONS = (
      is_checksum_list),
     ("move-to-age", "Move to age with Velkora", "Decrypt legacy encrypted files into age files",
      is_legacy),
+    ("verify-signature", "Verify signature with Velkora",
+     "Check the signature against the file beside it", is_signature),
 )
 
 
