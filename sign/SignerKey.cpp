@@ -133,7 +133,7 @@ bool HasSignerKey(const TSignerKey& key) {
 std::string FoundSignature(const TSignerKey& key, const std::string& file) {
     std::string tried;
     for (const std::string_view suffix : SignatureSuffixes(key)) {
-        const std::string named = file + std::string(suffix);
+        std::string named = file + std::string(suffix);
         if (std::filesystem::exists(named))
             return named;
         tried += (tried.empty() ? "" : " or ") + named;
