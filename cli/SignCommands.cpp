@@ -5,6 +5,7 @@
 #include "sign/FileSigner.h"
 #include "sign/Minisign.h"
 #include "sign/OpenPgp.h"
+#include "sign/SignerKey.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -22,6 +23,19 @@ void Tell(const TSignatureCheck& check, const std::string& file, Console& consol
         for (const std::string& line : velsign::SignerDetails(check))
             console.out << line << '\n';
     console.out << std::flush;
+}
+
+// How veltool's user gives the key a signature needs.
+std::string KeyOptions(velsign::TSignerKeyNeed need) {
+    switch (need) {
+    case velsign::TSignerKeyNeed::PublicKey:
+        return "give -p or -P";
+    case velsign::TSignerKeyNeed::AllowedSigners:
+        return "give --allowed-signers FILE and -I PRINCIPAL";
+    case velsign::TSignerKeyNeed::OpenPgpKey:
+        break;
+    }
+    return "give --key or --keyring, or neither for your own keyring";
 }
 
 void RefuseExisting(const std::string& name, bool force) {
@@ -49,7 +63,13 @@ velsign::TPassphraseSource AskedPassphrase(const SignOptions& options, Console& 
 
 bool VerifyAndTell(const velsign::TSignerKey& key, const std::string& signature,
                    const velsign::TMessage& message, Console& console) {
-    const TSignatureCheck check = velsign::CheckSignature(key, signature, message);
+    const TSignatureCheck check = [&] {
+        try {
+            return velsign::CheckSignature(key, signature, message);
+        } catch (const velsign::TWrongSignerKey& wrong) {
+            throw std::runtime_error(std::string(wrong.what()) + "; " + KeyOptions(wrong.Need()));
+        }
+    }();
     Tell(check, message.Name(), console);
     return check.Verdict == TSignatureVerdict::Good;
 }

@@ -51,17 +51,18 @@ TEd25519PublicKey Ed25519KeyOf(const TSignerKey& key, TSignatureFormat format) {
     if (!key.PublicKeyString.empty())
         return Ed25519PublicKeyOfString(key.PublicKeyString);
     if (key.PublicKeyFile.empty())
-        throw std::runtime_error("a " + FormatName(format) +
-                                 " signature is checked with a public key: give -p or -P "
-                                 "(--key and --keyring name OpenPGP keys)");
+        throw TWrongSignerKey("a " + FormatName(format) +
+                                  " signature is checked with a minisign or signify public key",
+                              TSignerKeyNeed::PublicKey);
     return ReadEd25519PublicKeyFile(ReadSourceFile(key.PublicKeyFile));
 }
 
 TSignatureCheck SshCheck(const TSignerKey& key, const TSourceText& signature,
                          const TMessage& message) {
     if (key.AllowedSigners.empty() || key.Principal.empty())
-        throw std::runtime_error(
-            "an SSH signature is checked with --allowed-signers FILE and -I PRINCIPAL");
+        throw TWrongSignerKey(
+            "an SSH signature is checked with an allowed_signers file and a principal",
+            TSignerKeyNeed::AllowedSigners);
     const auto signers = ParseAllowedSigners(ReadSourceFile(key.AllowedSigners));
     return VerifySshSignature(signers, key.Principal, key.Namespace, ParseSshSignature(signature),
                               message, std::time(nullptr));
@@ -70,8 +71,9 @@ TSignatureCheck SshCheck(const TSignerKey& key, const TSourceText& signature,
 TSignatureCheck OpenPgpCheck(const TSignerKey& key, const std::string& signatureFile,
                              const TMessage& message) {
     if (!key.PublicKeyString.empty() || !key.AllowedSigners.empty())
-        throw std::runtime_error("a key of another type: " + signatureFile +
-                                 " is an OpenPGP signature; give --key or --keyring");
+        throw TWrongSignerKey("a key of another type: " + signatureFile +
+                                  " is an OpenPGP signature",
+                              TSignerKeyNeed::OpenPgpKey);
     TOpenPgpVerification verification{.File = message.Name(),
                                       .Signature = signatureFile,
                                       .KeyFile = key.OpenPgpKey.empty() ? key.PublicKeyFile
@@ -88,16 +90,18 @@ TSignatureCheck DetachedCheck(const TSignerKey& key, const std::string& signatur
     if (!format)
         throw std::runtime_error(
             signatureFile + ": not a signature veltool reads (minisign, signify, SSH or OpenPGP)");
-    if (*format != TSignatureFormat::Ssh && !key.AllowedSigners.empty())
-        throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
-                                 FormatName(*format) + " signature, --allowed-signers is for SSH");
     if (*format == TSignatureFormat::OpenPgp)
         return OpenPgpCheck(key, signatureFile, message);
+    if (*format != TSignatureFormat::Ssh && !key.AllowedSigners.empty())
+        throw TWrongSignerKey("a key of another type: " + signatureFile + " is a " +
+                                  FormatName(*format) +
+                                  " signature, an allowed_signers file checks SSH signatures",
+                              TSignerKeyNeed::PublicKey);
     if (!key.OpenPgpKey.empty())
-        throw std::runtime_error("a key of another type: " + signatureFile + " is a " +
-                                 FormatName(*format) +
-                                 " signature, --key and --keyring are for "
-                                 "OpenPGP");
+        throw TWrongSignerKey("a key of another type: " + signatureFile + " is a " +
+                                  FormatName(*format) + " signature, not an OpenPGP one",
+                              *format == TSignatureFormat::Ssh ? TSignerKeyNeed::AllowedSigners
+                                                               : TSignerKeyNeed::PublicKey);
     switch (*format) {
     case TSignatureFormat::Minisign:
         return VerifyMinisign(Ed25519KeyOf(key, *format), ParseMinisignSignature(signature),

@@ -3,6 +3,7 @@
 #include "sign/MessageFile.h"
 #include "sign/SignatureCheck.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,25 @@ struct TSignerKey {
 
 bool HasSignerKey(const TSignerKey& key);
 
+// What a signature needs of its signer's key, when the key given is missing or of another type.
+enum class TSignerKeyNeed {
+    PublicKey,      // a minisign or signify public key
+    AllowedSigners, // an allowed_signers file and a principal
+    OpenPgpKey,     // an OpenPGP key or keyring, or none for the user's own keyring
+};
+
+// Raised by CheckSignature when the signer's key cannot check the signature; the message says so
+// in words, and each caller tells how its own users give that key.
+class TWrongSignerKey : public std::runtime_error {
+public:
+    TWrongSignerKey(const std::string& what, TSignerKeyNeed need)
+        : std::runtime_error(what), need_(need) {}
+    TSignerKeyNeed Need() const { return need_; }
+
+private:
+    TSignerKeyNeed need_;
+};
+
 // The signature beside `file` that `key` can check; raises std::runtime_error naming the
 // names tried when there is none.
 std::string FoundSignature(const TSignerKey& key, const std::string& file);
@@ -40,7 +60,7 @@ std::string SignedFileBeside(const std::string& signatureFile);
 // The verdict on `message`'s signature: the one named, a clear-signed message's own when none
 // is named and the key can check one, or else the one found beside it. The format is told by
 // the signature; a key of another type raises std::runtime_error, a malformed signature or key
-// TSignatureError.
+// TSignatureError, a key that cannot check it TWrongSignerKey.
 TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatureFile,
                                const TMessage& message);
 

@@ -28,13 +28,31 @@ void RequireKey(const TVerifySignatureRequest& request, const QString& signature
                         "an allowed_signers file with the principal");
 }
 
+// How the page's fields give the key a signature needs.
+std::string KeyFields(velsign::TSignerKeyNeed need) {
+    switch (need) {
+    case velsign::TSignerKeyNeed::PublicKey:
+        return "choose the signer's public key and leave Principal empty";
+    case velsign::TSignerKeyNeed::AllowedSigners:
+        return "choose an allowed_signers file as the signer's key and fill in Principal";
+    case velsign::TSignerKeyNeed::OpenPgpKey:
+        break;
+    }
+    return "choose the signer's OpenPGP key, or none for your own keyring, and leave Principal "
+           "empty";
+}
+
 // Job thread: the verdict on `message`, checked against the request's signer.
 velsign::TSignatureCheck Check(const TVerifySignatureRequest& request,
                                const velsign::TMessage& message) {
     const QString signature = SignatureToCheck(request);
     RequireKey(request, signature);
-    return velsign::CheckSignature(SignerKeyOf(request.signer), LibraryFileName(signature),
-                                   message);
+    try {
+        return velsign::CheckSignature(SignerKeyOf(request.signer), LibraryFileName(signature),
+                                       message);
+    } catch (const velsign::TWrongSignerKey& wrong) {
+        throw Exception(std::string(wrong.what()) + "; " + KeyFields(wrong.Need()));
+    }
 }
 
 void WriteOutput(const QString& name, const std::string& text, TSafeFileStream::TAccess access) {

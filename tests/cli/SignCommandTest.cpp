@@ -110,7 +110,8 @@ TEST_F(SignCommands, VerifyRefusesWhatItCannotCheck) {
                   "not a signature veltool reads");
     ExpectRefused(Veltool({"verify", "--allowed-signers", "minisign.pub", "-I", "alice", "-x",
                            "data.minisig", "data"}),
-                  "a key of another type");
+                  "a key of another type: data.minisig is a minisign signature, an allowed_signers "
+                  "file checks SSH signatures; give -p or -P");
 }
 
 // Signatures gpg makes: detached beside the file (binary .sign as Debian publishes them, armored
@@ -136,7 +137,8 @@ TEST_F(SignCommands, OpenPgpSignaturesAreCheckedWithTheKeyNamed) {
         EXPECT_NE(result.out.find(fingerprint), std::string::npos) << result.out;
     }
     ExpectRefused(Veltool({"verify", "-P", "RWQ", "-x", "notes.asc", "notes"}),
-                  "a key of another type");
+                  "a key of another type: notes.asc is an OpenPGP signature; give --key or "
+                  "--keyring, or neither for your own keyring");
     ExpectRefused(Veltool({"verify", "--key", "minisign.pub", "notes"}),
                   "minisign.pub: no OpenPGP public key in this file");
     ASSERT_EQ(Shell("minisign -S -s minisign.key -m notes && rm notes.asc"), 0);

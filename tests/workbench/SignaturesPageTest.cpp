@@ -135,6 +135,22 @@ TEST_F(SignaturesPage, VerifySignatureTellsEachVerdictPlainly) {
     EXPECT_FALSE(Result().startsWith("Good"));
     EXPECT_EQ(Control<QLabel>(window, "SignatureResultIcon").accessibleName(),
               "Not a good signature");
+
+    // A key of the wrong kind is put in the page's words, not in veltool's options.
+    const struct {
+        const char* signature;
+        const char* key;
+        const char* principal;
+        const char* fields;
+    } wrongKeys[] = {
+        {"release.tar.sig", "m.pub", "", "fill in Principal"},
+        {"release.tar.minisig", "allowed_signers", "alice@example.com", "leave Principal empty"},
+    };
+    for (const auto& wrong : wrongKeys) {
+        Run("VerifySignature", "release.tar", wrong.signature, wrong.key, wrong.principal);
+        EXPECT_TRUE(Result().contains(QLatin1String(wrong.fields))) << Result().toStdString();
+        EXPECT_FALSE(Result().contains(QLatin1String(" -"))) << Result().toStdString();
+    }
 }
 
 class DownloadPage : public SignaturesPage {
