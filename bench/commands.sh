@@ -21,20 +21,26 @@ split_commands() {
 }
 
 # Appends "seconds peak-KiB user system" of one run of a command to a file. GNU time starts
-# the command from a fresh small process, so the peak is the command's own. A command that
-# fails stops the script: its time would mean nothing.
+# the command from a fresh small process, so the peak is the command's own; its elapsed time
+# has hundredths only, too coarse for commands of a tenth of a second, so the seconds are the
+# wall clock's around it (its own start is the same for every command). A command that fails
+# stops the script: its time would mean nothing.
 run_once() {
-    local into=$1
+    local into=$1 started ended
     shift
     if declare -F before_each_run >/dev/null; then
         before_each_run
     fi
-    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr"; then
+    # Microseconds, whatever the locale's decimal sign; no subshell between the two readings.
+    started=${EPOCHREALTIME//[!0-9]/}
+    if ! /usr/bin/time -f "%M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr"; then
         cat "$work/stderr" >&2
         echo "failed: $*" >&2
         exit 1
     fi
-    cat "$work/time" >>"$into"
+    ended=${EPOCHREALTIME//[!0-9]/}
+    printf '%d.%06d %s\n' $(((ended - started) / 1000000)) $(((ended - started) % 1000000)) \
+        "$(cat "$work/time")" >>"$into"
 }
 
 # The figures of a file of runs: the best seconds, the worst, the processor time (user +
@@ -44,7 +50,7 @@ summary() {
         if (NR == 1 || $1 < best) { best = $1; cpu = $3 + $4 }
         if (NR == 1 || $1 > worst) worst = $1
         if ($2 > peak) peak = $2
-    } END { printf "%s %s %.2f %d\n", best, worst, cpu, peak }' "$1"
+    } END { printf "%.3f %.3f %.2f %d\n", best, worst, cpu, peak }' "$1"
 }
 
 # compare NAME OUR-COMMAND... :: REFERENCE-COMMAND...
@@ -65,8 +71,8 @@ compare() {
     read -r ours_s ours_worst ours_cpu ours_kib < <(summary "$work/ours.runs")
     read -r ref_s ref_worst ref_cpu ref_kib < <(summary "$work/reference.runs")
     awk -v name="$name" -v ours="$ours_s" -v ref="$ref_s" 'BEGIN {
-        printf "%s: ours %s s, reference %s s, ratio %.2f\n", name, ours, ref,
-            ref / (ours > 0.01 ? ours : 0.01)
+        printf "%s: ours %.3f s, reference %.3f s, ratio %.2f\n", name, ours, ref,
+            ref / (ours > 0.001 ? ours : 0.001)
     }'
     echo "$name: spread ours $ours_s-$ours_worst s, reference $ref_s-$ref_worst s"
     echo "$name: peak resident size ours $((ours_kib / 1024)) MiB, reference $((ref_kib / 1024)) MiB"
