@@ -2,17 +2,34 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "sign/Ed25519Files.h"
 #include "sign/FileSigner.h"
 #include "sign/OpenPgp.h"
 #include "sign/SignerKey.h"
 #include "ui/PaneText.h"
 
+#include <QFileInfo>
+
 namespace {
+
+// A pasted key line, as "minisign -P" takes it: no file of that name, and a key it is.
+bool IsPublicKeyLine(const QString& key) {
+    if (key.isEmpty() || QFileInfo::exists(key))
+        return false;
+    try {
+        velsign::Ed25519PublicKeyOfString(key.trimmed().toStdString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 velsign::TSignerKey SignerKeyOf(const TSignerChoice& signer) {
     if (!signer.principal.isEmpty())
         return {.AllowedSigners = LibraryFileName(signer.keyFile),
                 .Principal = signer.principal.toStdString()};
+    if (IsPublicKeyLine(signer.keyFile))
+        return {.PublicKeyString = signer.keyFile.trimmed().toStdString()};
     return {.PublicKeyFile = LibraryFileName(signer.keyFile)};
 }
 

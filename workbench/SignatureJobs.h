@@ -12,8 +12,9 @@
 #include <optional>
 
 // Who may have signed, as the Signatures page names it: a public key file (minisign, signify or
-// OpenPGP), or an allowed_signers file with the principal to find in it; no file at all checks
-// OpenPGP signatures with the user's own keyring.
+// OpenPGP) or a minisign or signify key's Base64 line as projects publish it, or an
+// allowed_signers file with the principal to find in it; nothing at all checks OpenPGP
+// signatures with the user's own keyring.
 struct TSignerChoice {
     QString keyFile;
     QString principal;

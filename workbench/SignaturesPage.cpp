@@ -140,8 +140,9 @@ void TSignaturesPage::BuildFields() {
                                            ".gpg, .sign) or inside a clear-signed file"),
                             signatureDialog_);
     signerKey_ = AddFileRow(2, "SignerKey", QStringLiteral("Signer's key:"),
-                            QStringLiteral("The signer's public key or an allowed_signers file; "
-                                           "empty: your own OpenPGP keyring"),
+                            QStringLiteral("The signer's public key (a file, or a minisign key's "
+                                           "RWQ... line) or an allowed_signers file; empty: your "
+                                           "own OpenPGP keyring"),
                             keyDialog_);
     principal_ = AddFileRow(3, "SignerPrincipal", QStringLiteral("Principal:"),
                             QStringLiteral("Who signed, as the allowed_signers file names them "

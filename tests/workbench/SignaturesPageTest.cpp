@@ -151,6 +151,19 @@ TEST_F(SignaturesPage, VerifySignatureTellsEachVerdictPlainly) {
         EXPECT_TRUE(Result().contains(QLatin1String(wrong.fields))) << Result().toStdString();
         EXPECT_FALSE(Result().contains(QLatin1String(" -"))) << Result().toStdString();
     }
+
+    // A key's Base64 line pasted from a web page, as minisign -P takes it, spaces and all.
+    for (const auto& [key, verdict] :
+         {std::pair{"m.pub", "Good signature"}, std::pair{"other.pub", "Unknown key"}}) {
+        const QString line = QString::fromStdString(ReadAllText(dir.File(key))).split('\n')[1];
+        Field("SignedFile").setText(File("release.tar"));
+        Field("SignatureFile").clear();
+        Field("SignerPrincipal").clear();
+        Field("SignerKey").setText(QStringLiteral(" ") + line + QStringLiteral(" "));
+        Control<QToolButton>(window, "VerifySignature").click();
+        ASSERT_TRUE(WaitForJobsToFinish(&window));
+        EXPECT_TRUE(Result().startsWith(QLatin1String(verdict))) << key << Result().toStdString();
+    }
 }
 
 class DownloadPage : public SignaturesPage {
