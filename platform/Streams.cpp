@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <vector>
 
 // ---- TStream ----
 
 TFilePieceBuffer::TFilePieceBuffer(std::size_t roomBefore)
-    : lead_((roomBefore + kAlignment - 1) / kAlignment * kAlignment),
-      bytes_(static_cast<uint8_t*>(
-          ::operator new[](lead_ + kWholeFilePiece, std::align_val_t{kAlignment}))) {}
-
-void TFilePieceBuffer::Release::operator()(uint8_t* bytes) const {
-    ::operator delete[](bytes, std::align_val_t{kAlignment});
+    : bytes_(std::make_unique_for_overwrite<uint8_t[]>(roomBefore + kWholeFilePiece + kAlignment)) {
+    void* piece = bytes_.get() + roomBefore;
+    std::size_t space = kWholeFilePiece + kAlignment;
+    piece_ = static_cast<uint8_t*>(std::align(kAlignment, kWholeFilePiece, piece, space));
 }
 
 int64_t TStream::Size() {

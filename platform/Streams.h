@@ -80,21 +80,20 @@ inline constexpr int32_t kWholeFilePiece = 256 * 1024;
 
 // A buffer of one whole-file piece that starts on a page: the kernel copies from the page cache
 // into it a good deal faster than into a misaligned one (hashing a cached file took a sixth
-// longer with malloc's alignment). roomBefore bytes before the piece are the caller's too.
+// longer with malloc's alignment). roomBefore bytes before the piece are the caller's too. The
+// page is found inside an ordinary allocation, which the heap reuses from file to file; an
+// aligned allocation this large was mapped afresh, and its pages cleared, for every file.
 class TFilePieceBuffer {
 public:
     explicit TFilePieceBuffer(std::size_t roomBefore = 0);
 
-    uint8_t* Piece() { return bytes_.get() + lead_; }
+    uint8_t* Piece() { return piece_; }
 
 private:
     static constexpr std::size_t kAlignment = 4096;
-    struct Release {
-        void operator()(uint8_t* bytes) const;
-    };
 
-    std::size_t lead_;
-    std::unique_ptr<uint8_t[], Release> bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    uint8_t* piece_;
 };
 
 // A buffered file stream. Opening failures raise EFOpenError, creating failures
