@@ -25,8 +25,8 @@ void Tell(const TSignatureCheck& check, const std::string& file, Console& consol
     console.out << std::flush;
 }
 
-// How veltool's user gives the key a signature needs.
-std::string KeyOptions(velsign::TSignerKeyNeed need) {
+// How the verify command's user gives the key a signature needs.
+std::string VerifyKeyOptions(velsign::TSignerKeyNeed need) {
     switch (need) {
     case velsign::TSignerKeyNeed::PublicKey:
         return "give -p or -P";
@@ -62,12 +62,16 @@ velsign::TPassphraseSource AskedPassphrase(const SignOptions& options, Console& 
 } // namespace
 
 bool VerifyAndTell(const velsign::TSignerKey& key, const std::string& signature,
-                   const velsign::TMessage& message, Console& console) {
+                   const velsign::TMessage& message, const VerifyHints& hints, Console& console) {
     const TSignatureCheck check = [&] {
         try {
             return velsign::CheckSignature(key, signature, message);
         } catch (const velsign::TWrongSignerKey& wrong) {
-            throw std::runtime_error(std::string(wrong.what()) + "; " + KeyOptions(wrong.Need()));
+            throw std::runtime_error(std::string(wrong.what()) + "; " +
+                                     hints.keyOptions(wrong.Need()));
+        } catch (const velsign::TSignatureNotFound& missing) {
+            throw std::runtime_error(std::string(missing.what()) + "; name it with " +
+                                     hints.signatureOption);
         }
     }();
     Tell(check, message.Name(), console);
@@ -79,8 +83,10 @@ ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
         !velsign::IsClearSignedFile(options.file))
         throw UsageError("name who may have signed: -p, -P, --key, --keyring or --allowed-signers "
                          "(an OpenPGP signature named by -x is checked with your own keyring)");
-    return VerifyAndTell(options.key, options.signature, options.file, console) ? kSuccess
-                                                                                : kFileFailed;
+    const VerifyHints hints{VerifyKeyOptions, "-x"};
+    return VerifyAndTell(options.key, options.signature, options.file, hints, console)
+               ? kSuccess
+               : kFileFailed;
 }
 
 ExitStatus RunSign(const SignOptions& options, Console& console) {

@@ -36,9 +36,16 @@ ExitStatus RunVerify(const VerifyOptions& options, Console& console);
 ExitStatus RunSign(const SignOptions& options, Console& console);
 ExitStatus RunSignKeygen(const SignKeygenOptions& options, Console& console);
 
+// How a command's user gives what a signature check lacks, in that command's options: the key
+// a signature needs ("give -p or -P"), and the option naming a signature not beside its file.
+struct VerifyHints {
+    std::string (*keyOptions)(velsign::TSignerKeyNeed need);
+    std::string signatureOption;
+};
+
 // Checks the signature of `message` (named, or found beside it) against a key and prints the
-// verdict; whether it is good.
+// verdict; whether it is good. What is lacking is raised with the command's hint.
 bool VerifyAndTell(const velsign::TSignerKey& key, const std::string& signature,
-                   const velsign::TMessage& message, Console& console);
+                   const velsign::TMessage& message, const VerifyHints& hints, Console& console);
 
 } // namespace velcli

@@ -142,7 +142,7 @@ std::string FoundSignature(const TSignerKey& key, const std::string& file) {
             return named;
         tried += (tried.empty() ? "" : " or ") + named;
     }
-    throw std::runtime_error("no signature beside " + file + " (" + tried + "); name it with -x");
+    throw TSignatureNotFound("no signature beside " + file + " (" + tried + ")");
 }
 
 bool HasSignatureSuffix(std::string_view name) {

@@ -34,7 +34,8 @@ enum class TSignerKeyNeed {
 };
 
 // Raised by CheckSignature when the signer's key cannot check the signature; the message says so
-// in words, and each caller tells how its own users give that key.
+// in words, and each caller tells how its own users give that key (as it tells how to name a
+// signature not found).
 class TWrongSignerKey : public std::runtime_error {
 public:
     TWrongSignerKey(const std::string& what, TSignerKeyNeed need)
@@ -45,8 +46,13 @@ private:
     TSignerKeyNeed need_;
 };
 
-// The signature beside `file` that `key` can check; raises std::runtime_error naming the
-// names tried when there is none.
+// Raised when no signature is beside a file under any name tried; the message names them.
+class TSignatureNotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The signature beside `file` that `key` can check; raises TSignatureNotFound when there is none.
 std::string FoundSignature(const TSignerKey& key, const std::string& file);
 
 // Whether a name ends as detached signatures' names do: .minisig, .sig, .asc, .gpg or .sign.
@@ -59,8 +65,8 @@ std::string SignedFileBeside(const std::string& signatureFile);
 
 // The verdict on `message`'s signature: the one named, a clear-signed message's own when none
 // is named and the key can check one, or else the one found beside it. The format is told by
-// the signature; a key of another type raises std::runtime_error, a malformed signature or key
-// TSignatureError, a key that cannot check it TWrongSignerKey.
+// the signature; a malformed signature or key raises TSignatureError, a key that cannot check it
+// TWrongSignerKey, no signature found TSignatureNotFound.
 TSignatureCheck CheckSignature(const TSignerKey& key, const std::string& signatureFile,
                                const TMessage& message);
 

@@ -105,7 +105,7 @@ TEST_F(SignCommands, VerifyRefusesWhatItCannotCheck) {
     ExpectRefused(
         Veltool({"verify", "-p", "minisign.pub", "plain"}),
         "no signature beside plain (plain.minisig or plain.sig or plain.asc or plain.gpg or "
-        "plain.sign)");
+        "plain.sign); name it with -x");
     ExpectRefused(Veltool({"verify", "-p", "minisign.pub", "-x", "plain", "data"}),
                   "not a signature veltool reads");
     ExpectRefused(Veltool({"verify", "--allowed-signers", "minisign.pub", "-I", "alice", "-x",
@@ -246,7 +246,18 @@ TEST_F(SignedList, GoodSignatureThenTheFiles) {
 TEST_F(SignedList, NoFileIsCheckedWithoutAGoodSignature) {
     const auto missing = Check();
     ExpectRefused(missing, "no signature beside SHA256SUMS");
+    ExpectRefused(missing, "; name it with --signature");
     EXPECT_EQ(missing.out.find("a: "), std::string::npos);
+
+    // hash's --signed-by takes no allowed_signers file: the advice is verify's.
+    ASSERT_EQ(Shell("ssh-keygen -q -t ed25519 -N '' -f id && "
+                    "ssh-keygen -q -Y sign -f id -n file SHA256SUMS && cp id.pub project.pub"),
+              0);
+    const auto sshSigned = Check();
+    ExpectRefused(sshSigned, "an SSH signature is checked with an allowed_signers file and a "
+                             "principal; verify the list with veltool verify --allowed-signers");
+    EXPECT_EQ(sshSigned.out.find("a: "), std::string::npos);
+    ASSERT_EQ(Shell("rm SHA256SUMS.sig && minisign -G -W -f -p project.pub -s project.key"), 0);
 
     ASSERT_EQ(Shell("minisign -S -s other.key -m SHA256SUMS"), 0);
     const auto otherKey = Check();
