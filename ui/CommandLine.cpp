@@ -1,6 +1,7 @@
 #include "ui/CommandLine.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -24,10 +25,12 @@ std::string Help(const TProgramInfo& program) {
     if (program.fileActions.empty())
         return help;
     help += "\nActions on the files, each started after the questions its command asks:\n";
+    std::size_t column = 0;
+    for (const TFileAction& action : program.fileActions)
+        column = std::max(column, std::string_view(action.option).size() + 2);
     for (const TFileAction& action : program.fileActions) {
         const std::string option = action.option;
-        help += "  " + option + std::string(option.size() < 16 ? 16 - option.size() : 1, ' ') +
-                action.summary + "\n";
+        help += "  " + option + std::string(column - option.size(), ' ') + action.summary + "\n";
     }
     return help;
 }

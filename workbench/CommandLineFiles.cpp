@@ -53,7 +53,7 @@ constexpr std::array<TFileActionCommand, 6> kFileActionCommands{{
     {{"--move-to-age", "decrypt legacy files into age files under a new passphrase"},
      TFileCommand::MoveToAge},
     {{"--verify-signature",
-      "verify the files' signatures on the Signatures page (a file or its signature)"},
+      "verify each file's signature, or each signature given, on the Signatures page"},
      TFileCommand::VerifySignature},
 }};
 

@@ -26,8 +26,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -463,9 +465,15 @@ TEST(ProgramArguments, OneFileActionWithItsFiles) {
     }
     const std::string help = Parse({"--help"}, workbench).out;
     EXPECT_EQ(help.substr(0, usage.size()), usage);
+    // Every summary starts in one column, past the longest option.
+    std::set<std::size_t> summaryColumns;
     for (const char* action : {"--encrypt ", "--decrypt ", "--hash ", "--verify ", "--move-to-age ",
-                               "--verify-signature "})
-        EXPECT_NE(help.find(std::string("\n  ") + action), std::string::npos) << action;
+                               "--verify-signature "}) {
+        const std::size_t line = help.find(std::string("\n  ") + action);
+        ASSERT_NE(line, std::string::npos) << action;
+        summaryColumns.insert(help.find_first_not_of(' ', line + 3 + std::strlen(action)) - line);
+    }
+    EXPECT_EQ(summaryColumns.size(), 1u) << help;
 }
 
 TEST(ProgramArguments, UnknownOptionsAndUnwantedFilesAreUsageErrorsOnStandardError) {
