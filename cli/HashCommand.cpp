@@ -420,17 +420,12 @@ std::string ReadList(const std::string& name, std::istream& standardInput) {
 }
 
 // --signed-by takes minisign, signify and OpenPGP keys; SSH signatures are verify's.
-std::string SignedByKeyOptions(velsign::TSignerKeyNeed need) {
-    switch (need) {
-    case velsign::TSignerKeyNeed::PublicKey:
-        return "give the signer's public key to --signed-by";
-    case velsign::TSignerKeyNeed::OpenPgpKey:
-        return "give the signer's OpenPGP key or keyring to --signed-by";
-    case velsign::TSignerKeyNeed::AllowedSigners:
-        break;
-    }
-    return "verify the list with veltool verify --allowed-signers FILE -I PRINCIPAL, then check it";
-}
+constexpr VerifyHints kSignedByHints{
+    .keyOptions = {.PublicKey = "give the signer's public key to --signed-by",
+                   .AllowedSigners = "verify the list with veltool verify --allowed-signers FILE "
+                                     "-I PRINCIPAL, then check it",
+                   .OpenPgpKey = "give the signer's OpenPGP key or keyring to --signed-by"},
+    .signatureOption = "--signature"};
 
 // Every list's signature, before any file is checked; the lists when all are good.
 std::optional<std::vector<SignedList>> ListsSigned(const HashOptions& options, Console& console) {
@@ -440,10 +435,10 @@ std::optional<std::vector<SignedList>> ListsSigned(const HashOptions& options, C
     bool good = true;
     for (const std::string& name : ListNames(options)) {
         SignedList& list = lists.emplace_back(SignedList{name, ReadList(name, console.in)});
-        good = VerifyAndTell({.PublicKeyFile = options.signedBy}, options.signature,
-                             velsign::TMessage::InMemory(list.bytes, name),
-                             {SignedByKeyOptions, "--signature"}, console) &&
-               good;
+        good =
+            VerifyAndTell({.PublicKeyFile = options.signedBy}, options.signature,
+                          velsign::TMessage::InMemory(list.bytes, name), kSignedByHints, console) &&
+            good;
     }
     if (good)
         return lists;

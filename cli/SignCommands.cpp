@@ -25,18 +25,11 @@ void Tell(const TSignatureCheck& check, const std::string& file, Console& consol
     console.out << std::flush;
 }
 
-// How the verify command's user gives the key a signature needs.
-std::string VerifyKeyOptions(velsign::TSignerKeyNeed need) {
-    switch (need) {
-    case velsign::TSignerKeyNeed::PublicKey:
-        return "give -p or -P";
-    case velsign::TSignerKeyNeed::AllowedSigners:
-        return "give --allowed-signers FILE and -I PRINCIPAL";
-    case velsign::TSignerKeyNeed::OpenPgpKey:
-        break;
-    }
-    return "give --key or --keyring, or neither for your own keyring";
-}
+constexpr VerifyHints kVerifyHints{
+    .keyOptions = {.PublicKey = "give -p or -P",
+                   .AllowedSigners = "give --allowed-signers FILE and -I PRINCIPAL",
+                   .OpenPgpKey = "give --key or --keyring, or neither for your own keyring"},
+    .signatureOption = "-x"};
 
 void RefuseExisting(const std::string& name, bool force) {
     if (!force && std::filesystem::exists(name))
@@ -67,11 +60,10 @@ bool VerifyAndTell(const velsign::TSignerKey& key, const std::string& signature,
         try {
             return velsign::CheckSignature(key, signature, message);
         } catch (const velsign::TWrongSignerKey& wrong) {
-            throw std::runtime_error(std::string(wrong.what()) + "; " +
-                                     hints.keyOptions(wrong.Need()));
+            throw std::runtime_error(wrong.Advised(hints.keyOptions));
         } catch (const velsign::TSignatureNotFound& missing) {
             throw std::runtime_error(std::string(missing.what()) + "; name it with " +
-                                     hints.signatureOption);
+                                     std::string(hints.signatureOption));
         }
     }();
     Tell(check, message.Name(), console);
@@ -83,8 +75,7 @@ ExitStatus RunVerify(const VerifyOptions& options, Console& console) {
         !velsign::IsClearSignedFile(options.file))
         throw UsageError("name who may have signed: -p, -P, --key, --keyring or --allowed-signers "
                          "(an OpenPGP signature named by -x is checked with your own keyring)");
-    const VerifyHints hints{VerifyKeyOptions, "-x"};
-    return VerifyAndTell(options.key, options.signature, options.file, hints, console)
+    return VerifyAndTell(options.key, options.signature, options.file, kVerifyHints, console)
                ? kSuccess
                : kFileFailed;
 }

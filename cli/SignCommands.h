@@ -6,6 +6,7 @@
 #include "sign/SignerKey.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velcli {
@@ -39,8 +40,8 @@ ExitStatus RunSignKeygen(const SignKeygenOptions& options, Console& console);
 // How a command's user gives what a signature check lacks, in that command's options: the key
 // a signature needs ("give -p or -P"), and the option naming a signature not beside its file.
 struct VerifyHints {
-    std::string (*keyOptions)(velsign::TSignerKeyNeed need);
-    std::string signatureOption;
+    velsign::TSignerKeyAdvice keyOptions;
+    std::string_view signatureOption;
 };
 
 // Checks the signature of `message` (named, or found beside it) against a key and prints the

@@ -134,6 +134,20 @@ bool HasSignerKey(const TSignerKey& key) {
            !key.AllowedSigners.empty() || !key.OpenPgpKey.empty();
 }
 
+std::string TWrongSignerKey::Advised(const TSignerKeyAdvice& advice) const {
+    std::string advised = what();
+    advised += "; ";
+    switch (need_) {
+    case TSignerKeyNeed::PublicKey:
+        return advised += advice.PublicKey;
+    case TSignerKeyNeed::AllowedSigners:
+        return advised += advice.AllowedSigners;
+    case TSignerKeyNeed::OpenPgpKey:
+        break;
+    }
+    return advised += advice.OpenPgpKey;
+}
+
 std::string FoundSignature(const TSignerKey& key, const std::string& file) {
     std::string tried;
     for (const std::string_view suffix : SignatureSuffixes(key)) {

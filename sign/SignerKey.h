@@ -33,6 +33,13 @@ enum class TSignerKeyNeed {
     OpenPgpKey,     // an OpenPGP key or keyring, or none for the user's own keyring
 };
 
+// How a program tells its users to give the key each need asks for, in its own words.
+struct TSignerKeyAdvice {
+    std::string_view PublicKey;
+    std::string_view AllowedSigners;
+    std::string_view OpenPgpKey;
+};
+
 // Raised by CheckSignature when the signer's key cannot check the signature; the message says so
 // in words, and each caller tells how its own users give that key (as it tells how to name a
 // signature not found).
@@ -41,6 +48,8 @@ public:
     TWrongSignerKey(const std::string& what, TSignerKeyNeed need)
         : std::runtime_error(what), need_(need) {}
     TSignerKeyNeed Need() const { return need_; }
+    // The message, then the advice for what it needs: "...; give -p or -P".
+    std::string Advised(const TSignerKeyAdvice& advice) const;
 
 private:
     TSignerKeyNeed need_;

@@ -17,7 +17,6 @@
 #include "workbench/Vkde1.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -115,11 +114,11 @@ void TVkDE::OpenChecksumLists(const QStringList& lists) {
     Log(QStringLiteral("Checksum list to verify: ") + lists.join(QStringLiteral(", ")));
 }
 
-// The signature and its file wait for "Verify signature...".
+// The signature and its file wait for "Verify signature...", as if the signature were dropped.
 void TVkDE::OpenSignature(const QString& signature) {
-    const std::string signedFile = velsign::SignedFileBeside(LibraryFileName(signature));
+    const TDroppedSignatureFiles files = SortDroppedFiles({signature});
     PCMain->setCurrentWidget(SignaturesPage);
-    SignaturesPage->SetSignedFile(QFile::decodeName(signedFile.c_str()), signature);
+    SignaturesPage->SetSignedFile(files.signedFile, files.signature);
     Log(QStringLiteral("Signature to verify: ") + signature);
 }
 

@@ -10,17 +10,21 @@
 
 #include <QFileInfo>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 // A pasted key line, as "minisign -P" takes it: no file of that name, and a key it is.
-bool IsPublicKeyLine(const QString& key) {
-    if (key.isEmpty() || QFileInfo::exists(key))
-        return false;
+std::optional<std::string> PublicKeyLine(const QString& key) {
+    const std::string line = key.trimmed().toStdString();
+    if (line.empty() || QFileInfo::exists(key))
+        return std::nullopt;
     try {
-        velsign::Ed25519PublicKeyOfString(key.trimmed().toStdString());
-        return true;
+        velsign::Ed25519PublicKeyOfString(line);
+        return line;
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -28,8 +32,8 @@ velsign::TSignerKey SignerKeyOf(const TSignerChoice& signer) {
     if (!signer.principal.isEmpty())
         return {.AllowedSigners = LibraryFileName(signer.keyFile),
                 .Principal = signer.principal.toStdString()};
-    if (IsPublicKeyLine(signer.keyFile))
-        return {.PublicKeyString = signer.keyFile.trimmed().toStdString()};
+    if (const std::optional<std::string> line = PublicKeyLine(signer.keyFile))
+        return {.PublicKeyString = *line};
     return {.PublicKeyFile = LibraryFileName(signer.keyFile)};
 }
 
@@ -46,18 +50,11 @@ void RequireKey(const TVerifySignatureRequest& request, const QString& signature
 }
 
 // How the page's fields give the key a signature needs.
-std::string KeyFields(velsign::TSignerKeyNeed need) {
-    switch (need) {
-    case velsign::TSignerKeyNeed::PublicKey:
-        return "choose the signer's public key and leave Principal empty";
-    case velsign::TSignerKeyNeed::AllowedSigners:
-        return "choose an allowed_signers file as the signer's key and fill in Principal";
-    case velsign::TSignerKeyNeed::OpenPgpKey:
-        break;
-    }
-    return "choose the signer's OpenPGP key, or none for your own keyring, and leave Principal "
-           "empty";
-}
+constexpr velsign::TSignerKeyAdvice kKeyFields{
+    .PublicKey = "choose the signer's public key and leave Principal empty",
+    .AllowedSigners = "choose an allowed_signers file as the signer's key and fill in Principal",
+    .OpenPgpKey = "choose the signer's OpenPGP key, or none for your own keyring, and leave "
+                  "Principal empty"};
 
 // Job thread: the verdict on `message`, checked against the request's signer.
 velsign::TSignatureCheck Check(const TVerifySignatureRequest& request,
@@ -68,7 +65,7 @@ velsign::TSignatureCheck Check(const TVerifySignatureRequest& request,
         return velsign::CheckSignature(SignerKeyOf(request.signer), LibraryFileName(signature),
                                        message);
     } catch (const velsign::TWrongSignerKey& wrong) {
-        throw Exception(std::string(wrong.what()) + "; " + KeyFields(wrong.Need()));
+        throw Exception(wrong.Advised(kKeyFields));
     }
 }
 
